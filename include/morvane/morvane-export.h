@@ -1,0 +1,31 @@
+/* Symbol visibility of the device library. Everything is hidden by default;
+ * MORVANE_API marks the public functions and the library-internal ones that
+ * drivers, the remote server and the bindings call. */
+#ifndef MORVANE_EXPORT_H
+#define MORVANE_EXPORT_H
+
+#if defined(_WIN32)
+#if defined(MORVANE_BUILDING_LIBRARY)
+#define MORVANE_API __declspec(dllexport)
+#else
+#define MORVANE_API __declspec(dllimport)
+#endif
+#else
+#define MORVANE_API __attribute__((visibility("default")))
+#endif
+
+#if defined(__GNUC__)
+#define MORVANE_PRINTF(fmt_index, first_arg) __attribute__((format(printf, fmt_index, first_arg)))
+#else
+#define MORVANE_PRINTF(fmt_index, first_arg)
+#endif
+
+#ifdef __cplusplus
+#define MORVANE_EXTERN_C_BEGIN extern "C" {
+#define MORVANE_EXTERN_C_END }
+#else
+#define MORVANE_EXTERN_C_BEGIN
+#define MORVANE_EXTERN_C_END
+#endif
+
+#endif
