@@ -1,0 +1,193 @@
+/* signature_capture: the smallest complete program with the morvane kit.
+ *
+ * It lists the signature pads, opens the first one, prints what the pad is,
+ * reads pen input until a button on the pad's display is pressed (or a
+ * time-out passes), and draws the captured strokes into a picture file.
+ *
+ *   signature_capture [PICTURE.bmp] [SECONDS]
+ *
+ * Defaults: signature.bmp, 30 seconds. The exit status is 0 when a button
+ * ended the signature, 1 on an error, 2 on the time-out.
+ */
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+#include "morvane/morvane-graphics.h"
+#include "morvane/morvane-ordavis.h"
+
+/* The pen positions of the signature, in the pad's digitizer coordinates.
+ * A point with down == 0 ends a stroke. */
+typedef struct point {
+    unsigned x, y;
+    int down;
+} point;
+
+#define MAX_POINTS 20000
+static point points[MAX_POINTS];
+static size_t point_count;
+static int button_pressed; /* set by the input callback, read by main */
+
+static void add_point(unsigned x, unsigned y, int down) {
+    if (point_count < MAX_POINTS) {
+        point p = {x, y, down};
+        points[point_count++] = p;
+    }
+}
+
+/* Called by the library for every input report, on the thread that calls
+ * morvane_device_read (here: main). The report is only valid during the
+ * call: copy what you need. */
+static void on_input(morvane_device *device, morvane_input_report *report, uint8_t report_id,
+                     uint8_t *raw, uint32_t length) {
+    (void)device;
+    (void)raw;
+    (void)length;
+    switch (report_id) {
+        case 1: /* pen or touch coordinate */
+            add_point(report->coordinate.x, report->coordinate.y,
+                      report->coordinate.sample_info.common.down);
+            printf("pen     x=%5u y=%5u %s\n", report->coordinate.x, report->coordinate.y,
+                   report->coordinate.sample_info.common.down ? "down" : "up");
+            break;
+        case 2: /* coordinate with the number of the display region under the pen */
+            add_point(report->extended_coordinate.x, report->extended_coordinate.y,
+                      report->extended_coordinate.sample_info.common.down);
+            printf("pen     x=%5u y=%5u %s region %u\n", report->extended_coordinate.x,
+                   report->extended_coordinate.y,
+                   report->extended_coordinate.sample_info.common.down ? "down" : "up  ",
+                   report->extended_coordinate.region);
+            break;
+        case 250: /* the pen came down on a button region */
+            printf("button  down on region %u\n", report->button_down.region->common.region_number);
+            break;
+        case 253: /* the pen was lifted on a button: the button was pressed */
+            printf("button  pressed: region %u \"%.*s\"\n",
+                   report->button_press.region->common.region_number,
+                   (int)sizeof report->button_press.region->button.caption,
+                   report->button_press.region->button.caption);
+            button_pressed = 1;
+            break;
+        default: /* button moves and releases (251, 252), card swipes, ... */
+            break;
+    }
+}
+
+/* The place to show something on the pad's display before signing, such
+ * as a line of text with the library's text drawing. This program shows
+ * nothing extra. */
+static void show_prompt(morvane_device *device) {
+    (void)device;
+}
+
+/* Draws the strokes, scaled from the digitizer range to the picture, and
+ * writes the picture. A morvane_bitmap is a BMP file in memory. */
+static int save_strokes(const morvane_hid_feature_coordinate_range *range, int width, int height,
+                        const char *path) {
+    const int row = ((24 * width + 31) / 32) * 4;
+    uint8_t *buffer = malloc((size_t)(54 + row * height));
+    morvane_bitmap picture;
+    unsigned span_x = range->x_max > range->x_min ? range->x_max - range->x_min : 1;
+    unsigned span_y = range->y_max > range->y_min ? range->y_max - range->y_min : 1;
+    FILE *file;
+    size_t i;
+    if (buffer == NULL)
+        return 0;
+    morvane_bitmap_init(&picture, buffer, width, height); /* all white */
+    for (i = 1; i < point_count; ++i) {
+        const point *a = &points[i - 1], *b = &points[i];
+        if (!a->down || !b->down)
+            continue; /* no line across a pen lift */
+        morvane_draw_thick_aa_line(&picture, (int)((a->x - range->x_min) * (width - 1) / span_x),
+                                   (int)((a->y - range->y_min) * (height - 1) / span_y),
+                                   (int)((b->x - range->x_min) * (width - 1) / span_x),
+                                   (int)((b->y - range->y_min) * (height - 1) / span_y), 2.0f,
+                                   0x102060FFu /* dark blue, opaque */);
+    }
+    file = fopen(path, "wb");
+    if (file == NULL ||
+        fwrite(picture.bitmap, 1, (size_t)picture.totalSize, file) != (size_t)picture.totalSize) {
+        if (file != NULL)
+            fclose(file);
+        free(buffer);
+        return 0;
+    }
+    fclose(file);
+    free(buffer);
+    return 1;
+}
+
+int main(int argc, char **argv) {
+    const char *picture_path = argc > 1 ? argv[1] : "signature.bmp";
+    const int seconds = argc > 2 ? atoi(argv[2]) : 30;
+    morvane_device *pads = NULL;
+    morvane_device *pad;
+    morvane_hid_feature_coordinate_range range;
+    time_t deadline;
+    int status = 1;
+
+    morvane_init(); /* once per process, before anything else */
+
+    morvane_list_devices(&pads);
+    if (pads == NULL) {
+        fprintf(stderr, "No signature pad found.\n");
+        morvane_destroy();
+        return 1;
+    }
+    printf("%u pad(s) found; using %s\n", morvane_count_device_list(pads), pads->path);
+    pad = pads;
+
+    if (morvane_open_device(pad) != MORVANE_CODE_SUCCESS) {
+        fprintf(stderr, "Cannot open %s: %s\n", pad->path, morvane_get_last_error());
+        morvane_free_device_list(pads);
+        morvane_destroy();
+        return 1;
+    }
+
+    /* Opening read what the pad is; the printers show it. */
+    printf("%s %s\n", pad->manufacturer, pad->model);
+    morvane_print_display_info(&pad->display_info);
+    morvane_print_version(&pad->version_info);
+    morvane_print_device_uuid(pad->uuid);
+
+    /* The digitizer's coordinate range, to scale the strokes. */
+    range = morvane_get_coordinate_range(pad);
+    if (range.report_id == 0) { /* not available: use the display size */
+        range.x_min = range.y_min = 0;
+        range.x_max = pad->display_info.width;
+        range.y_max = pad->display_info.height;
+    }
+
+    show_prompt(pad);
+
+    /* Each morvane_device_read waits up to one second and hands every input
+     * report to the callbacks before it returns. */
+    morvane_register_input_callback(pad, on_input);
+    deadline = time(NULL) + seconds;
+    while (!button_pressed && time(NULL) < deadline) {
+        if (morvane_device_read(pad) != MORVANE_CODE_SUCCESS) {
+            fprintf(stderr, "Reading stopped: %s\n", morvane_get_last_error());
+            break; /* the pad was unplugged; it is closed now */
+        }
+    }
+    if (button_pressed)
+        status = 0;
+    else if (time(NULL) >= deadline)
+        status = 2;
+
+    if (save_strokes(&range, pad->display_info.width > 0 ? 2 * pad->display_info.width : 480,
+                     pad->display_info.height > 0 ? 2 * pad->display_info.height : 128,
+                     picture_path))
+        printf("%zu pen positions; signature saved as %s\n", point_count, picture_path);
+    else {
+        fprintf(stderr, "Cannot write %s\n", picture_path);
+        status = 1;
+    }
+
+    if (pad->open)
+        morvane_close_device(pad);
+    morvane_free_device_list(pads);
+    morvane_destroy();
+    return status;
+}

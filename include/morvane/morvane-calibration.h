@@ -1,0 +1,152 @@
+/* Pen and touch parameters, calibration and the sensing chip's registers. */
+#ifndef MORVANE_CALIBRATION_H
+#define MORVANE_CALIBRATION_H
+
+#include <stdint.h>
+
+#include "morvane-device.h"
+#include "morvane-export.h"
+
+MORVANE_EXTERN_C_BEGIN
+
+typedef enum morvane_calibration_point {
+    MORVANE_CALIBRATION_POINT_CENTER = 0,
+    MORVANE_CALIBRATION_POINT_UPPERLEFT = 2,
+    MORVANE_CALIBRATION_POINT_LOWERLEFT = 4,
+    MORVANE_CALIBRATION_POINT_LOWERRIGHT = 6,
+    MORVANE_CALIBRATION_POINT_UPPERRIGHT = 8
+} morvane_calibration_point;
+
+/* Report 50. */
+typedef struct morvane_hid_feature_pen_parameters {
+    uint8_t report_id;
+    uint16_t proximity;
+    uint16_t auto_pen_threshold;
+    uint16_t auto_touch_threshold;
+    uint8_t adc_average;
+    uint8_t coordinate_average;
+    uint16_t offset_interval;
+    uint8_t debounce_pre_down;
+    uint8_t debounce_post_down;
+    uint8_t debounce_pre_up;
+    uint8_t debounce_post_up;
+    uint8_t error_correction_enable;
+    uint8_t reserved_1; /* 0 to 7 */
+    uint8_t offset_correction_enable;
+    uint8_t reserved_2; /* 0 or 1 */
+    uint8_t tip_inverted;
+    uint8_t reserved_3; /* 0 or 1 */
+    uint16_t interrupt_rate;
+} morvane_hid_feature_pen_parameters;
+
+/* Report 60. */
+typedef struct morvane_hid_feature_touch_parameters {
+    uint8_t report_id;
+    uint8_t adc_average;
+    uint8_t coordinate_average;
+    int16_t slope_down;
+    int16_t slope_liftoff;
+    uint8_t slope_minimum;
+    uint16_t pressure_single;
+    uint16_t pressure_multiple;
+    uint8_t gain;
+    uint8_t error_correction_enable;
+    uint8_t reserved; /* 0 to 127 */
+    uint16_t scale_x;
+    int16_t offset_x;
+    uint16_t scale_y;
+    int16_t offset_y;
+} morvane_hid_feature_touch_parameters;
+
+/* Report 130: the calibration state as read. */
+typedef struct morvane_hid_feature_calibrate {
+    uint8_t report_id;
+    uint8_t calibration_mode;
+    morvane_calibration_point point;
+} morvane_hid_feature_calibrate;
+
+/* Report 131. The long members carry signed 32-bit wire values. */
+typedef struct morvane_hid_feature_calibration_data {
+    uint8_t report_id;
+    uint8_t calibration_type;
+    uint8_t is_calibrated;
+    uint16_t rotation_scale;
+    uint16_t local_multiplier_scale;
+    uint16_t host_multiplier_scale;
+    int16_t rotation_sin_scaled;
+    int16_t rotation_cos_scaled;
+    uint16_t local_width_calibrated;
+    uint16_t local_height_calibrated;
+    long local_x_multiplier_scaled;
+    long local_x_offset;
+    long local_y_multiplier_scaled;
+    long local_y_offset;
+    long host_x_multiplier_scaled;
+    long host_x_offset;
+    long host_y_multiplier_scaled;
+    long host_y_offset;
+} morvane_hid_feature_calibration_data;
+
+/* Report 42, write only. */
+typedef struct morvane_hid_feature_asic_reset {
+    uint8_t report_id;
+    uint8_t hardware_reset;
+    uint8_t reserved; /* 0 to 127 */
+} morvane_hid_feature_asic_reset;
+
+/* Report 43, read only. */
+typedef struct morvane_hid_feature_register_get {
+    uint8_t report_id;
+    uint8_t register_info[8];
+} morvane_hid_feature_register_get;
+
+/* Report 44, write only. */
+typedef struct morvane_hid_feature_register_set {
+    uint8_t report_id;
+    uint8_t register_id;
+    uint8_t register_value;
+} morvane_hid_feature_register_set;
+
+MORVANE_API morvane_hid_feature_pen_parameters morvane_get_pen_parameters(morvane_device *device);
+MORVANE_API void morvane_get_pen_parameters_ref(morvane_device *device,
+                                                morvane_hid_feature_pen_parameters *report);
+MORVANE_API void morvane_print_pen_parameters(morvane_hid_feature_pen_parameters *report);
+MORVANE_API morvane_error_code
+morvane_set_pen_parameters(morvane_device *device, morvane_hid_feature_pen_parameters report);
+
+MORVANE_API morvane_hid_feature_touch_parameters
+morvane_get_touch_parameters(morvane_device *device);
+MORVANE_API void morvane_get_touch_parameters_ref(morvane_device *device,
+                                                  morvane_hid_feature_touch_parameters *report);
+MORVANE_API void morvane_print_touch_parameters(morvane_hid_feature_touch_parameters *report);
+MORVANE_API morvane_error_code
+morvane_set_touch_parameters(morvane_device *device, morvane_hid_feature_touch_parameters report);
+
+MORVANE_API morvane_hid_feature_calibrate morvane_get_calibrate_state(morvane_device *device);
+MORVANE_API void morvane_get_calibrate_state_ref(morvane_device *device,
+                                                 morvane_hid_feature_calibrate *report);
+MORVANE_API void morvane_print_calibrate_state(morvane_hid_feature_calibrate *report);
+MORVANE_API morvane_error_code morvane_device_calibrate(morvane_device *device);
+MORVANE_API morvane_error_code morvane_device_cancel_calibrate(morvane_device *device);
+
+MORVANE_API morvane_hid_feature_calibration_data
+morvane_get_calibration_data(morvane_device *device);
+MORVANE_API void morvane_get_calibration_data_ref(morvane_device *device,
+                                                  morvane_hid_feature_calibration_data *report);
+MORVANE_API void morvane_print_calibration_data(morvane_hid_feature_calibration_data *report);
+MORVANE_API morvane_error_code
+morvane_set_calibration_data(morvane_device *device, morvane_hid_feature_calibration_data report);
+
+MORVANE_API morvane_error_code morvane_set_asic_reset(morvane_device *device,
+                                                      morvane_hid_feature_asic_reset report);
+
+MORVANE_API morvane_hid_feature_register_get morvane_get_asic_register(morvane_device *device);
+MORVANE_API void morvane_get_asic_register_ref(morvane_device *device,
+                                               morvane_hid_feature_register_get *report);
+MORVANE_API void morvane_print_asic_register(morvane_hid_feature_register_get *report);
+MORVANE_API morvane_error_code morvane_set_asic_register(morvane_device *device,
+                                                         morvane_hid_feature_register_set report);
+
+MORVANE_EXTERN_C_END
+
+#endif

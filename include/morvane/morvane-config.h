@@ -1,0 +1,204 @@
+/* Operating configuration reports: power state, device configuration, frequency and amplitude,
+ * start-up mode, operating modes, general parameters, output, peripheral and display settings. */
+#ifndef MORVANE_CONFIG_H
+#define MORVANE_CONFIG_H
+
+#include <stdint.h>
+
+#include "morvane-device.h"
+#include "morvane-export.h"
+
+MORVANE_EXTERN_C_BEGIN
+
+typedef enum morvane_device_acquisition_mode {
+    MORVANE_ACQMODE_TOUCH = 0,
+    MORVANE_ACQMODE_PEN = 1,
+    MORVANE_ACQMODE_AUTOTOUCH = 2,
+    MORVANE_ACQMODE_COMMAND = 3
+} morvane_device_acquisition_mode;
+
+typedef enum morvane_output_mode {
+    REAL_TIME = 0,
+    TRANSMIT_ON_CONFIRM = 1,
+    TRANSMIT_ON_HOST_COMMAND = 2
+} morvane_output_mode;
+
+typedef enum morvane_compression_mode {
+    MORVANE_OUTPUT_UNCOMPRESSED_LORES = 0,
+    MORVANE_OUTPUT_COMPRESSED_LORES = 1,
+    MORVANE_OUTPUT_UNCOMPRESSED_HIRES = 2,
+    MORVANE_OUTPUT_COMPRESSED_HIRES = 3
+} morvane_compression_mode;
+
+/* Bit values; a configuration holds any combination. */
+typedef enum morvane_mag_card_output {
+    MORVANE_MAG_CARD_OEM_FORMAT = 1,
+    MORVANE_MAG_CARD_KEYBOARD = 4,
+    MORVANE_MAG_CARD_KEYBOARD_PREAMBLE = 8
+} morvane_mag_card_output;
+
+typedef enum morvane_asic_power_state {
+    MORVANE_ASIC_POWER_STATE_NORMAL = 0,
+    MORVANE_ASIC_POWER_STATE_POWERDOWN = 1,
+    MORVANE_ASIC_POWER_STATE_STANDBY = 2
+} morvane_asic_power_state;
+
+/* Report 21. */
+typedef struct morvane_hid_feature_power_state {
+    uint8_t report_id;
+    morvane_asic_power_state power_state;
+} morvane_hid_feature_power_state;
+
+/* Report 15. */
+typedef struct morvane_hid_feature_device_configure {
+    uint8_t report_id;
+    uint8_t device_mode;
+    uint8_t device_id;
+} morvane_hid_feature_device_configure;
+
+/* Report 20. */
+typedef struct morvane_hid_feature_frequency_amplitude {
+    uint8_t report_id;
+    uint8_t frequency;
+    uint8_t pen_amplitude;
+    uint8_t touch_amplitude;
+} morvane_hid_feature_frequency_amplitude;
+
+/* Report 40, read only; `reserved` is not on the wire and stays 0. */
+typedef struct morvane_hid_feature_operating_modes {
+    uint8_t report_id;
+    uint8_t supported_modes;
+    uint8_t reserved;
+    uint8_t acquisition_mode;
+    uint8_t touch_mode;
+    uint8_t pen_mode;
+} morvane_hid_feature_operating_modes;
+
+/* Report 41. Flags are 0 or 1; the other small fields keep to their bit
+ * widths on the wire. */
+typedef struct morvane_hid_feature_general_parameters {
+    uint8_t report_id;
+    uint8_t xy_output_enable;
+    uint8_t adc_output_enable;
+    uint8_t map_coordinates;
+    uint8_t channel_lock_enable;
+    uint8_t channel_lock_number; /* 0 to 7 */
+    uint8_t reserved;            /* 0 or 1 */
+    uint8_t corner_lower_left;   /* 0 to 3 */
+    uint8_t corner_upper_left;   /* 0 to 3 */
+    uint8_t corner_lower_right;  /* 0 to 3 */
+    uint8_t corner_upper_right;  /* 0 to 3 */
+    uint16_t samples;
+    uint8_t filter_frequency;
+} morvane_hid_feature_general_parameters;
+
+/* Report 91. `output_report` carries 32 bits on the wire, sign-extended
+ * into the platform's unsigned long on reading. */
+typedef struct morvane_hid_feature_output_parameters {
+    uint8_t report_id;
+    unsigned long output_report;
+    morvane_output_mode output_mode;
+    morvane_compression_mode compression;
+    uint16_t packets_per_second;
+    uint8_t save_as_default;
+    uint8_t load_factory_settings;
+} morvane_hid_feature_output_parameters;
+
+/* Report 92. */
+typedef struct morvane_hid_feature_peripheral_configuration {
+    uint8_t report_id;
+    morvane_mag_card_output mag_card_output;
+    uint8_t reserved1;
+    uint8_t reserved2;
+    uint8_t reserved3;
+    uint8_t reserved4;
+    uint8_t reserved5;
+    uint8_t reserved6;
+    uint8_t reserved7;
+    uint8_t reserved8;
+    uint8_t reserved9;
+    uint8_t reserved10;
+    uint8_t reserved11;
+    uint8_t reserved12;
+    uint8_t reserved13;
+    uint8_t reserved14;
+    uint8_t save_as_default;
+    uint8_t load_factory_settings;
+} morvane_hid_feature_peripheral_configuration;
+
+/* Report 102. */
+typedef struct morvane_hid_feature_display_settings {
+    uint8_t report_id;
+    uint8_t brightness;
+    uint8_t contrast;
+    uint8_t red;
+    uint8_t green;
+    uint8_t blue;
+    uint8_t set_command;
+} morvane_hid_feature_display_settings;
+
+MORVANE_API morvane_hid_feature_power_state morvane_get_power_state(morvane_device *device);
+MORVANE_API void morvane_print_power_state(morvane_hid_feature_power_state *report);
+MORVANE_API morvane_error_code morvane_set_power_state(morvane_device *device,
+                                                       morvane_hid_feature_power_state report);
+
+MORVANE_API morvane_hid_feature_device_configure
+morvane_get_device_configure(morvane_device *device);
+MORVANE_API void morvane_get_device_configure_ref(morvane_device *device,
+                                                  morvane_hid_feature_device_configure *report);
+MORVANE_API void morvane_print_device_configure(morvane_hid_feature_device_configure *report);
+MORVANE_API morvane_error_code
+morvane_set_device_configure(morvane_device *device, morvane_hid_feature_device_configure report);
+
+MORVANE_API morvane_hid_feature_frequency_amplitude
+morvane_get_frequency_amplitude(morvane_device *device);
+MORVANE_API void morvane_get_frequency_amplitude_ref(
+    morvane_device *device, morvane_hid_feature_frequency_amplitude *report);
+MORVANE_API void morvane_print_frequency_amplitude(morvane_hid_feature_frequency_amplitude *report);
+MORVANE_API morvane_error_code morvane_set_frequency_amplitude(
+    morvane_device *device, morvane_hid_feature_frequency_amplitude report);
+
+MORVANE_API morvane_error_code morvane_set_startup_mode(morvane_device *device,
+                                                        morvane_device_acquisition_mode mode);
+
+MORVANE_API morvane_hid_feature_operating_modes morvane_get_operating_modes(morvane_device *device);
+MORVANE_API void morvane_get_operating_modes_ref(morvane_device *device,
+                                                 morvane_hid_feature_operating_modes *report);
+MORVANE_API void morvane_print_operating_modes(morvane_hid_feature_operating_modes *report);
+
+MORVANE_API morvane_hid_feature_general_parameters
+morvane_get_general_parameters(morvane_device *device);
+MORVANE_API void morvane_get_general_parameters_ref(morvane_device *device,
+                                                    morvane_hid_feature_general_parameters *report);
+MORVANE_API void morvane_print_general_parameters(morvane_hid_feature_general_parameters *report);
+MORVANE_API morvane_error_code morvane_set_general_parameters(
+    morvane_device *device, morvane_hid_feature_general_parameters report);
+
+MORVANE_API morvane_hid_feature_output_parameters
+morvane_get_output_configuration(morvane_device *device);
+MORVANE_API void morvane_get_output_configuration_ref(
+    morvane_device *device, morvane_hid_feature_output_parameters *report);
+MORVANE_API void morvane_print_output_configuration(morvane_hid_feature_output_parameters *report);
+MORVANE_API morvane_error_code morvane_set_output_configuration(
+    morvane_device *device, morvane_hid_feature_output_parameters report);
+
+MORVANE_API morvane_hid_feature_peripheral_configuration
+morvane_get_peripheral_configuration(morvane_device *device);
+MORVANE_API void morvane_get_peripheral_configuration_ref(
+    morvane_device *device, morvane_hid_feature_peripheral_configuration *report);
+MORVANE_API void morvane_print_peripheral_configuration(
+    morvane_hid_feature_peripheral_configuration *report);
+MORVANE_API morvane_error_code morvane_set_peripheral_configuration(
+    morvane_device *device, morvane_hid_feature_peripheral_configuration report);
+
+MORVANE_API morvane_hid_feature_display_settings
+morvane_get_display_settings(morvane_device *device);
+MORVANE_API void morvane_get_display_settings_ref(morvane_device *device,
+                                                  morvane_hid_feature_display_settings *report);
+MORVANE_API void morvane_print_display_settings(morvane_hid_feature_display_settings *report);
+MORVANE_API morvane_error_code
+morvane_set_display_settings(morvane_device *device, morvane_hid_feature_display_settings report);
+
+MORVANE_EXTERN_C_END
+
+#endif

@@ -1,0 +1,115 @@
+/* Display content, text drawing and measuring, pixel read-back. */
+#ifndef MORVANE_DISPLAY_H
+#define MORVANE_DISPLAY_H
+
+#include <stdint.h>
+
+#include "morvane-device.h"
+#include "morvane-export.h"
+#include "morvane-graphics.h"
+
+MORVANE_EXTERN_C_BEGIN
+
+/* Where the given x lies on the text. Not to be confused with
+ * morvane_string_alignment of the fonts, which places text in a box. */
+typedef enum morvane_font_alignment {
+    MORVANE_ALIGN_LEFT = 0,
+    MORVANE_ALIGN_RIGHT = 1,
+    MORVANE_ALIGN_CENTER = 2
+} morvane_font_alignment;
+
+/* Report 101: what the display shows. */
+typedef struct morvane_hid_feature_display_content {
+    uint8_t report_id;
+    uint8_t content;
+} morvane_hid_feature_display_content;
+
+/* Bytes of packed pixels in one display chunk, and the bits they hold. */
+#define MORVANE_DISPLAY_CHUNK_GRAPHIC_SIZE 2039
+#define MORVANE_DISPLAY_CHUNK_BIT_BUDGET (MORVANE_DISPLAY_CHUNK_GRAPHIC_SIZE * 8)
+
+/* Report 103: one rectangle of pixels. On the wire the rectangle is
+ * big-endian, the one exception among the pad's reports; report_id is not
+ * sent (byte 0 is always 103). */
+typedef struct morvane_hid_feature_display_chunk {
+    uint8_t report_id;
+    uint16_t x;
+    uint16_t y;
+    uint16_t width;
+    uint16_t height;
+    uint8_t bits_per_pixel;
+    uint8_t graphic[MORVANE_DISPLAY_CHUNK_GRAPHIC_SIZE];
+} morvane_hid_feature_display_chunk;
+
+/* One read-back pixel. */
+typedef struct argb {
+    uint8_t a;
+    uint8_t r;
+    uint8_t g;
+    uint8_t b;
+} argb;
+
+/* The 256 pixels of a read-back, as words or as argb records. */
+typedef union color_data {
+    uint32_t composit[256];
+    argb color[256];
+} color_data;
+
+/* Report 105: read-back pixels from the position set by report 104. */
+typedef struct morvane_hid_feature_pixel_values {
+    uint8_t report_id;
+    uint16_t start_x;
+    uint16_t start_y;
+    uint16_t number_of_pixels;
+    union color_data color_data;
+} morvane_hid_feature_pixel_values;
+
+MORVANE_API morvane_error_code
+morvane_set_display_content(morvane_device *device, morvane_hid_feature_display_content content);
+MORVANE_API morvane_error_code morvane_set_display_chunk(morvane_device *device,
+                                                         morvane_hid_feature_display_chunk chunk);
+
+/* Draws zero-terminated UTF-8 text with the device's font; (x, y) is the
+ * top of the line, x where `alignment` puts it. A non-zero `invert` draws
+ * white on black. */
+MORVANE_API morvane_error_code morvane_device_draw_text(morvane_device *device, const char *text,
+                                                        unsigned int x, unsigned int y,
+                                                        morvane_font_alignment alignment,
+                                                        uint8_t invert);
+/* The same for `dataLen` bytes in any encoding ICU's converters know. */
+MORVANE_API morvane_error_code morvane_device_draw_text_encoded(
+    morvane_device *device, const char *data, int32_t dataLen, unsigned int x, unsigned int y,
+    morvane_font_alignment alignment, uint8_t invert, const char *encoding);
+
+/* Pixel size of a text in the device's font; 0 for a text that cannot be
+ * decoded (an empty one included). */
+MORVANE_API unsigned int morvane_measure_text_width(morvane_device *device, const char *text);
+MORVANE_API unsigned int morvane_measure_text_height(morvane_device *device, const char *text);
+MORVANE_API unsigned int morvane_measure_text_width_encoding(morvane_device *device,
+                                                             const char *data, int32_t dataLen,
+                                                             const char *encoding);
+MORVANE_API unsigned int morvane_measure_text_height_encoding(morvane_device *device,
+                                                              const char *data, int32_t dataLen,
+                                                              const char *encoding);
+
+/* Reads the pixels from (start_x, start_y) of the record into it. Both
+ * coordinates must be below 256: the pad takes only one byte of each. */
+MORVANE_API morvane_error_code morvane_get_pixels(morvane_device *device,
+                                                  morvane_hid_feature_pixel_values *pixel_values);
+
+/* Internal. Decodes `dataLen` bytes of `encoding` into a new zero-terminated
+ * array of code points (free() it) and stores their count in `charLen`;
+ * null when the text cannot be decoded. */
+MORVANE_API int32_t *parse_string_encoding(const char *data, int32_t dataLen, const char *encoding,
+                                           int32_t *charLen);
+
+/* Internal. Sends `bmp` to the display with its top-left corner at (x, y),
+ * `depth` bits per pixel (1, 4, 8 or 24), in as many chunks as it needs. */
+MORVANE_API morvane_error_code morvane_transfer_bitmap_to_device(morvane_device *device,
+                                                                 const morvane_bitmap *bmp,
+                                                                 unsigned int x, unsigned int y,
+                                                                 int depth);
+
+MORVANE_EXTERN_C_END
+
+#endif

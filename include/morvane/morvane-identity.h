@@ -1,0 +1,171 @@
+/* Identity reports: what a pad is (display geometry, capabilities,
+ * versions, coordinate range, contacts, serial number, error-correction
+ * table) and the device identifier derived from that table. */
+#ifndef MORVANE_IDENTITY_H
+#define MORVANE_IDENTITY_H
+
+#include <stdint.h>
+
+#include "morvane-export.h"
+#include "morvane-types.h"
+
+MORVANE_EXTERN_C_BEGIN
+
+typedef enum morvane_display_type {
+    MORVANE_DISPLAY_TYPE_NONE = 0,
+    MORVANE_DISPLAY_TYPE_240X64_1X5_BLACKWHITE = 1,
+    MORVANE_DISPLAY_TYPE_240X64_1X5_GRAYSCALE = 2
+} morvane_display_type;
+
+typedef enum morvane_card_reader {
+    MORVANE_CARDREADER_NONE = 0,
+    MORVANE_CARDREADER_HID = 1,
+    MORVANE_CARDREADER_KEYBOARD_BASIC = 2,
+    MORVANE_CARDREADER_KEYBOARD_PREAMBLE = 3,
+    MORVANE_CARDREADER_INTERCHANGEABLE = 131,
+    MORVANE_MAG_CARDREADER_HID = 1,
+    MORVANE_MAG_CARDREADER_KEYBOARD = 2,
+    MORVANE_MAG_CARDREADER_CHANGEABLE = 128
+} morvane_card_reader;
+
+/* Report 100. */
+typedef struct morvane_hid_feature_display_info {
+    uint8_t report_id;
+    uint16_t width;
+    uint16_t height;
+    uint8_t color_depth;
+    uint8_t text_width;
+    uint8_t text_height;
+    uint8_t region_count;
+    uint8_t max_caption_length;
+} morvane_hid_feature_display_info;
+
+/* Report 11. */
+typedef struct morvane_hid_capabilities {
+    uint8_t report_id;
+    uint16_t supported_reports;
+    uint8_t coordinate_modes;
+    uint8_t reserved1;
+    morvane_display_type display_id;
+    uint8_t brightness_levels;
+    uint8_t contrast_levels;
+    uint8_t color_depth;
+    uint16_t display_width;
+    uint16_t display_height;
+    uint16_t digitizer_width;
+    uint16_t digitizer_height;
+    uint16_t coordinate_xmin;
+    uint16_t coordinate_xmax;
+    uint16_t coordinate_ymin;
+    uint16_t coordinate_ymax;
+    uint16_t calibration_xmin;
+    uint16_t calibration_xmax;
+    uint16_t calibration_ymin;
+    uint16_t calibration_ymax;
+    uint32_t reserved_4;
+    uint32_t reserved_5;
+    morvane_card_reader mag_reader_id;
+    uint8_t reserved_6;
+    uint16_t reserved_7;
+    uint8_t supports_screens_resources;
+    uint8_t reserved_9;
+    uint32_t reserved_10; /* 16 bits on the wire, sign-extended */
+    uint32_t reserved_11;
+    uint32_t reserved_12;
+    uint32_t reserved_13;
+    uint32_t reserved_14;
+} morvane_hid_capabilities;
+
+/* Report 22. */
+typedef struct morvane_hid_feature_version {
+    uint8_t report_id;
+    uint8_t kernel_version[3];
+    uint8_t firmware_version[3];
+    uint16_t asic_signature;
+} morvane_hid_feature_version;
+
+/* Report 23. */
+typedef struct morvane_hid_feature_coordinate_range {
+    uint8_t report_id;
+    uint16_t x_min;
+    uint16_t x_max;
+    uint16_t y_min;
+    uint16_t y_max;
+} morvane_hid_feature_coordinate_range;
+
+/* Report 16. */
+typedef struct morvane_hid_feature_contact_count_maximum {
+    uint8_t report_id;
+    uint8_t contact_count_max;
+} morvane_hid_feature_contact_count_maximum;
+
+/* Report 27. At most 31 characters, always NUL-terminated; the write key
+ * bytes are filled by the writer only and read back as 0. */
+typedef struct morvane_hid_feature_serial_number {
+    uint8_t report_id;
+    char serial_number[32];
+    uint8_t write_key_1;
+    uint8_t write_key_2;
+} morvane_hid_feature_serial_number;
+
+/* Report 26. */
+typedef struct morvane_hid_feature_error_correction_table {
+    uint8_t report_id;
+    uint8_t data[2048];
+} morvane_hid_feature_error_correction_table;
+
+/* The operations take the device by its struct tag: this header is also
+ * included by morvane-device.h before the device record is complete. */
+
+MORVANE_API morvane_hid_feature_display_info
+morvane_get_display_info(morvane_device *device);
+MORVANE_API void morvane_get_display_info_ref(morvane_device *device,
+                                              morvane_hid_feature_display_info *report);
+MORVANE_API void morvane_print_display_info(morvane_hid_feature_display_info *report);
+
+MORVANE_API morvane_hid_capabilities morvane_get_capabilities(morvane_device *device);
+MORVANE_API void morvane_get_capabilities_ref(morvane_device *device,
+                                              morvane_hid_capabilities *report);
+MORVANE_API void morvane_print_capabilities(morvane_hid_capabilities *report);
+
+MORVANE_API morvane_hid_feature_version morvane_get_version(morvane_device *device);
+MORVANE_API void morvane_get_version_ref(morvane_device *device,
+                                         morvane_hid_feature_version *report);
+MORVANE_API void morvane_print_version(morvane_hid_feature_version *report);
+
+MORVANE_API morvane_hid_feature_coordinate_range
+morvane_get_coordinate_range(morvane_device *device);
+MORVANE_API void morvane_get_coordinate_range_ref(morvane_device *device,
+                                                  morvane_hid_feature_coordinate_range *report);
+MORVANE_API void morvane_print_coordinate_range(morvane_hid_feature_coordinate_range *report);
+
+MORVANE_API morvane_hid_feature_contact_count_maximum
+morvane_get_contact_count_maximum(morvane_device *device);
+MORVANE_API void morvane_get_contact_count_maximum_ref(
+    morvane_device *device, morvane_hid_feature_contact_count_maximum *report);
+MORVANE_API void morvane_print_contact_count_maximum(
+    morvane_hid_feature_contact_count_maximum *report);
+
+MORVANE_API morvane_hid_feature_serial_number
+morvane_get_serial_number(morvane_device *device);
+MORVANE_API void morvane_get_serial_number_ref(morvane_device *device,
+                                               morvane_hid_feature_serial_number *report);
+MORVANE_API void morvane_print_serial_number(morvane_hid_feature_serial_number *report);
+
+MORVANE_API morvane_hid_feature_error_correction_table
+morvane_get_error_correction_table(morvane_device *device);
+MORVANE_API void morvane_get_error_correction_table_ref(
+    morvane_device *device, morvane_hid_feature_error_correction_table *report);
+MORVANE_API void morvane_print_error_correction_table(
+    morvane_hid_feature_error_correction_table *report);
+
+/* The 16-byte device identifier: the MD5 digest of the 2048 table bytes.
+ * Null when the table cannot be read; the caller frees it with
+ * morvane_free_device_uuid. */
+MORVANE_API uint8_t *morvane_get_device_uuid(morvane_device *device);
+MORVANE_API void morvane_free_device_uuid(uint8_t *uuid);
+MORVANE_API void morvane_print_device_uuid(uint8_t *uuid);
+
+MORVANE_EXTERN_C_END
+
+#endif

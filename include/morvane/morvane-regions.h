@@ -1,0 +1,120 @@
+/* The legacy region table: numbered display regions (container, button,
+ * line) with rectangles, colours, flags and captions. */
+/* morvane-device.h includes this header for the records below before the
+ * device record and morvane_error_code exist; the operations at the end
+ * need both, so they are declared only once morvane-device.h is complete
+ * (on this header's first inclusion outside morvane-device.h). */
+
+#ifndef MORVANE_REGIONS_H
+#define MORVANE_REGIONS_H
+
+#include <stdint.h>
+
+#include "morvane-export.h"
+#include "morvane-types.h"
+
+MORVANE_EXTERN_C_BEGIN
+
+typedef struct morvane_color {
+    uint8_t alpha;
+    uint8_t blue;
+    uint8_t green;
+    uint8_t red;
+} morvane_color;
+
+typedef enum morvane_region_type {
+    MORVANE_REGION_TYPE_CONTAINER = 0,
+    MORVANE_REGION_TYPE_BUTTON = 1,
+    MORVANE_REGION_TYPE_LINE = 2,
+    MORVANE_REGION_TYPE_GRAPHIC = 3,
+    MORVANE_REGION_TYPE_TEXT = 4,
+    MORVANE_REGION_TYPE_NULL = 255
+} morvane_region_type;
+
+typedef enum morvane_region_save_changes {
+    MORVANE_REGION_DISCARD_CHANGES = 0,
+    MORVANE_REGION_SAVE_CHANGES = 1
+} morvane_region_save_changes;
+
+typedef struct morvane_device_region_common {
+    uint8_t region_number;
+    morvane_region_type region_type;
+    uint8_t accept_touch;
+    uint8_t decode;
+    uint8_t visible;
+    uint8_t in_use;
+    uint8_t has_frame;
+    uint8_t reserved_1;
+    uint32_t reserved_2;
+    uint16_t x1;
+    uint16_t x2;
+    uint16_t y1;
+    uint16_t y2;
+    morvane_color color_foreground;
+    morvane_color color_background;
+} morvane_device_region_common;
+
+typedef struct morvane_device_region_container {
+    morvane_device_region_common region_info;
+    uint8_t ink_enable;
+    uint8_t reserved_1;
+    uint8_t reserved_2;
+    uint16_t reserved_3;
+} morvane_device_region_container;
+
+typedef struct morvane_device_region_button {
+    morvane_device_region_common region_info;
+    uint8_t parent;
+    uint8_t enable;
+    uint8_t highlight_on_select;
+    uint8_t clear_on_select;
+    uint16_t reserved;
+    char caption[100];
+} morvane_device_region_button;
+
+typedef struct morvane_device_region_line {
+    morvane_device_region_common region_info;
+    uint8_t parent;
+    uint8_t width;
+    uint16_t reserved;
+} morvane_device_region_line;
+
+typedef union morvane_device_region_info {
+    morvane_device_region_common common;
+    morvane_device_region_container container;
+    morvane_device_region_button button;
+    morvane_device_region_line line;
+} morvane_device_region_info;
+
+typedef struct morvane_hid_feature_region_update {
+    uint8_t report_id;
+    uint8_t region_number;
+    uint8_t function_enable;
+    uint8_t visible;
+    uint8_t reserved1;
+    morvane_color color_foreground;
+    uint32_t reserved2;
+} morvane_hid_feature_region_update;
+
+/* A new array of `region_count` records read from report 110 (the pad's
+ * current table) or 111 (its factory table); null on failure. Free it with
+ * morvane_free_regions. */
+MORVANE_API morvane_device_region_info *morvane_get_regions(morvane_device *device);
+MORVANE_API morvane_device_region_info *morvane_get_default_regions(morvane_device *device);
+MORVANE_API void morvane_free_regions(morvane_device_region_info *regions);
+MORVANE_API void morvane_print_regions(morvane_device_region_info *regions, unsigned int count);
+
+/* Writes one region (report 112) and, once the pad took it, the device's
+ * copy of that slot. */
+MORVANE_API morvane_error_code morvane_set_region(morvane_device *device,
+                                                  morvane_device_region_info *region);
+MORVANE_API morvane_error_code morvane_update_region(morvane_device *device,
+                                                     morvane_hid_feature_region_update update);
+MORVANE_API morvane_error_code morvane_delete_region(morvane_device *device, uint8_t region);
+MORVANE_API morvane_error_code morvane_set_region_commit(morvane_device *device,
+                                                         morvane_region_save_changes commit);
+
+
+MORVANE_EXTERN_C_END
+
+#endif /* MORVANE_REGIONS_H */

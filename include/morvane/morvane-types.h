@@ -1,0 +1,20 @@
+/* The result code of every library and driver operation, and the record
+ * names every family header refers to. */
+#ifndef MORVANE_TYPES_H
+#define MORVANE_TYPES_H
+
+#include "morvane-export.h"
+
+MORVANE_EXTERN_C_BEGIN
+
+typedef enum morvane_error_code {
+    MORVANE_CODE_ERROR = 0,
+    MORVANE_CODE_SUCCESS = 1
+} morvane_error_code;
+
+typedef struct morvane_device morvane_device;
+typedef struct morvane_device_driver morvane_device_driver;
+
+MORVANE_EXTERN_C_END
+
+#endif

@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "morvane/morvane-event.h"
+
+namespace {
+
+struct Waiter {
+    morvane_event *event;
+    std::atomic<int> *woken;
+};
+
+void *wait_then_count(void *arg) {
+    auto *waiter = static_cast<Waiter *>(arg);
+    morvane_event_wait(waiter->event);
+    waiter->woken->fetch_add(1);
+    return nullptr;
+}
+
+TEST(Event, TriggerBeforeWaitLetsEveryLaterWaitPassUntilReset) {
+    morvane_event event;
+    morvane_event_init(&event);
+    morvane_event_trigger(&event);
+    std::atomic<int> woken{0};
+    Waiter waiter{&event, &woken};
+    morvane_thread first, second;
+    morvane_thread_init(&first, wait_then_count, &waiter);
+    morvane_thread_init(&second, wait_then_count, &waiter);
+    morvane_thread_join(&first);
+    morvane_thread_join(&second);
+    EXPECT_EQ(woken.load(), 2);
+    morvane_event_reset(&event);
+    EXPECT_EQ(event.triggered, 0);
+    morvane_event_destroy(&event);
+}
+
+TEST(Event, TriggerWakesEveryWaiter) {
+    morvane_event event;
+    morvane_event_init(&event);
+    std::atomic<int> woken{0};
+    Waiter waiter{&event, &woken};
+    morvane_thread threads[3];
+    for (auto &thread : threads) morvane_thread_init(&thread, wait_then_count, &waiter);
+    morvane_event_trigger(&event);
+    for (auto &thread : threads) morvane_thread_join(&thread);
+    EXPECT_EQ(woken.load(), 3);
+    morvane_event_destroy(&event);
+}
+
+TEST(Mutex, IsRecursive) {
+    morvane_mutex mutex;
+    morvane_mutex_init(&mutex);
+    morvane_mutex_lock(&mutex);
+    morvane_mutex_lock(&mutex);
+    morvane_mutex_unlock(&mutex);
+    morvane_mutex_unlock(&mutex);
+    // Released completely: another thread can take it.
+    std::atomic<bool> taken{false};
+    std::thread other([&] {
+        morvane_mutex_lock(&mutex);
+        taken = true;
+        morvane_mutex_unlock(&mutex);
+    });
+    other.join();
+    EXPECT_TRUE(taken);
+    morvane_mutex_destroy(&mutex);
+}
+
+TEST(Thread, JoiningANullHandleReturnsAtOnce) {
+    morvane_thread thread{};
+    morvane_thread_join(&thread);
+    SUCCEED();
+}
+
+TEST(Ticks, AreTheLowBitsOfWallClockMilliseconds) {
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    const uint32_t ticks = morvane_get_ticks();
+    const auto expected = static_cast<uint32_t>(static_cast<uint64_t>(now));
+    EXPECT_LT(static_cast<uint32_t>(ticks - expected), 1000u);
+}
+
+}  // namespace

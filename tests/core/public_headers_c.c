@@ -1,0 +1,11 @@
+/* Compiled as C: the public headers must stay plain C. */
+#include "morvane/morvane-ordavis.h"
+#include "morvane/morvane-fonts.h"
+#include "morvane/morvane-graphics.h"
+
+int morvane_public_headers_compile_as_c(void) {
+    morvane_device device = {0};
+    morvane_device_driver driver = {0};
+    device.driver = &driver;
+    return (int)sizeof(device.parameters) > 0 && MORVANE_CODE_SUCCESS == 1;
+}

@@ -1,0 +1,186 @@
+// The log file: its name, mode, truncation, the start-up lines and the exact
+// form of every record in it.
+#include <sys/stat.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/log.h"
+#include "debug/debug_test_support.h"
+#include "morvane/morvane-debug.h"
+
+namespace morvane::debug::testing {
+namespace {
+
+struct Record {
+    std::string function;
+    std::string level;
+    std::string time;
+    std::string process;
+    std::string thread;
+    std::string file;
+    std::string line;
+    std::string message;
+};
+
+// Splits the log into records; fails the test on any text that is not one.
+std::vector<Record> parse_records(const std::string &log) {
+    static const std::regex kRecord(
+        R"(([A-Za-z_][A-Za-z_0-9]*)\(\) \[level: (ALL|FINEST|FINER|FINE|INFO|WARNING|SEVERE|NONE|UNKNOWN), )"
+        R"(time: (\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}), process: (\d+), thread: (\d+), )"
+        R"(location: ([^\n]+):(\d+)\]\n   ([^\n]*)\n)");
+    std::vector<Record> records;
+    auto begin = log.cbegin();
+    std::smatch match;
+    while (begin != log.cend()) {
+        if (!std::regex_search(begin, log.cend(), match, kRecord,
+                               std::regex_constants::match_continuous)) {
+            ADD_FAILURE() << "not a record: " << std::string(begin, log.cend());
+            break;
+        }
+        records.push_back(
+            {match[1], match[2], match[3], match[4], match[5], match[6], match[7], match[8]});
+        begin = match[0].second;
+    }
+    return records;
+}
+
+std::string program_path() {
+    std::error_code ignored;
+    return std::filesystem::read_symlink("/proc/self/exe", ignored).string();
+}
+
+class DebugFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_FALSE(folder_.path().empty());
+        clear_debug_environment();
+        ::setenv("MORVANE_DEBUG", "1", 1);
+        ::setenv("MORVANE_DEBUG_LOCATION", folder_.path().c_str(), 1);
+    }
+    void TearDown() override { morvane_debug_destroy(); }
+
+    std::string log_path() const {
+        return folder_.file("morvane-debug-ordavis-" + pid_text() + ".log");
+    }
+
+    TempFolder folder_;
+};
+
+TEST_F(DebugFileTest, StartWritesKernelLineThenFingerprint) {
+    morvane_debug_init("ordavis");
+    MORVANE_LOG(MORVANE_DEBUG_LEVEL_FINEST, "%s", "finest record");
+    const int line = __LINE__ - 1;
+
+    std::vector<Record> records = parse_records(read_file(log_path()));
+    ASSERT_EQ(records.size(), 3u);
+
+    struct utsname name {};
+    ASSERT_EQ(::uname(&name), 0);
+    EXPECT_EQ(records[0].level, "INFO");
+    EXPECT_EQ(records[0].message,
+              std::string("Linux kernel version is ") + name.release + " - " + name.version);
+    EXPECT_EQ(records[0].function, "morvane_debug_get_native_architecture");
+    EXPECT_EQ(records[0].file, "src/core/debug_fingerprint.cpp");
+
+    EXPECT_EQ(records[1].level, "INFO");
+    EXPECT_EQ(records[1].function, "morvane_debug_print_fingerprint");
+    EXPECT_EQ(records[1].file, "src/core/debug_fingerprint.cpp");
+    EXPECT_EQ(records[1].message,
+              "Process starting, proccess name: '" + program_path() +
+                  "', process architecture: " + (sizeof(void *) == 8 ? "x64" : "x32") +
+                  ", os version: " + morvane_debug_get_operating_system() +
+                  ", os architecture: " + name.machine);
+
+    EXPECT_EQ(records[2].function, "TestBody");
+    EXPECT_EQ(records[2].level, "FINEST");
+    EXPECT_EQ(records[2].process, pid_text());
+    EXPECT_EQ(records[2].thread, std::to_string(::gettid()));
+    EXPECT_EQ(records[2].file, __FILE__);
+    EXPECT_EQ(records[2].line, std::to_string(line));
+    EXPECT_EQ(records[2].message, "finest record");
+}
+
+TEST_F(DebugFileTest, LevelWarningKeepsOnlyWarningAndAbove) {
+    ::setenv("MORVANE_DEBUG_LEVEL", "warning", 1);
+    morvane_debug_init("ordavis");
+    for (int level : {100, 200, 300, 400, 500, 600, 700})
+        MORVANE_LOG(static_cast<morvane_debug_level>(level), "at %d", level);
+
+    std::vector<Record> records = parse_records(read_file(log_path()));
+    std::vector<std::string> messages;
+    for (const Record &record : records) messages.push_back(record.level + " " + record.message);
+    EXPECT_EQ(messages,
+              (std::vector<std::string>{"WARNING at 500", "SEVERE at 600", "NONE at 700"}));
+}
+
+TEST_F(DebugFileTest, FileIsPrivateWhateverTheUmask) {
+    mode_t old_mask = ::umask(0);
+    morvane_debug_init("ordavis");
+    ::umask(old_mask);
+    struct stat info {};
+    ASSERT_EQ(::stat(log_path().c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+}
+
+TEST_F(DebugFileTest, ExistingFileIsTruncatedAndMadePrivate) {
+    folder_.write("morvane-debug-ordavis-" + pid_text() + ".log", "old content\n");
+    ASSERT_EQ(::chmod(log_path().c_str(), 0644), 0);
+    ::setenv("MORVANE_DEBUG_LEVEL", "SEVERE", 1);
+    morvane_debug_init("ordavis");
+    EXPECT_EQ(read_file(log_path()), "");
+    struct stat info {};
+    ASSERT_EQ(::stat(log_path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+}
+
+TEST_F(DebugFileTest, SymbolicLinkIsNotFollowed) {
+    folder_.write("victim", "keep me\n");
+    std::filesystem::create_symlink(folder_.file("victim"), log_path());
+    morvane_debug_init("ordavis");
+    MORVANE_LOG(MORVANE_DEBUG_LEVEL_SEVERE, "%s", "must not land anywhere");
+    EXPECT_EQ(read_file(folder_.file("victim")), "keep me\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(log_path()));
+    auto *data =
+        static_cast<morvane_debug_file_handler_data *>(morvane_debug_file_handler.handlerData);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->open, 0);
+}
+
+TEST_F(DebugFileTest, UnopenableFolderLeavesLoggingSilent) {
+    ::setenv("MORVANE_DEBUG_LOCATION", folder_.file("missing/deeper").c_str(), 1);
+    morvane_debug_init("ordavis");
+    EXPECT_EQ(morvane::log::max_level.load(), 0);
+    MORVANE_LOG(MORVANE_DEBUG_LEVEL_SEVERE, "%s", "nowhere");
+    EXPECT_TRUE(folder_.entries().empty());
+}
+
+TEST_F(DebugFileTest, LongRecordLandsCut) {
+    ::setenv("MORVANE_DEBUG_LEVEL", "SEVERE", 1);
+    morvane_debug_init("ordavis");
+    std::string long_text(9000, 'z');
+    MORVANE_LOG(MORVANE_DEBUG_LEVEL_SEVERE, "%s", long_text.c_str());
+    morvane_debug_destroy();
+    EXPECT_EQ(read_file(log_path()).size(), 8191u);
+}
+
+TEST_F(DebugFileTest, SeparateStartsTruncateTheFile) {
+    morvane_debug_init("ordavis");
+    MORVANE_LOG(MORVANE_DEBUG_LEVEL_SEVERE, "%s", "first run");
+    morvane_debug_destroy();
+    ::setenv("MORVANE_DEBUG_LEVEL", "NONE", 1);
+    morvane_debug_init("ordavis");
+    MORVANE_LOG(MORVANE_DEBUG_LEVEL_SEVERE, "%s", "second run");
+    EXPECT_EQ(read_file(log_path()), "");
+}
+
+}  // namespace
+}  // namespace morvane::debug::testing

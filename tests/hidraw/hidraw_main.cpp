@@ -1,0 +1,11 @@
+// Test main of the suites that run under the umockdev preload: the binary
+// re-executes itself with the preload, so ctest can run it directly.
+#include <gtest/gtest.h>
+
+#include "hidraw/rig/preload.h"
+
+int main(int argc, char **argv) {
+    morvane::hidraw::ensure_preloaded(argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

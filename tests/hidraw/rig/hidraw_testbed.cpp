@@ -1,0 +1,340 @@
+// The hidraw testbed; see hidraw_testbed.h.
+#include "hidraw/rig/hidraw_testbed.h"
+
+#include <fcntl.h>
+#include <linux/hidraw.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <umockdev.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include "hidraw/rig/report_descriptor.h"
+
+namespace morvane::hidraw {
+
+namespace {
+
+constexpr unsigned kSetFeatureNr = 0x06;
+constexpr unsigned kGetFeatureNr = 0x07;
+
+std::string hex4(uint16_t value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04x", value);
+    return text;
+}
+
+// g_free'd text owned by a std::string.
+std::string take(gchar *text) {
+    std::string copy = text != nullptr ? text : "";
+    g_free(text);
+    return copy;
+}
+
+}  // namespace
+
+struct SimNode::State {
+    HidrawTestbed *testbed = nullptr;
+    UMockdevIoctlBase *handler = nullptr;
+    std::string top_syspath;  // the USB (or I2C) device: removing it removes all
+    std::string hidraw_syspath;
+    std::string fifo_path;
+    int fifo_fd = -1;
+    std::atomic<bool> unplugged{false};
+    std::atomic<bool> refuse_ioctls{false};
+    std::atomic<int> inputs{0};
+    mutable std::mutex counts_mutex;
+    IoctlCounts counts;
+};
+
+struct HidrawTestbed::Impl {
+    UMockdevTestbed *testbed = nullptr;
+    std::string root;
+    std::mutex nodes_mutex;  // the pump's view of nodes_
+    std::vector<SimNode *> pumped;
+    std::atomic<bool> stop{false};
+    std::thread pump;
+
+    void pump_inputs();
+};
+
+namespace {
+
+void complete_error(UMockdevIoctlClient *client, int error) {
+    umockdev_ioctl_client_complete(client, -1, error);
+}
+
+// Copies `size` bytes of the caller's argument, lets `answer` work on them
+// and writes them back; `answer` returns the ioctl result or -errno.
+template <typename Answer>
+void with_argument(UMockdevIoctlClient *client, size_t size, Answer answer) {
+    GError *error = nullptr;
+    UMockdevIoctlData *data =
+        umockdev_ioctl_data_resolve(umockdev_ioctl_client_get_arg(client), 0, size, &error);
+    if (data == nullptr) {
+        g_clear_error(&error);
+        complete_error(client, EFAULT);
+        return;
+    }
+    const long result = answer(data->data);
+    if (result < 0)
+        complete_error(client, static_cast<int>(-result));
+    else
+        umockdev_ioctl_client_complete(client, result, 0);
+    g_object_unref(data);
+}
+
+gboolean on_ioctl(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer user) {
+    auto *node = static_cast<SimNode *>(user);
+    SimNode::State &state = *node->state_for_handlers();
+    const unsigned long request = umockdev_ioctl_client_get_request(client);
+    auto count = [&](int IoctlCounts::*member) {
+        std::lock_guard lock(state.counts_mutex);
+        ++(state.counts.*member);
+    };
+    if (_IOC_TYPE(request) != 'H' || state.refuse_ioctls) {
+        count(&IoctlCounts::other);
+        return FALSE;  // umockdev answers ENOTTY
+    }
+    if (state.unplugged) {
+        complete_error(client, ENODEV);
+        return TRUE;
+    }
+    const size_t size = _IOC_SIZE(request);
+    if (request == HIDIOCGRDESCSIZE) {
+        count(&IoctlCounts::descriptor_size);
+        with_argument(client, sizeof(int), [&](uint8_t *bytes) {
+            const int length = static_cast<int>(node->descriptor().size());
+            std::memcpy(bytes, &length, sizeof length);
+            return 0L;
+        });
+        return TRUE;
+    }
+    if (request == HIDIOCGRDESC) {
+        count(&IoctlCounts::descriptor);
+        with_argument(client, sizeof(hidraw_report_descriptor), [&](uint8_t *bytes) {
+            auto *descriptor = reinterpret_cast<hidraw_report_descriptor *>(bytes);
+            if (descriptor->size > HID_MAX_DESCRIPTOR_SIZE)
+                return -long{EINVAL};
+            const size_t length = std::min<size_t>(descriptor->size, node->descriptor().size());
+            std::memcpy(descriptor->value, node->descriptor().data(), length);
+            return 0L;
+        });
+        return TRUE;
+    }
+    const unsigned number = _IOC_NR(request);
+    if (_IOC_DIR(request) == (_IOC_READ | _IOC_WRITE) &&
+        (number == kGetFeatureNr || number == kSetFeatureNr)) {
+        const bool get = number == kGetFeatureNr;
+        count(get ? &IoctlCounts::get_feature : &IoctlCounts::set_feature);
+        if (size == 0) {
+            complete_error(client, EINVAL);
+            return TRUE;
+        }
+        with_argument(client, size, [&](uint8_t *bytes) {
+            const bool ok =
+                get ? node->pad().get_feature(bytes, size) : node->pad().set_feature(bytes, size);
+            return ok ? static_cast<long>(size) : -long{EPIPE};  // a pad stalls what it refuses
+        });
+        return TRUE;
+    }
+    count(&IoctlCounts::other);
+    return FALSE;
+}
+
+gboolean on_read(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer user) {
+    auto *node = static_cast<SimNode *>(user);
+    if (!node->unplugged())
+        return FALSE;  // the real read of the FIFO
+    complete_error(client, EIO);
+    return TRUE;
+}
+
+gboolean on_write(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer user) {
+    auto *node = static_cast<SimNode *>(user);
+    if (node->unplugged()) {
+        complete_error(client, EIO);
+        return TRUE;
+    }
+    UMockdevIoctlData *data = umockdev_ioctl_client_get_arg(client);
+    node->pad().set_output(data->data, data->data_len);
+    umockdev_ioctl_client_complete(client, static_cast<glong>(data->data_len), 0);
+    return TRUE;
+}
+
+}  // namespace
+
+// The pad's input queue goes into the FIFO one report at a time: the next
+// one only after the reader took the previous one, or two would arrive in
+// one read.
+void HidrawTestbed::Impl::pump_inputs() {
+    while (!stop.load()) {
+        {
+            std::lock_guard lock(nodes_mutex);
+            for (SimNode *node : pumped) {
+                SimNode::State &state = *node->state_for_handlers();
+                if (state.unplugged || node->pad().pending_input() == 0)
+                    continue;
+                int queued = 0;
+                if (ioctl(state.fifo_fd, FIONREAD, &queued) != 0 || queued != 0)
+                    continue;
+                if (auto report = node->pad().pop_input(); report && !report->empty()) {
+                    if (write(state.fifo_fd, report->data(), report->size()) ==
+                        static_cast<ssize_t>(report->size()))
+                        ++state.inputs;
+                }
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+}
+
+HidrawTestbed::HidrawTestbed() : impl_(std::make_unique<Impl>()) {
+    impl_->testbed = umockdev_testbed_new();
+    // Only meaningful after the testbed exists: the answer is cached.
+    if (!umockdev_in_mock_environment())
+        throw std::runtime_error("the hidraw testbed needs the umockdev preload (LD_PRELOAD)");
+    impl_->root = take(umockdev_testbed_get_root_dir(impl_->testbed));
+    g_mkdir_with_parents((impl_->root + "/dev").c_str(), 0755);
+    impl_->pump = std::thread([impl = impl_.get()] { impl->pump_inputs(); });
+}
+
+HidrawTestbed::~HidrawTestbed() {
+    impl_->stop.store(true);
+    impl_->pump.join();
+    for (auto &node : nodes_) {
+        umockdev_testbed_detach_ioctl(impl_->testbed, node->path_.c_str(), nullptr);
+        g_object_unref(node->state_->handler);
+        close(node->state_->fifo_fd);
+    }
+    nodes_.clear();
+    g_object_unref(impl_->testbed);
+}
+
+std::string HidrawTestbed::root() const {
+    return impl_->root;
+}
+
+SimNode &HidrawTestbed::attach(std::shared_ptr<sim::SimPad> pad, NodeOptions options) {
+    const int index = static_cast<int>(nodes_.size());
+    auto node = std::unique_ptr<SimNode>(new SimNode());
+    node->state_ = std::make_unique<SimNode::State>();
+    SimNode::State &state = *node->state_;
+    state.testbed = this;
+    node->pad_ = std::move(pad);
+    node->path_ = "/dev/hidraw" + std::to_string(index);
+    node->descriptor_ =
+        options.descriptor ? *options.descriptor : report_descriptor_of(*node->pad_);
+    const sim::Profile &profile = node->pad_->profile();
+
+    // Node and handler first: a hot-plug callback may open the node as soon
+    // as the "add" event of the sysfs tree arrives.
+    state.fifo_path = impl_->root + node->path_;
+    if (mkfifo(state.fifo_path.c_str(), 0666) != 0)
+        throw std::runtime_error("mkfifo " + state.fifo_path + ": " + std::strerror(errno));
+    state.fifo_fd = open(state.fifo_path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    state.handler = umockdev_ioctl_base_new();
+    g_signal_connect(state.handler, "handle-ioctl", G_CALLBACK(on_ioctl), node.get());
+    g_signal_connect(state.handler, "handle-read", G_CALLBACK(on_read), node.get());
+    g_signal_connect(state.handler, "handle-write", G_CALLBACK(on_write), node.get());
+    GError *error = nullptr;
+    if (!umockdev_testbed_attach_ioctl(impl_->testbed, node->path_.c_str(), state.handler,
+                                       &error)) {
+        std::string why = error != nullptr ? error->message : "unknown";
+        g_clear_error(&error);
+        throw std::runtime_error("attach_ioctl " + node->path_ + ": " + why);
+    }
+
+    const std::string number = std::to_string(index + 1);
+    const uint16_t vendor = options.vendor_id.value_or(profile.vendor_id);
+    const uint16_t product = options.product_id.value_or(profile.product_id);
+    std::string parent;
+    if (options.usb_parent) {
+        const std::string bus_path = "usb1/1-" + number;
+        const std::string vendor_text = hex4(vendor);
+        const std::string product_text = hex4(product);
+        const std::string usb_product = vendor_text + "/" + product_text + "/100";
+        parent = take(umockdev_testbed_add_device(
+            impl_->testbed, "usb", bus_path.c_str(), nullptr,
+            options.vendor_attribute ? "idVendor" : "busnum",
+            options.vendor_attribute ? vendor_text.c_str() : "1", "idProduct", product_text.c_str(),
+            "manufacturer", profile.manufacturer.c_str(), "product", profile.model.c_str(), nullptr,
+            "DEVTYPE", "usb_device", "PRODUCT", usb_product.c_str(), nullptr));
+        state.top_syspath = parent;
+        parent = take(umockdev_testbed_add_device(
+            impl_->testbed, "usb", ("1-" + number + ":1.0").c_str(), parent.c_str(),
+            "bInterfaceClass", "03", nullptr, "DEVTYPE", "usb_interface", nullptr));
+    } else {
+        parent = take(umockdev_testbed_add_device(impl_->testbed, "i2c",
+                                                  ("i2c-MVTP000" + number + ":00").c_str(), nullptr,
+                                                  "name", "MVTP0001:00", nullptr, nullptr));
+        state.top_syspath = parent;
+    }
+    const std::string hid_name = "0003:" + hex4(vendor) + ":" + hex4(product) + "." + number;
+    parent =
+        take(umockdev_testbed_add_device(impl_->testbed, "hid", hid_name.c_str(), parent.c_str(),
+                                         nullptr, "HID_NAME", profile.model.c_str(), nullptr));
+    const std::string minor = std::to_string(index);
+    const std::string dev = "247:" + minor;
+    state.hidraw_syspath = take(umockdev_testbed_add_device(
+        impl_->testbed, "hidraw", ("hidraw/hidraw" + minor).c_str(), parent.c_str(), "dev",
+        dev.c_str(), nullptr, "DEVNAME", node->path_.c_str(), "MAJOR", "247", "MINOR",
+        minor.c_str(), nullptr));
+
+    SimNode &added = *node;
+    {
+        std::lock_guard lock(impl_->nodes_mutex);
+        impl_->pumped.push_back(node.get());
+        nodes_.push_back(std::move(node));
+    }
+    return added;
+}
+
+void HidrawTestbed::refuse_ioctls(SimNode &node) {
+    node.state_->refuse_ioctls = true;
+}
+
+void HidrawTestbed::announce(SimNode &node) {
+    umockdev_testbed_uevent(impl_->testbed, node.state_->hidraw_syspath.c_str(), "add");
+}
+
+void HidrawTestbed::unplug(SimNode &node) {
+    SimNode::State &state = *node.state_;
+    if (state.unplugged.exchange(true))
+        return;
+    node.pad_->unplug();
+    // Wakes a reader blocked on the node; its read then fails with EIO.
+    const uint8_t wake = 0;
+    (void)!write(state.fifo_fd, &wake, 1);
+    // The event is built from the sysfs tree, so it goes before the removal.
+    umockdev_testbed_uevent(impl_->testbed, state.hidraw_syspath.c_str(), "remove");
+    umockdev_testbed_remove_device(impl_->testbed, state.top_syspath.c_str());
+    unlink(state.fifo_path.c_str());
+}
+
+SimNode::~SimNode() = default;
+
+IoctlCounts SimNode::ioctls() const {
+    std::lock_guard lock(state_->counts_mutex);
+    return state_->counts;
+}
+
+bool SimNode::unplugged() const {
+    return state_->unplugged.load();
+}
+
+int SimNode::inputs_delivered() const {
+    return state_->inputs.load();
+}
+
+}  // namespace morvane::hidraw

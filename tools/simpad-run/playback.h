@@ -1,0 +1,19 @@
+// Recorded input of a pad: one raw input report per line, as hexadecimal
+// bytes separated by blanks ("02 01 e8 03 58 02 01"). Blank lines and text
+// after '#' are ignored.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace morvane::simpad {
+
+using Report = std::vector<uint8_t>;
+
+// The reports of a recording, or nothing (with `error` set) when the file
+// cannot be read or a line is not hexadecimal bytes.
+std::optional<std::vector<Report>> load_playback(const std::string &path, std::string &error);
+
+}  // namespace morvane::simpad
