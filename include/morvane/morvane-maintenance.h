@@ -6,8 +6,88 @@
 
 #include "morvane-device.h"
 #include "morvane-export.h"
+#include "morvane-identity.h"
 
 MORVANE_EXTERN_C_BEGIN
+
+/* Report 25: one page of a firmware image. The caller splits the image
+ * into pages and computes each page's checksum. */
+typedef struct morvane_hid_feature_firmware_download {
+    uint8_t report_id; /* ignored; the report goes out as 25 */
+    uint32_t address;
+    uint8_t data[128];
+    uint8_t checksum;
+} morvane_hid_feature_firmware_download;
+
+/* Report 29. */
+typedef struct morvane_hid_feature_download_command_status {
+    uint8_t report_id; /* ignored; the report goes out as 29 */
+    uint16_t command_status;
+} morvane_hid_feature_download_command_status;
+
+typedef enum morvane_tuning_state {
+    MORVANE_LOCATION_1_STYLUS_DOWN = 0,
+    MORVANE_LOCATION_1_STYLUS_UP = 1,
+    MORVANE_LOCATION_2_STYLUS_DOWN = 2,
+    MORVANE_LOCATION_2_STYLUS_UP = 3
+} morvane_tuning_state;
+
+/* The tuning-status reply of report 230. */
+typedef struct morvane_hid_feature_tuning_status {
+    uint8_t report_id;
+    uint8_t command_id;
+    uint8_t tuning_mode;    /* 0 or 1 */
+    uint8_t tuning_aborted; /* 0 or 2: the pad's bit, kept in place */
+    morvane_tuning_state tuning_state;
+    uint8_t gain_setting;
+} morvane_hid_feature_tuning_status;
+
+/* The hardware GUID carried in report 230. */
+typedef struct morvane_hid_feature_guid {
+    uint8_t report_id;
+    uint8_t guid[16];
+} morvane_hid_feature_guid;
+
+/* Where simulated pen input touches the pad. */
+typedef struct morvane_pen_coordinate {
+    uint8_t report_id; /* ignored */
+    uint8_t coordinate_type;
+    uint16_t x;
+    uint16_t y;
+    uint8_t pen_down; /* nonzero: the tip is down */
+} morvane_pen_coordinate;
+
+MORVANE_API morvane_error_code morvane_set_firmware(morvane_device *device,
+                                                    morvane_hid_feature_firmware_download report);
+MORVANE_API morvane_error_code morvane_set_firmware_download_status(
+    morvane_device *device, morvane_hid_feature_download_command_status report);
+
+/* Writes at most 31 characters of `serial_number` (fewer when the text
+ * ends earlier); a null text is refused. */
+MORVANE_API morvane_error_code morvane_set_serial_number(morvane_device *device,
+                                                         const char *serial_number,
+                                                         unsigned int len);
+/* Writing a new table changes the device identifier derived from it. */
+MORVANE_API morvane_error_code morvane_set_error_correction(
+    morvane_device *device, morvane_hid_feature_error_correction_table table);
+
+MORVANE_API morvane_error_code morvane_genII_tune(morvane_device *device);
+MORVANE_API morvane_error_code morvane_genII_abort_tune(morvane_device *device);
+MORVANE_API morvane_error_code morvane_genII_reboot(morvane_device *device);
+/* All zero when the request or the reply fails. */
+MORVANE_API morvane_hid_feature_tuning_status morvane_genII_get_tuning_status(
+    morvane_device *device);
+MORVANE_API morvane_error_code morvane_genII_set_device_pid(morvane_device *device, uint16_t pid);
+/* The configuration byte 0 to 255, or -1 when the request or the reply fails. */
+MORVANE_API int morvane_genII_query_hardware_configuration(morvane_device *device);
+/* All zero when the request or the reply fails. */
+MORVANE_API morvane_hid_feature_guid morvane_genII_get_hardware_GUID(morvane_device *device);
+MORVANE_API morvane_error_code morvane_genII_set_hardware_GUID(morvane_device *device,
+                                                               morvane_hid_feature_guid guid);
+
+/* `coordinate` must not be null. */
+MORVANE_API morvane_error_code morvane_simulate_pen_input(morvane_device *device,
+                                                          morvane_pen_coordinate *coordinate);
 
 MORVANE_EXTERN_C_END
 

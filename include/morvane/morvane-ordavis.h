@@ -10,6 +10,8 @@
 #include "morvane-display.h"
 #include "morvane-event.h"
 #include "morvane-export.h"
+#include "morvane-fonts.h"
+#include "morvane-graphics.h"
 #include "morvane-identity.h"
 #include "morvane-input.h"
 #include "morvane-list.h"

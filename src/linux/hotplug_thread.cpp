@@ -183,8 +183,11 @@ morvane_error_code morvane_real_driver_destroy(morvane_device_driver *) {
     if (!started)
         return MORVANE_CODE_SUCCESS;
     stop_hotplug_thread();
-    morvane_list_free(morvane_get_device_callbacks());
+    // Unpublish the list before freeing it, so a late registration cannot
+    // reach freed memory.
+    morvane_list *callbacks = morvane_get_device_callbacks();
     morvane_set_device_callbacks(nullptr);
+    morvane_list_free(callbacks);
     started = false;
     return MORVANE_CODE_SUCCESS;
 }

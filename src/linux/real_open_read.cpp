@@ -10,6 +10,7 @@
 
 #include "core/device_open_flag.h"
 #include "core/log.h"
+#include "display/region_table.h"
 #include "linux/node_session.h"
 #include "linux/real_driver.h"
 #include "morvane/morvane-identity.h"
@@ -141,8 +142,7 @@ morvane_error_code morvane_real_free_device(morvane_device *device) {
     free(device->manufacturer);
     free(device->model);
     free(device->path);
-    if (device->regions != nullptr)
-        morvane_free_regions(device->regions);
+    morvane::regions::release_device_tables(device);
     if (device->uuid != nullptr)
         morvane_free_device_uuid(device->uuid);
     if (device->input_callbacks != nullptr)

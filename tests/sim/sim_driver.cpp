@@ -1,6 +1,9 @@
 // The "SIM" driver table over the attached simulated pads.
 #include "sim/sim_driver.h"
 
+#include "core/device_open_flag.h"
+#include "display/region_table.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -97,7 +100,7 @@ morvane_error_code sim_list_devices(morvane_device_driver *table, morvane_device
 
 morvane_error_code sim_device_read(morvane_device *device) {
     SimPad *pad = pad_of(device);
-    if (pad == nullptr || !device->open) {
+    if (pad == nullptr || !morvane::device_is_open(device)) {
         report("Device is not open.");
         return MORVANE_CODE_ERROR;
     }
@@ -105,7 +108,8 @@ morvane_error_code sim_device_read(morvane_device *device) {
         report("Device has been unplugged.");
         return MORVANE_CODE_ERROR;
     }
-    while (auto input = pad->pop_input()) {
+    // One report per read poll, as a pad's node delivers them.
+    if (auto input = pad->pop_input()) {
         if (driver()->input_report != nullptr)
             driver()->input_report(device, input->data(), input->size());
     }
@@ -154,7 +158,7 @@ morvane_error_code sim_free_device(morvane_device *device) {
     std::free(device->model);
     std::free(device->manufacturer);
     std::free(device->uuid);
-    std::free(device->regions);
+    morvane::regions::release_device_tables(device);
     morvane_list_free(device->input_callbacks);
     std::free(device);
     return MORVANE_CODE_SUCCESS;

@@ -105,6 +105,11 @@ TEST_F(SimDriverTest, ReadHandsQueuedInputToTheLibrary) {
     driver()->input_report = remember_input;
     pad->push_input({1, 0x01, 0x10, 0x00, 0x20, 0x00});
     pad->push_input({2, 0x00});
+    // One report per read poll; a poll with nothing queued delivers nothing.
+    EXPECT_EQ(driver()->device_read(device), MORVANE_CODE_SUCCESS);
+    EXPECT_EQ(delivered, (std::vector<std::vector<uint8_t>>{{1, 0x01, 0x10, 0x00, 0x20, 0x00}}));
+    EXPECT_EQ(pad->pending_input(), 1u);
+    EXPECT_EQ(driver()->device_read(device), MORVANE_CODE_SUCCESS);
     EXPECT_EQ(driver()->device_read(device), MORVANE_CODE_SUCCESS);
     driver()->input_report = library_delivery;
     EXPECT_EQ(delivered,
