@@ -74,11 +74,14 @@ static void on_input(morvane_device *device, morvane_input_report *report, uint8
     }
 }
 
-/* The place to show something on the pad's display before signing, such
- * as a line of text with the library's text drawing. This program shows
- * nothing extra. */
+/* Shows a line of text on the pad's display before signing. The library
+ * renders the UTF-8 text with the device's font and sends it in chunks. */
 static void show_prompt(morvane_device *device) {
-    (void)device;
+    if (device->display_info.width == 0)
+        return; /* a pad without a display */
+    if (morvane_device_draw_text(device, "Please sign below", 4, 2, MORVANE_ALIGN_LEFT, 0) !=
+        MORVANE_CODE_SUCCESS)
+        fprintf(stderr, "Unable to show the prompt: %s\n", morvane_get_last_error());
 }
 
 /* Draws the strokes, scaled from the digitizer range to the picture, and

@@ -7,7 +7,14 @@
 
 MORVANE_EXTERN_C_BEGIN
 
+/* Drivers built elsewhere may answer any int (callers of driver_init treat
+ * every non-zero value as success); in C++ the fixed underlying type keeps
+ * such values well-defined. */
+#ifdef __cplusplus
+typedef enum morvane_error_code : int {
+#else
 typedef enum morvane_error_code {
+#endif
     MORVANE_CODE_ERROR = 0,
     MORVANE_CODE_SUCCESS = 1
 } morvane_error_code;

@@ -107,10 +107,18 @@ TEST_F(DebugRaceTest, LoggingWhileStoppingIsSafeAndStopsPublication) {
 }
 
 TEST_F(DebugRaceTest, RepeatedStartAndStopWhileLogging) {
+    // Only the counting handler: fifty log files of every record would make
+    // the test's pace depend on the disk.
+    ::setenv("MORVANE_DEBUG_HANDLERS", "counter", 1);
     std::atomic<bool> done{false};
+    std::atomic<int> finished{0};
     std::vector<std::thread> loggers;
     for (int t = 0; t < kLoggers; ++t) {
         loggers.emplace_back([&, t] {
+            struct Finish {
+                std::atomic<int> &finished;
+                ~Finish() { finished.fetch_add(1); }
+            } finish{finished};
             for (long logged = 0; !done.load() && logged < kMaxRecords; ++logged) {
                 MORVANE_LOG(MORVANE_DEBUG_LEVEL_SEVERE, "thread %d", t);
                 MORVANE_FUNCTION_SCOPE();
@@ -127,7 +135,8 @@ TEST_F(DebugRaceTest, RepeatedStartAndStopWhileLogging) {
         Counter counter;
         morvane_debug_init("ordavis");
         morvane_debug_add_handler(&counter.handler);
-        while (counter.published.load() < 5 * kLoggers) std::this_thread::yield();
+        while (counter.published.load() < 5 * kLoggers && finished.load() < kLoggers)
+            std::this_thread::yield();
         morvane_debug_destroy();
         counter.stopped.store(true);
         EXPECT_EQ(counter.after_stop.load(), 0);
