@@ -1,4 +1,13 @@
-/* Device regions, screens and resources stored on the pad. */
+/* Device regions, screens and resources stored on the pad.
+ *
+ * Newer pads keep their own display content model: device regions (the
+ * legacy kinds container, button and line plus graphic and text regions
+ * that show stored resources), screens (numbered sets of regions with a
+ * time-out that moves the pad to another screen) and resources (stored
+ * text or graphic data). Regions, screens and resources are addressed
+ * through index registers on the pad; reading a region or a screen moves
+ * the pad's index on to the next one. Changes stay pending on the pad
+ * until morvane_set_screen_region_commit saves or discards them. */
 #ifndef MORVANE_CONTENT_H
 #define MORVANE_CONTENT_H
 
@@ -6,8 +15,314 @@
 
 #include "morvane-device.h"
 #include "morvane-export.h"
+#include "morvane-regions.h"
 
 MORVANE_EXTERN_C_BEGIN
+
+typedef enum morvane_resource_justification {
+    MORVANE_JUSTIFICATION_LEFT = 0,
+    MORVANE_JUSTIFICATION_TOP = 0,
+    MORVANE_JUSTIFICATION_RIGHT = 1,
+    MORVANE_JUSTIFICATION_BOTTOM = 1,
+    MORVANE_JUSTIFICATION_CENTER = 8
+} morvane_resource_justification;
+
+typedef enum morvane_resource_type {
+    MORVANE_RESOURCE_TYPE_TEXT = 0,
+    MORVANE_RESOURCE_TYPE_GRAPHIC = 1,
+    MORVANE_RESOURCE_TYPE_INVALID = 255
+} morvane_resource_type;
+
+typedef enum morvane_screen_region_save_changes {
+    MORVANE_SCREEN_REGION_DISCARD_CHANGES = 0,
+    MORVANE_SCREEN_REGION_SAVE_CHANGES = 1,
+    MORVANE_SCREEN_REGION_FACTORY_DEFAULTS = 90
+} morvane_screen_region_save_changes;
+
+/* Report 152: the part every device region shares. */
+typedef struct morvane_hid_feature_region_common {
+    uint8_t report_id;
+    uint8_t region_index;
+    morvane_region_type region_type;
+    uint8_t accepts_touch;
+    uint8_t decode_region;
+    uint8_t has_frame;
+    uint8_t output_to_host;
+    uint8_t reserved_1;
+    uint8_t reserved_2;
+    uint8_t reserved_3;
+    uint8_t reserved_4;
+    uint8_t reserved_5;
+    uint8_t reserved_6;
+    uint8_t reserved_7;
+    uint8_t reserved_8;
+    uint8_t reserved_9;
+    uint16_t x1;
+    uint16_t x2;
+    uint16_t y1;
+    uint16_t y2;
+    morvane_color foreground_color;
+    morvane_color background_color;
+} morvane_hid_feature_region_common;
+
+typedef struct morvane_hid_feature_region_container {
+    morvane_hid_feature_region_common common;
+    uint8_t ink_enabled;
+    uint8_t ink_width;
+    uint8_t reserved_1;
+    uint8_t reserved_2;
+} morvane_hid_feature_region_container;
+
+typedef struct morvane_hid_feature_region_button {
+    morvane_hid_feature_region_common common;
+    uint8_t enabled;
+    uint8_t highlight_on_select;
+    uint8_t clear_on_select;
+    uint8_t confirm_on_select;
+    uint8_t use_resource;
+    uint8_t reserved_1;
+    uint8_t reserved_2;
+    uint8_t reserved_3;
+    uint8_t resource_number_normal;
+    uint8_t resource_number_selected;
+    char caption[100];
+} morvane_hid_feature_region_button;
+
+typedef struct morvane_hid_feature_region_line {
+    morvane_hid_feature_region_common common;
+    uint8_t reserved_1;
+    uint8_t line_width;
+    uint8_t reserved_2;
+    uint8_t reserved_3;
+} morvane_hid_feature_region_line;
+
+typedef struct morvane_hid_feature_region_graphic {
+    morvane_hid_feature_region_common common;
+    uint8_t reserved_1;
+    uint8_t graphic_number;
+    morvane_resource_justification horizontal_justification;
+    morvane_resource_justification vertical_justification;
+    uint8_t reserved_2;
+} morvane_hid_feature_region_graphic;
+
+typedef struct morvane_hid_feature_region_text {
+    morvane_hid_feature_region_common common;
+    uint8_t reserved_1;
+    uint8_t resource_number;
+    uint8_t font_number;
+    morvane_resource_justification horizontal_justification;
+    morvane_resource_justification vertical_justification;
+} morvane_hid_feature_region_text;
+
+/* `common.region_type` tells which view is valid. */
+typedef union morvane_hid_feature_region {
+    morvane_hid_feature_region_common common;
+    morvane_hid_feature_region_container container;
+    morvane_hid_feature_region_button button;
+    morvane_hid_feature_region_line line;
+    morvane_hid_feature_region_graphic graphic;
+    morvane_hid_feature_region_text text;
+} morvane_hid_feature_region;
+
+/* Report 141. */
+typedef struct morvane_hid_feature_resource_info {
+    uint8_t report_id;
+    uint8_t resource_number;
+    morvane_resource_type resource_type;
+    uint8_t reserved_1;
+    uint32_t resource_size;
+    uint32_t resource_crc;
+    uint8_t reserved_2;
+    uint8_t reserved_3;
+    uint8_t reserved_4;
+    uint8_t reserved_5;
+    uint8_t reserved_6;
+    uint8_t reserved_7;
+    uint8_t reserved_8;
+    uint8_t reserved_9;
+} morvane_hid_feature_resource_info;
+
+/* Report 142: one block of up to 1024 bytes of a resource. */
+typedef struct morvane_hid_feature_resource {
+    uint8_t report_id;
+    uint8_t resource_number;
+    morvane_resource_type resource_type;
+    uint8_t reserved_1;
+    uint8_t reserved_2;
+    uint32_t resource_size;
+    uint32_t resource_crc;
+    uint8_t reserved_3;
+    uint8_t reserved_4;
+    uint8_t reserved_5;
+    uint8_t reserved_6;
+    uint8_t reserved_7;
+    uint8_t reserved_8;
+    uint16_t bytes_valid; /* read back at most 1024 */
+    uint8_t resource_data[1024];
+} morvane_hid_feature_resource;
+
+/* Report 144. Each reserved byte of the report has a member of its own. */
+typedef struct morvane_hid_feature_resource_availability {
+    uint8_t report_id;
+    uint8_t number_available;
+    uint32_t space_available;
+    uint32_t reserved_1;
+    uint32_t reserved_2;
+    uint32_t reserved_3;
+    uint32_t reserved_4;
+    uint32_t reserved_5;
+    uint32_t reserved_6;
+    uint32_t reserved_7;
+    uint32_t reserved_8;
+    uint32_t reserved_9;
+    uint32_t reserved_10;
+    uint32_t reserved_11;
+    uint32_t reserved_12;
+} morvane_hid_feature_resource_availability;
+
+/* Report 162. Entry i of `region_list` names a region of the screen and
+ * entry i of `screen_next_list` the screen that follows when it is used.
+ * The report carries 30 entries of each list. */
+typedef struct morvane_hid_feature_screen {
+    uint8_t report_id;
+    uint8_t screen_number;
+    uint8_t reset_timeout_on_activity;
+    uint8_t reserved_1;
+    uint8_t reserved_2;
+    uint8_t reserved_3;
+    uint8_t reserved_4;
+    uint8_t reserved_5;
+    uint8_t reserved_6;
+    uint8_t reserved_7;
+    uint8_t reserved_8;
+    uint8_t reserved_9;
+    uint8_t reserved_10;
+    uint8_t reserved_11;
+    uint8_t reserved_12;
+    uint8_t reserved_13;
+    uint8_t reserved_14;
+    uint8_t timeout;
+    uint8_t timeout_screen_next;
+    uint8_t region_count;
+    uint8_t region_list[100];
+    uint8_t screen_next_list[100];
+} morvane_hid_feature_screen;
+
+/* Report 164. */
+typedef struct morvane_hid_feature_edit_screen {
+    uint8_t report_id;
+    uint8_t reserved_1;
+    uint8_t reserved_2;
+    uint8_t reserved_3;
+    uint8_t reserved_4;
+    uint8_t reserved_5;
+    uint8_t reserved_6;
+    uint8_t region_add;
+    uint8_t region_delete;
+    uint8_t timeout_set;
+    uint8_t screen_index;
+    uint8_t region_index;
+    uint8_t region_screen_next;
+    uint8_t timeout;
+    uint8_t timeout_screen_next;
+} morvane_hid_feature_edit_screen;
+
+/* Report 170: the pad's screen and region limits. */
+typedef struct morvane_hid_feature_screen_region_info {
+    uint8_t report_id;
+    uint8_t screen_count;
+    uint8_t region_count;
+    uint8_t regions_per_screen;
+    uint8_t resource_count;
+    uint8_t caption_length;
+    uint8_t text_region_length;
+    uint8_t text_width;
+    uint8_t text_height;
+    uint8_t reserved_1;
+    uint8_t reserved_2;
+    uint8_t reserved_3;
+    uint8_t reserved_4;
+    uint8_t reserved_5;
+    uint8_t reserved_6;
+    uint8_t reserved_7;
+    uint8_t reserved_8;
+    uint8_t reserved_9;
+    uint8_t reserved_10;
+    uint8_t reserved_11;
+    uint8_t reserved_12;
+    uint8_t reserved_13;
+    uint8_t reserved_14;
+    uint8_t reserved_15;
+    uint8_t reserved_16;
+} morvane_hid_feature_screen_region_info;
+
+/* Index getters and morvane_get_active_screen return the byte read, or -1
+ * on failure. Getters leave `report_id` 0 when the read failed. */
+
+/* Device regions (index 150, region 152, delete 153). */
+MORVANE_API int morvane_get_region_idx(morvane_device *device);
+MORVANE_API morvane_error_code morvane_set_region_idx(morvane_device *device, uint8_t index);
+MORVANE_API morvane_hid_feature_region morvane_get_region(morvane_device *device);
+MORVANE_API void morvane_get_region_ref(morvane_device *device, morvane_hid_feature_region *region);
+/* Writes the region and, once the pad took it, re-reads the device's
+ * legacy region table (a failed re-read keeps the old table). */
+MORVANE_API morvane_error_code morvane_set_region_contents(morvane_device *device,
+                                                           morvane_hid_feature_region region);
+MORVANE_API morvane_error_code morvane_delete_device_region(morvane_device *device, uint8_t region);
+/* Every device region of the pad (as many as report 170 gives), in a new
+ * array freed with morvane_free_device_regions; null on failure. */
+MORVANE_API morvane_hid_feature_region *morvane_get_device_regions(morvane_device *device);
+MORVANE_API void morvane_free_device_regions(morvane_hid_feature_region *regions);
+MORVANE_API void morvane_print_device_regions(morvane_hid_feature_region *regions,
+                                              unsigned int count);
+
+/* Resources (index 140, information 141, block 142, delete 143,
+ * availability 144). */
+MORVANE_API int morvane_get_resource_idx(morvane_device *device);
+MORVANE_API morvane_error_code morvane_set_resource_idx(morvane_device *device, uint8_t index);
+MORVANE_API morvane_hid_feature_resource_info morvane_get_resource_info(morvane_device *device);
+MORVANE_API void morvane_get_resource_info_ref(morvane_device *device,
+                                               morvane_hid_feature_resource_info *info);
+MORVANE_API morvane_hid_feature_resource morvane_get_resource(morvane_device *device);
+MORVANE_API void morvane_get_resource_ref(morvane_device *device,
+                                          morvane_hid_feature_resource *resource);
+MORVANE_API morvane_error_code morvane_set_resource(morvane_device *device,
+                                                    morvane_hid_feature_resource resource);
+MORVANE_API morvane_error_code morvane_delete_resource(morvane_device *device, uint8_t index);
+MORVANE_API morvane_hid_feature_resource_availability
+morvane_get_resource_availability(morvane_device *device);
+MORVANE_API void morvane_get_resource_availability_ref(
+    morvane_device *device, morvane_hid_feature_resource_availability *info);
+
+/* Screens (index 160, screen 162, delete 163, edit 164, limits 170,
+ * active screen 171, commit 172). */
+MORVANE_API int morvane_get_screen_idx(morvane_device *device);
+MORVANE_API morvane_error_code morvane_set_screen_idx(morvane_device *device, uint8_t index);
+MORVANE_API morvane_hid_feature_screen morvane_get_screen(morvane_device *device);
+MORVANE_API void morvane_get_screen_ref(morvane_device *device, morvane_hid_feature_screen *screen);
+/* Refuses a screen of more than 30 regions: the report carries 30. */
+MORVANE_API morvane_error_code morvane_set_screen(morvane_device *device,
+                                                  morvane_hid_feature_screen screen);
+MORVANE_API morvane_error_code morvane_delete_screen(morvane_device *device, uint8_t index);
+MORVANE_API morvane_error_code morvane_set_edit_screen(morvane_device *device,
+                                                       morvane_hid_feature_edit_screen edit);
+MORVANE_API morvane_hid_feature_screen_region_info
+morvane_get_screen_region_info(morvane_device *device);
+MORVANE_API void morvane_get_screen_region_info_ref(morvane_device *device,
+                                                    morvane_hid_feature_screen_region_info *info);
+MORVANE_API int morvane_get_active_screen(morvane_device *device);
+MORVANE_API morvane_error_code morvane_set_active_screen(morvane_device *device, uint8_t index);
+/* Saves (1), discards (0) or resets to the factory state (90) the pending
+ * screen and region changes; success only when the pad also let go of its
+ * region and screen interlocks afterwards. */
+MORVANE_API morvane_error_code
+morvane_set_screen_region_commit(morvane_device *device, morvane_screen_region_save_changes commit);
+
+/* Adds `region` with next screen `next` to a screen record in memory, or,
+ * when the region is already there, sets its next screen. Returns 1, or 0
+ * when the screen already holds the 30 regions a screen report carries. */
+MORVANE_API int morvane_add_region_to_screen(morvane_hid_feature_screen *screen, int region,
+                                             int next);
 
 MORVANE_EXTERN_C_END
 

@@ -1,4 +1,5 @@
-/* Firmware download, serial and error-table writes, second-generation maintenance and simulated pen input. */
+/* Firmware download, serial and error-table writes, second-generation maintenance and simulated pen
+ * input. */
 #ifndef MORVANE_MAINTENANCE_H
 #define MORVANE_MAINTENANCE_H
 
@@ -75,8 +76,8 @@ MORVANE_API morvane_error_code morvane_genII_tune(morvane_device *device);
 MORVANE_API morvane_error_code morvane_genII_abort_tune(morvane_device *device);
 MORVANE_API morvane_error_code morvane_genII_reboot(morvane_device *device);
 /* All zero when the request or the reply fails. */
-MORVANE_API morvane_hid_feature_tuning_status morvane_genII_get_tuning_status(
-    morvane_device *device);
+MORVANE_API morvane_hid_feature_tuning_status
+morvane_genII_get_tuning_status(morvane_device *device);
 MORVANE_API morvane_error_code morvane_genII_set_device_pid(morvane_device *device, uint16_t pid);
 /* The configuration byte 0 to 255, or -1 when the request or the reply fails. */
 MORVANE_API int morvane_genII_query_hardware_configuration(morvane_device *device);

@@ -10,12 +10,14 @@
 
 namespace morvane {
 
-// Report 172 with `commit` (0 discard, 1 save, 90 factory defaults): waits
-// for the region and screen interlocks (2101 polls), sends, and waits for
-// them again (2100 polls). Success only when the send and both waits do.
+// Report 172 with `commit` (0 discard, 1 save, 90 factory defaults):
+// morvane_set_screen_region_commit, which waits for the region and screen
+// interlocks (2101 polls), sends, and waits for them again (2100 polls).
+// Success only when the send and both waits do.
 morvane_error_code screen_region_commit(morvane_device *device, uint8_t commit);
 
-// Report 115 with `commit` (0 discard, 1 save), without waiting.
+// Report 115 with `commit` (0 discard, 1 save), without waiting:
+// morvane_set_region_commit.
 morvane_error_code region_commit(morvane_device *device, uint8_t commit);
 
 morvane_error_code discard_screen_region_edits(morvane_device *device);

@@ -1,5 +1,5 @@
 // What the maintenance writers share: the serial-number write key and the
-// return to pen mode after a failed write.
+// run-mode restore after a failed write.
 #pragma once
 
 #include <array>
@@ -20,13 +20,13 @@ struct SerialWriteKey {
 };
 SerialWriteKey serial_write_key();
 
-// Puts the pad back in pen mode after a failed write, so a failure never
-// leaves it without pen input. The caller's failure text stays the
-// last-error text whatever the run-mode write gives.
-inline void return_to_pen_mode_after_failure(morvane_device *device) {
+// Sets the run mode after a failed write. The write's failure text stays
+// the last-error text whatever the run-mode write gives, so the caller
+// learns why the write failed, not why the restore did.
+inline void restore_run_mode_after_failure(morvane_device *device, morvane_device_run_mode mode) {
     std::array<char, 1024> failure{};
     std::snprintf(failure.data(), failure.size(), "%s", morvane_get_last_error_internal());
-    morvane_set_run_mode(device, MORVANE_RUNMODE_PEN);
+    morvane_set_run_mode(device, mode);
     morvane_report_error_internal("%s", failure.data());
 }
 

@@ -76,7 +76,9 @@ morvane_error_code morvane_set_serial_number(morvane_device *device, const char 
         return MORVANE_CODE_ERROR;
     const morvane_device_run_mode mode_after = maintenance::mode_after_write(device);
     if (morvane_set_run_mode(device, MORVANE_RUNMODE_COMMAND) != MORVANE_CODE_SUCCESS) {
-        maintenance::return_to_pen_mode_after_failure(device);
+        // The switch may have gone half through: never leave the pad
+        // without pen input.
+        maintenance::restore_run_mode_after_failure(device, MORVANE_RUNMODE_PEN);
         return MORVANE_CODE_ERROR;
     }
     const bool written = morvane_hid_set_feature_report(device, buffer.data(), layout.length) == 1;
@@ -84,10 +86,7 @@ morvane_error_code morvane_set_serial_number(morvane_device *device, const char 
         morvane_set_run_mode(device, mode_after);
         return MORVANE_CODE_SUCCESS;
     }
-    // The write's own failure text is what the caller sees.
-    const std::string failure = morvane_get_last_error_internal();
-    morvane_set_run_mode(device, mode_after);
-    morvane_report_error_internal("%s", failure.c_str());
+    maintenance::restore_run_mode_after_failure(device, mode_after);
     return MORVANE_CODE_ERROR;
 }
 
