@@ -2,9 +2,12 @@
 #include <cstdio>
 
 #include "core/log.h"
+#include "display/region_print.h"
 #include "morvane/morvane-regions.h"
 
 namespace {
+
+using morvane::regions::print_color;
 
 const char *type_name(morvane_region_type type) {
     switch (type) {
@@ -17,10 +20,6 @@ const char *type_name(morvane_region_type type) {
         default:
             return "";
     }
-}
-
-void print_color(const char *label, const morvane_color &color) {
-    std::printf("%s: #%02x%02x%02x%02x\n", label, color.alpha, color.red, color.green, color.blue);
 }
 
 void print_region(const morvane_device_region_info &region) {
