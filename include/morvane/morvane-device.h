@@ -66,14 +66,14 @@ typedef morvane_error_code (*morvane_driver_destroy_func)(struct morvane_device_
 typedef morvane_error_code (*morvane_open_device_func)(morvane_device *device);
 typedef morvane_error_code (*morvane_close_device_func)(morvane_device *device);
 typedef morvane_error_code (*morvane_list_devices_func)(struct morvane_device_driver *driver,
-                                                         morvane_device **devices);
+                                                        morvane_device **devices);
 typedef morvane_error_code (*morvane_read_device_func)(morvane_device *device);
 typedef morvane_error_code (*morvane_set_output_report_func)(morvane_device *device,
-                                                              uint8_t *buffer, size_t length);
+                                                             uint8_t *buffer, size_t length);
 typedef morvane_error_code (*morvane_set_feature_report_func)(morvane_device *device,
-                                                               uint8_t *buffer, size_t length);
+                                                              uint8_t *buffer, size_t length);
 typedef morvane_error_code (*morvane_get_feature_report_func)(morvane_device *device,
-                                                               uint8_t *buffer, size_t length);
+                                                              uint8_t *buffer, size_t length);
 typedef const char *(*morvane_get_driver_name_func)(void);
 typedef uint8_t (*morvane_driver_thread_func)(void);
 typedef void (*morvane_driver_thread_wait_func)(void);

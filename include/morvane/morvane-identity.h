@@ -117,8 +117,7 @@ typedef struct morvane_hid_feature_error_correction_table {
 /* The operations take the device by its struct tag: this header is also
  * included by morvane-device.h before the device record is complete. */
 
-MORVANE_API morvane_hid_feature_display_info
-morvane_get_display_info(morvane_device *device);
+MORVANE_API morvane_hid_feature_display_info morvane_get_display_info(morvane_device *device);
 MORVANE_API void morvane_get_display_info_ref(morvane_device *device,
                                               morvane_hid_feature_display_info *report);
 MORVANE_API void morvane_print_display_info(morvane_hid_feature_display_info *report);
@@ -146,8 +145,7 @@ MORVANE_API void morvane_get_contact_count_maximum_ref(
 MORVANE_API void morvane_print_contact_count_maximum(
     morvane_hid_feature_contact_count_maximum *report);
 
-MORVANE_API morvane_hid_feature_serial_number
-morvane_get_serial_number(morvane_device *device);
+MORVANE_API morvane_hid_feature_serial_number morvane_get_serial_number(morvane_device *device);
 MORVANE_API void morvane_get_serial_number_ref(morvane_device *device,
                                                morvane_hid_feature_serial_number *report);
 MORVANE_API void morvane_print_serial_number(morvane_hid_feature_serial_number *report);

@@ -114,7 +114,6 @@ MORVANE_API morvane_error_code morvane_delete_region(morvane_device *device, uin
 MORVANE_API morvane_error_code morvane_set_region_commit(morvane_device *device,
                                                          morvane_region_save_changes commit);
 
-
 MORVANE_EXTERN_C_END
 
 #endif /* MORVANE_REGIONS_H */

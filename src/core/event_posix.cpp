@@ -52,11 +52,17 @@ void morvane_mutex_init(morvane_mutex *mutex) {
     pthread_mutexattr_destroy(&attributes);
 }
 
-void morvane_mutex_lock(morvane_mutex *mutex) { pthread_mutex_lock(&mutex->mutex); }
+void morvane_mutex_lock(morvane_mutex *mutex) {
+    pthread_mutex_lock(&mutex->mutex);
+}
 
-void morvane_mutex_unlock(morvane_mutex *mutex) { pthread_mutex_unlock(&mutex->mutex); }
+void morvane_mutex_unlock(morvane_mutex *mutex) {
+    pthread_mutex_unlock(&mutex->mutex);
+}
 
-void morvane_mutex_destroy(morvane_mutex *mutex) { pthread_mutex_destroy(&mutex->mutex); }
+void morvane_mutex_destroy(morvane_mutex *mutex) {
+    pthread_mutex_destroy(&mutex->mutex);
+}
 
 // A thread that cannot be started leaves a null handle; joining it returns
 // at once.
@@ -68,7 +74,8 @@ void morvane_thread_init(morvane_thread *thread, morvane_thread_func func, void 
 void morvane_thread_join(morvane_thread *thread) {
     pthread_t none;
     std::memset(&none, 0, sizeof(none));
-    if (std::memcmp(&thread->thread, &none, sizeof(none)) == 0) return;
+    if (std::memcmp(&thread->thread, &none, sizeof(none)) == 0)
+        return;
     pthread_join(thread->thread, nullptr);
     std::memset(&thread->thread, 0, sizeof(thread->thread));
 }
@@ -76,8 +83,8 @@ void morvane_thread_join(morvane_thread *thread) {
 uint32_t morvane_get_ticks(void) {
     struct timeval now;
     gettimeofday(&now, nullptr);
-    const uint64_t ms = static_cast<uint64_t>(now.tv_sec) * 1000u +
-                        static_cast<uint64_t>(now.tv_usec) / 1000u;
+    const uint64_t ms =
+        static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_usec) / 1000u;
     return static_cast<uint32_t>(ms);
 }
 

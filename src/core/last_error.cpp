@@ -23,14 +23,28 @@ void morvane_report_error_internal(const char *format, ...) {
     va_end(args);
 }
 
-const char *morvane_get_last_error_internal(void) { return morvane_error_buffer; }
+const char *morvane_get_last_error_internal(void) {
+    return morvane_error_buffer;
+}
 
-const char *morvane_get_last_error(void) { return morvane_get_last_error_internal(); }
+const char *morvane_get_last_error(void) {
+    return morvane_get_last_error_internal();
+}
 
-const char *morvane_get_ordavis_version(void) { return "2.3.87"; }
-unsigned int morvane_get_ordavis_version_major(void) { return 2; }
-unsigned int morvane_get_ordavis_version_minor(void) { return 3; }
-unsigned int morvane_get_ordavis_version_release(void) { return 87; }
-const char *morvane_get_ordavis_build_date(void) { return MORVANE_BUILD_DATE; }
+const char *morvane_get_ordavis_version(void) {
+    return "2.3.87";
+}
+unsigned int morvane_get_ordavis_version_major(void) {
+    return 2;
+}
+unsigned int morvane_get_ordavis_version_minor(void) {
+    return 3;
+}
+unsigned int morvane_get_ordavis_version_release(void) {
+    return 87;
+}
+const char *morvane_get_ordavis_build_date(void) {
+    return MORVANE_BUILD_DATE;
+}
 
 }  // extern "C"

@@ -10,7 +10,8 @@ morvane_list *morvane_create_list(void) {
 }
 
 void morvane_list_free(morvane_list *list) {
-    if (list == nullptr) return;
+    if (list == nullptr)
+        return;
     morvane_list_item *item = list->first;
     while (item != nullptr) {
         morvane_list_item *next = item->next;
@@ -21,9 +22,11 @@ void morvane_list_free(morvane_list *list) {
 }
 
 morvane_list_item *morvane_list_add(morvane_list *list, void *ptr) {
-    if (list == nullptr) return nullptr;
+    if (list == nullptr)
+        return nullptr;
     auto *item = static_cast<morvane_list_item *>(std::calloc(1, sizeof(morvane_list_item)));
-    if (item == nullptr) return nullptr;
+    if (item == nullptr)
+        return nullptr;
     item->ptr = ptr;
     if (list->last != nullptr) {
         item->prev = list->last;
@@ -36,26 +39,34 @@ morvane_list_item *morvane_list_add(morvane_list *list, void *ptr) {
 }
 
 uint8_t morvane_list_remove(morvane_list *list, morvane_list_item *item) {
-    if (list == nullptr || item == nullptr) return 0;
-    if (item->prev != nullptr) item->prev->next = item->next;
-    if (item->next != nullptr) item->next->prev = item->prev;
-    if (item == list->first) list->first = item->next;
-    if (item == list->last) list->last = item->prev;
+    if (list == nullptr || item == nullptr)
+        return 0;
+    if (item->prev != nullptr)
+        item->prev->next = item->next;
+    if (item->next != nullptr)
+        item->next->prev = item->prev;
+    if (item == list->first)
+        list->first = item->next;
+    if (item == list->last)
+        list->last = item->prev;
     std::free(item);
     return 1;
 }
 
 uint32_t morvane_list_count(morvane_list *list) {
-    if (list == nullptr) return 0;
+    if (list == nullptr)
+        return 0;
     uint32_t count = 0;
     for (morvane_list_item *item = list->first; item != nullptr; item = item->next) ++count;
     return count;
 }
 
 morvane_list_item *morvane_list_find(morvane_list *list, void *ptr) {
-    if (list == nullptr) return nullptr;
+    if (list == nullptr)
+        return nullptr;
     for (morvane_list_item *item = list->first; item != nullptr; item = item->next)
-        if (item->ptr == ptr) return item;
+        if (item->ptr == ptr)
+            return item;
     return nullptr;
 }
 

@@ -12,12 +12,14 @@ namespace morvane::log {
 // before anything is formatted, so a dropped record costs one comparison.
 extern std::atomic<int> max_level;
 
-inline bool enabled(int level) { return level >= max_level.load(std::memory_order_relaxed); }
+inline bool enabled(int level) {
+    return level >= max_level.load(std::memory_order_relaxed);
+}
 
 // Logs the entry of the enclosing function on construction and its exit on
 // destruction, so every return path leaves its "<== Leaving Function" line.
 class FunctionScope {
-public:
+  public:
     FunctionScope(const char *function, const char *file, int line)
         : function_(function), file_(file), line_(line) {
         if (enabled(MORVANE_DEBUG_LEVEL_FINEST))
@@ -32,7 +34,7 @@ public:
     FunctionScope(const FunctionScope &) = delete;
     FunctionScope &operator=(const FunctionScope &) = delete;
 
-private:
+  private:
     const char *function_;
     const char *file_;
     int line_;
@@ -41,9 +43,9 @@ private:
 }  // namespace morvane::log
 
 // One log record from the calling function's own location.
-#define MORVANE_LOG(level, ...)                                                              \
-    do {                                                                                     \
-        if (::morvane::log::enabled(level))                                                  \
+#define MORVANE_LOG(level, ...)                                                               \
+    do {                                                                                      \
+        if (::morvane::log::enabled(level))                                                   \
             morvane_debug_report_message(__func__, __FILE__, __LINE__, (level), __VA_ARGS__); \
     } while (0)
 
@@ -56,9 +58,9 @@ private:
 
 // A failure: the text goes into the last-error buffer, then the level-500
 // line "Error reported: %s" follows with that text.
-#define MORVANE_REPORT_ERROR(...)                                                 \
-    do {                                                                          \
-        morvane_report_error_internal(__VA_ARGS__);                               \
-        MORVANE_LOG(MORVANE_DEBUG_LEVEL_WARNING, "Error reported: %s",            \
-                    morvane_get_last_error_internal());                           \
+#define MORVANE_REPORT_ERROR(...)                                      \
+    do {                                                               \
+        morvane_report_error_internal(__VA_ARGS__);                    \
+        MORVANE_LOG(MORVANE_DEBUG_LEVEL_WARNING, "Error reported: %s", \
+                    morvane_get_last_error_internal());                \
     } while (0)

@@ -1,7 +1,7 @@
 // The driver registry and the start-up and shut-down of the library.
 #include "core/log.h"
-#include "morvane/morvane-input.h"
 #include "morvane/morvane-device.h"
+#include "morvane/morvane-input.h"
 
 extern "C" morvane_device_driver morvane_real_driver;
 
@@ -11,7 +11,8 @@ morvane_list *morvane_driver_list = nullptr;
 
 template <typename Fn>
 void for_each_driver(Fn &&fn) {
-    if (morvane_driver_list == nullptr) return;
+    if (morvane_driver_list == nullptr)
+        return;
     for (morvane_list_item *item = morvane_driver_list->first; item != nullptr; item = item->next)
         fn(static_cast<morvane_device_driver *>(item->ptr));
 }
@@ -46,9 +47,13 @@ void morvane_remove_device_driver(morvane_device_driver *driver) {
     morvane_list_remove_ptr(morvane_driver_list, driver);
 }
 
-size_t morvane_get_driver_count(void) { return morvane_list_count(morvane_driver_list); }
+size_t morvane_get_driver_count(void) {
+    return morvane_list_count(morvane_driver_list);
+}
 
-morvane_list *morvane_get_drivers(void) { return morvane_driver_list; }
+morvane_list *morvane_get_drivers(void) {
+    return morvane_driver_list;
+}
 
 void morvane_init(void) {
     morvane_debug_init("ordavis");
@@ -56,7 +61,8 @@ void morvane_init(void) {
     MORVANE_LOG(MORVANE_DEBUG_LEVEL_INFO,
                 "Initalizing Ordavis Native library, version: %s, date: %s",
                 morvane_get_ordavis_version(), morvane_get_ordavis_build_date());
-    if (morvane_driver_list == nullptr) morvane_driver_list = morvane_create_list();
+    if (morvane_driver_list == nullptr)
+        morvane_driver_list = morvane_create_list();
     morvane_add_device_driver(&morvane_real_driver);
     morvane_os_init();
     morvane_load_additional_drivers();
@@ -81,7 +87,8 @@ void morvane_destroy(void) {
     {
         MORVANE_FUNCTION_SCOPE();
         for_each_driver([](morvane_device_driver *driver) {
-            if (driver->initialized) driver->driver_destroy(driver);
+            if (driver->initialized)
+                driver->driver_destroy(driver);
         });
         // The open-device list goes under its lock; the lock itself lives on.
         morvane_lock_open_devices();

@@ -7,7 +7,9 @@
 
 namespace {
 
-TEST(LastError, IsEmptyBeforeAnyFailure) { EXPECT_STREQ(morvane_get_last_error(), ""); }
+TEST(LastError, IsEmptyBeforeAnyFailure) {
+    EXPECT_STREQ(morvane_get_last_error(), "");
+}
 
 TEST(LastError, LongTextIsCutAt1022Characters) {
     const std::string text(2000, 'x');

@@ -21,7 +21,8 @@ std::vector<void *> payloads(morvane_list *list) {
 // Walks the chain backwards and checks both directions agree.
 void expect_consistent(morvane_list *list) {
     std::vector<void *> backwards;
-    for (auto *item = list->last; item != nullptr; item = item->prev) backwards.insert(backwards.begin(), item->ptr);
+    for (auto *item = list->last; item != nullptr; item = item->prev)
+        backwards.insert(backwards.begin(), item->ptr);
     EXPECT_EQ(payloads(list), backwards);
     if (list->first != nullptr) {
         EXPECT_EQ(list->first->prev, nullptr);
@@ -68,11 +69,11 @@ TEST_P(ListRemove, KeepsChainConsistent) {
     expect_consistent(list.get());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Positions, ListRemove,
-    ::testing::Values(RemoveCase{"first", 0, {&b, &c}}, RemoveCase{"middle", 1, {&a, &c}},
-                      RemoveCase{"last", 2, {&a, &b}}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Positions, ListRemove,
+                         ::testing::Values(RemoveCase{"first", 0, {&b, &c}},
+                                           RemoveCase{"middle", 1, {&a, &c}},
+                                           RemoveCase{"last", 2, {&a, &b}}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(List, RemovingTheOnlyItemEmptiesTheList) {
     ListPtr list(morvane_create_list());

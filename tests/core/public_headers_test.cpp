@@ -2,4 +2,6 @@
 
 extern "C" int morvane_public_headers_compile_as_c(void);
 
-TEST(PublicHeaders, CompileAsPlainC) { EXPECT_EQ(morvane_public_headers_compile_as_c(), 1); }
+TEST(PublicHeaders, CompileAsPlainC) {
+    EXPECT_EQ(morvane_public_headers_compile_as_c(), 1);
+}

@@ -110,9 +110,9 @@ TEST(Registry, InitResultsDecideInitializedAndDestroyOrder) {
     EXPECT_EQ(b.initialized, 0);
     EXPECT_EQ(c.initialized, 1);
     morvane_destroy();
-    EXPECT_EQ(calls, (std::vector<std::string>{"init:A", "init:B", "init:C", "destroy:A",
-                                               "destroy:C", "shutdown:A", "shutdown:B",
-                                               "shutdown:C"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"init:A", "init:B", "init:C", "destroy:A", "destroy:C",
+                                        "shutdown:A", "shutdown:B", "shutdown:C"}));
     EXPECT_EQ(a.initialized, 1) << "destroy leaves initialized as it is";
 }
 
