@@ -4,8 +4,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-for preset in asan tsan; do
-  cmake --preset "$preset"
-  cmake --build --preset "$preset"
-  ctest --preset "$preset"
-done
+cmake --preset asan
+cmake --build --preset asan
+ctest --preset asan
+
+# Only the suites that start threads are built and run under tsan.
+cmake --preset tsan
+cmake --build --preset tsan --target threaded_suites
+ctest --preset tsan
