@@ -10,20 +10,7 @@ namespace {
 using morvane::regions::print_color;
 
 const char *type_name(morvane_region_type type) {
-    switch (type) {
-        case MORVANE_REGION_TYPE_CONTAINER:
-            return "Container";
-        case MORVANE_REGION_TYPE_LINE:
-            return "Line";
-        case MORVANE_REGION_TYPE_BUTTON:
-            return "Button";
-        case MORVANE_REGION_TYPE_GRAPHIC:
-            return "Graphic";
-        case MORVANE_REGION_TYPE_TEXT:
-            return "Text";
-        default:
-            return "";
-    }
+    return morvane::regions::region_type_name(type, true);
 }
 
 void print_button(const morvane_hid_feature_region_button &button) {

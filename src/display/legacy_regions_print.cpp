@@ -10,16 +10,7 @@ namespace {
 using morvane::regions::print_color;
 
 const char *type_name(morvane_region_type type) {
-    switch (type) {
-        case MORVANE_REGION_TYPE_CONTAINER:
-            return "Container";
-        case MORVANE_REGION_TYPE_LINE:
-            return "Line";
-        case MORVANE_REGION_TYPE_BUTTON:
-            return "Button";
-        default:
-            return "";
-    }
+    return morvane::regions::region_type_name(type, false);
 }
 
 void print_region(const morvane_device_region_info &region) {
