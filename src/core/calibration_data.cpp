@@ -73,8 +73,7 @@ void morvane_print_calibration_data(morvane_hid_feature_calibration_data *report
 
 morvane_error_code morvane_set_calibration_data(morvane_device *device,
                                                 morvane_hid_feature_calibration_data report) {
-    MORVANE_FUNCTION_SCOPE();
-    return report::set_record(device, layouts::calibration_data, report);
+    return report::set_record_exit_first(device, layouts::calibration_data, report);
 }
 
 }  // extern "C"

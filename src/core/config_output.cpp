@@ -116,8 +116,7 @@ void morvane_print_output_configuration(morvane_hid_feature_output_parameters *r
 
 morvane_error_code morvane_set_output_configuration(morvane_device *device,
                                                     morvane_hid_feature_output_parameters report) {
-    MORVANE_FUNCTION_SCOPE();
-    return report::set_record(device, layouts::output_configuration_write, report);
+    return report::set_record_exit_first(device, layouts::output_configuration_write, report);
 }
 
 }  // extern "C"

@@ -101,8 +101,7 @@ void morvane_print_peripheral_configuration(morvane_hid_feature_peripheral_confi
 
 morvane_error_code morvane_set_peripheral_configuration(
     morvane_device *device, morvane_hid_feature_peripheral_configuration report) {
-    MORVANE_FUNCTION_SCOPE();
-    return report::set_record(device, layouts::peripheral_configuration, report);
+    return report::set_record_exit_first(device, layouts::peripheral_configuration, report);
 }
 
 morvane_hid_feature_display_settings morvane_get_display_settings(morvane_device *device) {

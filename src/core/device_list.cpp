@@ -10,11 +10,11 @@ void append_chain(morvane_device **tail_link, morvane_device *chain) {
     *tail_link = chain;
 }
 
-// A record still open is closed first (which also ends its read-until-done
-// thread), so no reader is left running on a record that is about to go.
+// A record still open is closed first, and its read-until-done thread is
+// ended also when the record was closed already (the thread may still be
+// inside a read), so no reader is left running on a record that is about to
+// go, whichever driver listed it.
 void close_before_free(morvane_device *device) {
-    if (!morvane::device_is_open(device))
-        return;
     morvane_device_read_done(device);
     if (morvane::device_is_open(device))
         morvane_close_device(device);

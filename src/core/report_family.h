@@ -93,6 +93,25 @@ morvane_error_code set_record(morvane_device *device, const Layout &layout, cons
                : MORVANE_CODE_ERROR;
 }
 
+// The setter form whose exit line comes before the write goes out (output
+// and peripheral configuration, calibration data). The entry and exit lines
+// carry the calling setter's own name and place.
+template <class Record>
+morvane_error_code set_record_exit_first(morvane_device *device, const Layout &layout,
+                                         const Record &record,
+                                         const char *function = __builtin_FUNCTION(),
+                                         const char *file = __builtin_FILE(),
+                                         int line = __builtin_LINE()) {
+    Buffer buffer;
+    {
+        log::FunctionScope scope(function, file, line);
+        encode_record(layout, record, buffer);
+    }
+    return morvane_hid_set_feature_report(device, buffer.data(), layout.length) == 1
+               ? MORVANE_CODE_SUCCESS
+               : MORVANE_CODE_ERROR;
+}
+
 // A command without a record: report id and one value byte.
 inline morvane_error_code send_byte_command(morvane_device *device, uint8_t report_id,
                                             uint8_t value) {

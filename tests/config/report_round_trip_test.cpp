@@ -218,4 +218,59 @@ INSTANTIATE_TEST_SUITE_P(WritableReports, ReportRoundTrip, testing::ValuesIn(cas
                              return info.param.name;
                          });
 
+// Three setters log their exit before their report goes out: their leaving
+// line comes ahead of the raw write's entry line, once.
+struct ExitFirst {
+    std::string name;
+    std::string function;
+    std::function<morvane_error_code(morvane_device *)> write;
+};
+
+void PrintTo(const ExitFirst &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class SetterExitsBeforeTheWrite : public sim::SimFixture,
+                                  public testing::WithParamInterface<ExitFirst> {};
+
+TEST_P(SetterExitsBeforeTheWrite, LeavingLinePrecedesTheRawWrite) {
+    const ExitFirst &c = GetParam();
+    log.start(MORVANE_DEBUG_LEVEL_FINEST);
+    ASSERT_EQ(c.write(device), MORVANE_CODE_SUCCESS);
+    const std::vector<sim::LogLine> lines = log.lines();
+    std::vector<std::string> trace;
+    for (const sim::LogLine &line : lines)
+        if (line.function == c.function || line.function == "morvane_hid_set_feature_report")
+            trace.push_back(line.function + ": " + line.message);
+    EXPECT_EQ(trace, (std::vector<std::string>{
+                         c.function + ": ==> Entering Function",
+                         c.function + ": <== Leaving Function",
+                         "morvane_hid_set_feature_report: ==> Entering Function",
+                         "morvane_hid_set_feature_report: <== Leaving Function",
+                     }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ExitFirstSetters, SetterExitsBeforeTheWrite,
+    testing::Values(ExitFirst{"OutputConfiguration", "morvane_set_output_configuration",
+                              [](morvane_device *d) {
+                                  return morvane_set_output_configuration(
+                                      d, morvane_hid_feature_output_parameters{
+                                             0, 1, REAL_TIME, MORVANE_OUTPUT_COMPRESSED_LORES, 100,
+                                             0, 0});
+                              }},
+                    ExitFirst{"PeripheralConfiguration", "morvane_set_peripheral_configuration",
+                              [](morvane_device *d) {
+                                  morvane_hid_feature_peripheral_configuration r{};
+                                  r.mag_card_output = MORVANE_MAG_CARD_KEYBOARD;
+                                  return morvane_set_peripheral_configuration(d, r);
+                              }},
+                    ExitFirst{"CalibrationData", "morvane_set_calibration_data",
+                              [](morvane_device *d) {
+                                  morvane_hid_feature_calibration_data r{};
+                                  r.calibration_type = 1;
+                                  return morvane_set_calibration_data(d, r);
+                              }}),
+    [](const testing::TestParamInfo<ExitFirst> &info) { return info.param.name; });
+
 }  // namespace

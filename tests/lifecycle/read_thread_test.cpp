@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -52,9 +54,40 @@ morvane_device_driver loop_table = {
     nullptr,     loop_free,   nullptr,   nullptr,    nullptr,
 };
 
-morvane_device *open_by_hand() {
+// A driver whose read blocks until the test opens the gate.
+std::mutex gate_mutex;
+std::condition_variable gate_changed;
+bool gate_open = false;
+bool read_entered = false;
+bool freed = false;
+
+morvane_error_code gated_read(morvane_device *) {
+    note("read entered");
+    std::unique_lock lock(gate_mutex);
+    read_entered = true;
+    gate_changed.notify_all();
+    gate_changed.wait(lock, [] { return gate_open; });
+    note("read left");
+    return MORVANE_CODE_SUCCESS;
+}
+morvane_error_code gated_free(morvane_device *device) {
+    note("free");
+    std::free(device);
+    std::lock_guard lock(gate_mutex);
+    freed = true;
+    gate_changed.notify_all();
+    return MORVANE_CODE_SUCCESS;
+}
+
+morvane_device_driver gated_table = {
+    nullptr,     nullptr,     loop_fail, loop_close, nullptr, gated_read, loop_report,
+    loop_report, loop_report, nullptr,   nullptr,    nullptr, 0,          nullptr,
+    nullptr,     gated_free,  nullptr,   nullptr,    nullptr,
+};
+
+morvane_device *open_by_hand(morvane_device_driver *driver = &loop_table) {
     auto *record = static_cast<morvane_device *>(std::calloc(1, sizeof(morvane_device)));
-    record->driver = &loop_table;
+    record->driver = driver;
     morvane::set_device_open(record, true);
     morvane::attachments::begin_open(record);
     return record;
@@ -94,6 +127,30 @@ TEST_F(ReadThread, ReadDoneClosesTheDeviceAndJoins) {
     EXPECT_EQ(events, (std::vector<std::string>{"read", "close"}));
     morvane_free_device_list(record);
     EXPECT_EQ(events, (std::vector<std::string>{"read", "close", "free"}));
+}
+
+// A record closed while its thread is inside a read is freed only after that
+// read returned and the thread ended, whatever driver listed it.
+TEST_F(ReadThread, FreeingAClosedRecordWaitsForItsThread) {
+    gate_open = read_entered = freed = false;
+    morvane_device *record = open_by_hand(&gated_table);
+    morvane_device_read_until_done(record);
+    {
+        std::unique_lock lock(gate_mutex);
+        gate_changed.wait(lock, [] { return read_entered; });
+    }
+    ASSERT_EQ(morvane_close_device(record), MORVANE_CODE_SUCCESS);
+    // Opens the gate once the record is freed, or after a while when the
+    // free (rightly) waits for the read.
+    std::thread opener([] {
+        std::unique_lock lock(gate_mutex);
+        gate_changed.wait_for(lock, std::chrono::milliseconds(200), [] { return freed; });
+        gate_open = true;
+        gate_changed.notify_all();
+    });
+    morvane_free_device_list(record);
+    opener.join();
+    EXPECT_EQ(events, (std::vector<std::string>{"read entered", "close", "read left", "free"}));
 }
 
 }  // namespace
