@@ -6,25 +6,14 @@
 #include "core/calibration_layouts.h"
 #include "core/report_family.h"
 #include "morvane/morvane-calibration.h"
+#include "support/layout_codec.h"
 
 namespace {
 
 using namespace morvane;
 
-template <class Record>
-Record decoded(const report::Layout &layout, std::vector<uint8_t> wire) {
-    wire.resize(layout.length);
-    Record record{};
-    report::decode(layout.fields, wire.data(), &record);
-    return record;
-}
-
-template <class Record>
-std::vector<uint8_t> encoded(const report::Layout &layout, const Record &record) {
-    report::Buffer buffer;
-    report::encode_record(layout, record, buffer);
-    return {buffer.begin(), buffer.begin() + layout.length};
-}
+using morvane_test::decoded;
+using morvane_test::encoded;
 
 TEST(PenParametersLayout, DecodesByte15BitsAndEncodesThemBack) {
     const std::vector<uint8_t> wire{50,   0xE8, 0x03, 0xD0, 0x07, 0xB8, 0x0B, 4,    5,

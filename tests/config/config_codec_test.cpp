@@ -10,25 +10,14 @@
 #include "core/config_layouts.h"
 #include "core/report_family.h"
 #include "morvane/morvane-config.h"
+#include "support/layout_codec.h"
 
 namespace {
 
 using namespace morvane;
 
-template <class Record>
-Record decoded(const report::Layout &layout, std::vector<uint8_t> wire) {
-    wire.resize(layout.length);
-    Record record{};
-    report::decode(layout.fields, wire.data(), &record);
-    return record;
-}
-
-template <class Record>
-std::vector<uint8_t> encoded(const report::Layout &layout, const Record &record) {
-    report::Buffer buffer;
-    report::encode_record(layout, record, buffer);
-    return {buffer.begin(), buffer.begin() + layout.length};
-}
+using morvane_test::decoded;
+using morvane_test::encoded;
 
 TEST(GeneralParametersLayout, DecodesEveryBitField) {
     const auto r = decoded<morvane_hid_feature_general_parameters>(
