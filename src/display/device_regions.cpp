@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <memory>
 
-#include "core/feature_access.h"
-#include "core/log.h"
-#include "core/report_family.h"
-#include "display/region_table.h"
+#include "device/feature_access.h"
+#include "base/log.h"
+#include "reports/report_family.h"
+#include "device/region_table.h"
 #include "morvane/morvane-status.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/report_layout.h"
+#include "reports/report_layout.h"
 #include "display/device_regions.h"
 
 namespace morvane::content {

@@ -1,8 +1,8 @@
 // What the display shows (report 101) and chunks of pixels (report 103).
 #include <cstring>
 
-#include "core/log.h"
-#include "core/report_family.h"
+#include "base/log.h"
+#include "reports/report_family.h"
 #include "morvane/morvane-display.h"
 #include "morvane/morvane-status.h"
 

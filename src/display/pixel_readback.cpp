@@ -2,9 +2,9 @@
 // pixels from there (report 105).
 #include <algorithm>
 
-#include "core/feature_access.h"
-#include "core/log.h"
-#include "core/report_family.h"
+#include "device/feature_access.h"
+#include "base/log.h"
+#include "reports/report_family.h"
 #include "morvane/morvane-display.h"
 
 namespace morvane::display {

@@ -2,8 +2,8 @@
 // 1024 bytes (142), delete (143) and the free space (144).
 #include <algorithm>
 
-#include "core/log.h"
-#include "core/report_family.h"
+#include "base/log.h"
+#include "reports/report_family.h"
 #include "display/device_regions.h"
 #include "morvane/morvane-content.h"
 #include "morvane/morvane-status.h"

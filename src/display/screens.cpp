@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/feature_access.h"
-#include "core/log.h"
-#include "core/report_family.h"
+#include "device/feature_access.h"
+#include "base/log.h"
+#include "reports/report_family.h"
 #include "display/device_regions.h"
 #include "morvane/morvane-content.h"
 #include "morvane/morvane-status.h"

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/calibration_layouts.h"
-#include "core/report_family.h"
+#include "reports/calibration_layouts.h"
+#include "reports/report_family.h"
 #include "morvane/morvane-calibration.h"
 #include "support/layout_codec.h"
 

@@ -7,8 +7,8 @@
 
 #include "config/raw_enum.h"
 
-#include "core/config_layouts.h"
-#include "core/report_family.h"
+#include "reports/config_layouts.h"
+#include "reports/report_family.h"
 #include "morvane/morvane-config.h"
 #include "support/layout_codec.h"
 

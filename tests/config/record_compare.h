@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/report_layout.h"
+#include "reports/report_layout.h"
 
 namespace morvane::testing_support {
 

@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "config/record_compare.h"
-#include "core/calibration_layouts.h"
-#include "core/config_layouts.h"
+#include "reports/calibration_layouts.h"
+#include "reports/config_layouts.h"
 #include "morvane/morvane-calibration.h"
 #include "morvane/morvane-config.h"
 #include "sim/sim_fixture.h"

@@ -10,9 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "config/record_compare.h"
-#include "core/calibration_layouts.h"
-#include "core/config_layouts.h"
-#include "core/report_layout.h"
+#include "reports/calibration_layouts.h"
+#include "reports/config_layouts.h"
+#include "reports/report_layout.h"
 #include "morvane/morvane-calibration.h"
 #include "morvane/morvane-config.h"
 #include "sim/sim_fixture.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "display/region_table.h"
+#include "device/region_table.h"
 #include "sim/sim_fixture.h"
 
 namespace morvane::content::testing {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/feature_access.h"
-#include "core/report_family.h"
+#include "device/feature_access.h"
+#include "reports/report_family.h"
 #include "sim/sim_fixture.h"
 
 namespace morvane::sim {

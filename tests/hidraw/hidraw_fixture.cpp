@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "linux/real_driver.h"
+#include "drivers/linux/real_driver.h"
 #include "sim/sim_fixture.h"
 
 namespace morvane::hidraw {

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "core/identity_layouts.h"
-#include "core/report_layout.h"
+#include "reports/identity_layouts.h"
+#include "reports/report_layout.h"
 #include "morvane/morvane-identity.h"
 
 namespace {

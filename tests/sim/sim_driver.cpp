@@ -1,8 +1,8 @@
 // The "SIM" driver table over the attached simulated pads.
 #include "sim/sim_driver.h"
 
-#include "core/device_open_flag.h"
-#include "display/region_table.h"
+#include "device/device_open_flag.h"
+#include "device/region_table.h"
 
 #include <algorithm>
 #include <cstdlib>

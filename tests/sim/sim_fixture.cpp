@@ -1,7 +1,7 @@
 #include "sim/sim_fixture.h"
 
-#include "core/feature_access.h"
-#include "core/sleep_hook.h"
+#include "device/feature_access.h"
+#include "base/sleep_hook.h"
 
 namespace morvane::sim {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/maintenance_internal.h"
+#include "reports/maintenance_internal.h"
 #include "sim/sim_identity.h"
 
 namespace morvane::sim {

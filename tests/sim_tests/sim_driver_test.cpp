@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/feature_access.h"
+#include "device/feature_access.h"
 #include "sim/sim_fixture.h"
 
 namespace morvane::sim {
