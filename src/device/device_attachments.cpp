@@ -85,18 +85,4 @@ Removal remove_callback(morvane_device *device, morvane_input_callback callback)
                : Removal::kNotListed;
 }
 
-void forget(morvane_device *device) {
-    const int own_readers = delivery::Reader::on_this_thread(device);
-    std::unique_lock guard(slots::lock());
-    slots::Slot &slot = slots::slot_locked(device);
-    ++slot.waiters;
-    slots::reader_ended().wait(guard, [&] { return slot.readers <= own_readers; });
-    --slot.waiters;
-    if (slot.readers == 0 && slot.release_pending) {
-        slot.release_pending = false;
-        regions::release_device_tables(device);
-    }
-    slots::forget_locked(device);
-}
-
 }  // namespace morvane::attachments

@@ -31,8 +31,4 @@ bool add_callback(morvane_device *device, morvane_input_callback callback);
 enum class Removal { kRemoved, kNothingListed, kNotListed };
 Removal remove_callback(morvane_device *device, morvane_input_callback callback);
 
-// Before the record is freed: waits for readers on other threads to end,
-// releases what a close left to them, and drops the record's slot.
-void forget(morvane_device *device);
-
 }  // namespace morvane::attachments

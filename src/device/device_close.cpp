@@ -1,8 +1,8 @@
 // Closing a pad: readers are told, the attachments are released (or left
 // to a delivery still under way), the driver closes, and the record leaves
 // the open-device list.
-#include "device/device_attachments.h"
 #include "base/log.h"
+#include "device/device_attachments.h"
 
 extern "C" {
 

@@ -1,7 +1,7 @@
 // Delivery of one raw input report: parse it, call the device's input
 // callbacks on this thread, free the parsed report.
-#include "device/input_delivery.h"
 #include "base/log.h"
+#include "device/input_delivery.h"
 
 extern "C" {
 

@@ -1,7 +1,7 @@
 // Listing the pads of every started driver, counting and freeing the chain.
-#include "device/device_attachments.h"
-#include "device/device_open_flag.h"
 #include "base/log.h"
+#include "device/device_open_flag.h"
+#include "device/device_record.h"
 
 namespace {
 
@@ -55,7 +55,9 @@ void morvane_free_device_list(morvane_device *devices) {
         morvane_lock_open_devices();
         morvane_list_remove_ptr(morvane_get_open_devices(), device);
         morvane_unlock_open_devices();
-        morvane::attachments::forget(device);
+        // The driver's free_device releases the library's part too; doing
+        // it here first means a driver that forgets leaves nothing behind.
+        morvane::release_record(device);
         morvane_device *next = device->next;
         device->driver->free_device(device);
         device = next;

@@ -1,9 +1,9 @@
 // Opening a pad: the driver's open, the wait for the pad's own start-up,
 // the attachments every later call needs, and the open-device list.
-#include "device/device_attachments.h"
-#include "device/device_open_flag.h"
 #include "base/log.h"
 #include "base/sleep_hook.h"
+#include "device/device_attachments.h"
+#include "device/device_open_flag.h"
 #include "morvane/morvane-fonts.h"
 #include "morvane/morvane-identity.h"
 #include "morvane/morvane-regions.h"

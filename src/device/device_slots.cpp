@@ -1,20 +1,7 @@
-// The side table of per-record library state.
+// The delivery slots of the private device records.
 #include "device/device_slots.h"
 
-#include <unordered_map>
-
 namespace morvane::slots {
-
-namespace {
-
-// Built on first use and never destroyed, so readers on threads that outlive
-// static destruction still find it.
-std::unordered_map<const morvane_device *, Slot> &table() {
-    static auto *slots = new std::unordered_map<const morvane_device *, Slot>;
-    return *slots;
-}
-
-}  // namespace
 
 std::mutex &lock() {
     static auto *mutex = new std::mutex;
@@ -27,18 +14,18 @@ std::condition_variable &reader_ended() {
 }
 
 Slot &slot_locked(const morvane_device *device) {
-    return table()[device];
+    return record::of(device).slot;
 }
 
 void forget_locked(const morvane_device *device) {
-    auto found = table().find(device);
-    if (found == table().end())
+    record::DeviceRecord *found = record::find(device);
+    if (found == nullptr)
         return;
-    if (found->second.readers > 0) {
-        found->second.forgotten = true;
+    if (found->slot.readers > 0) {
+        found->slot.forgotten = true;
         return;
     }
-    table().erase(found);
+    record::drop(device);
 }
 
 }  // namespace morvane::slots

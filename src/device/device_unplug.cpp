@@ -1,8 +1,11 @@
 // A driver's notice that a pad went away: wake the readers of every open
-// record with that path; the reader that wakes up closes the device.
+// record with that path; the reader that wakes up closes the device. The
+// same wake-up ends a blocked read when a record is closed.
 #include <cstring>
 
 #include "base/log.h"
+#include "device/driver_extension.h"
+#include "device/read_loop.h"
 
 extern "C" {
 
@@ -19,6 +22,19 @@ void morvane_handle_device_unplug(const char *path) {
         }
     }
     morvane_unlock_open_devices();
+}
+
+// Wakes a read blocked on the device at once instead of at its time-out.
+// The woken reader closes the device when nobody has done so yet (an unplug
+// notice); a read-until-done loop of the record does not start another read.
+void morvane_device_notify_close(morvane_device *device) {
+    MORVANE_FUNCTION_SCOPE();
+    if (device == nullptr)
+        return;
+    morvane::read_loop::stop(device);
+    const morvane::DriverExtension *extension = morvane::driver_extension(device->driver);
+    if (extension != nullptr && extension->wake_blocked_read != nullptr)
+        extension->wake_blocked_read(device);
 }
 
 }  // extern "C"

@@ -2,6 +2,7 @@
 #include "device/hotplug_callbacks.h"
 
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "base/log.h"
@@ -34,6 +35,25 @@ void notify(morvane_hotplug_type type, const char *path) {
             snapshot.push_back(reinterpret_cast<morvane_hotplug_callback>(item->ptr));
     }
     for (morvane_hotplug_callback callback : snapshot) callback(type, path);
+}
+
+void create_list() {
+    morvane_list *list = morvane_create_list();
+    {
+        std::lock_guard guard(callbacks_lock());
+        if (morvane_device_callbacks == nullptr)
+            std::swap(morvane_device_callbacks, list);
+    }
+    morvane_list_free(list);
+}
+
+void free_list() {
+    morvane_list *list = nullptr;
+    {
+        std::lock_guard guard(callbacks_lock());
+        std::swap(morvane_device_callbacks, list);
+    }
+    morvane_list_free(list);
 }
 
 }  // namespace morvane::hotplug

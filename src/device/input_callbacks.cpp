@@ -1,6 +1,6 @@
 // Registration of the input callbacks of an open device.
-#include "device/device_attachments.h"
 #include "base/log.h"
+#include "device/device_attachments.h"
 
 extern "C" {
 

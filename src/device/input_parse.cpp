@@ -6,8 +6,8 @@
 #include <type_traits>
 
 #include "base/byte_order.h"
-#include "device/input_delivery.h"
 #include "base/log.h"
+#include "device/input_delivery.h"
 
 namespace morvane::input {
 

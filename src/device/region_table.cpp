@@ -6,26 +6,21 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <unordered_map>
 #include <vector>
 
+#include "device/device_record.h"
 #include "morvane/morvane-regions.h"
 
 namespace morvane::regions {
 
 namespace {
 
-// Tables replaced while their device is open, per device. The same lock
-// serialises the writers of `regions`, so two concurrent slot updates
-// never lose one another.
-struct RetiredTables {
-    std::mutex lock;
-    std::unordered_map<const morvane_device *, std::vector<morvane_device_region_info *>> tables;
-};
-
-RetiredTables &retired() {
-    static RetiredTables *instance = new RetiredTables;  // outlives every static destructor
-    return *instance;
+// Guards the tables replaced while their device is open (kept in the
+// device's private record) and serialises the writers of `regions`, so two
+// concurrent slot updates never lose one another.
+std::mutex &tables_lock() {
+    static auto *mutex = new std::mutex;  // outlives every static destructor
+    return *mutex;
 }
 
 std::atomic_ref<morvane_device_region_info *> regions_of(const morvane_device *device) {
@@ -37,7 +32,7 @@ std::atomic_ref<morvane_device_region_info *> regions_of(const morvane_device *d
 void install(morvane_device *device, morvane_device_region_info *table) {
     morvane_device_region_info *old = regions_of(device).exchange(table, std::memory_order_acq_rel);
     if (old != nullptr && old != table)
-        retired().tables[device].push_back(old);
+        record::of(device).retired_tables.push_back(old);
 }
 
 }  // namespace
@@ -58,7 +53,7 @@ const morvane_device_region_info *current_table(const morvane_device *device) {
 bool replace_device_table(morvane_device *device, morvane_device_region_info *table) {
     if (table == nullptr)
         return false;
-    std::lock_guard guard(retired().lock);
+    std::lock_guard guard(tables_lock());
     install(device, table);
     return true;
 }
@@ -70,7 +65,7 @@ bool refresh_device_table(morvane_device *device) {
 void store_device_slot(morvane_device *device, size_t count,
                        const morvane_device_region_info &region,
                        morvane_device_region_info *spare) {
-    std::lock_guard guard(retired().lock);
+    std::lock_guard guard(tables_lock());
     const morvane_device_region_info *current = regions_of(device).load(std::memory_order_acquire);
     if (current != nullptr && count > 0)
         std::memcpy(spare, current, count * sizeof(morvane_device_region_info));
@@ -83,21 +78,18 @@ void store_device_slot(morvane_device *device, size_t count,
 void release_device_tables(morvane_device *device) {
     std::vector<morvane_device_region_info *> tables;
     {
-        std::lock_guard guard(retired().lock);
-        auto found = retired().tables.find(device);
-        if (found != retired().tables.end()) {
-            tables = std::move(found->second);
-            retired().tables.erase(found);
-        }
+        std::lock_guard guard(tables_lock());
+        if (record::DeviceRecord *found = record::find(device))
+            tables.swap(found->retired_tables);
         tables.push_back(regions_of(device).exchange(nullptr, std::memory_order_acq_rel));
     }
     for (morvane_device_region_info *table : tables) free_table(table);
 }
 
 size_t retired_table_count(const morvane_device *device) {
-    std::lock_guard guard(retired().lock);
-    auto found = retired().tables.find(device);
-    return found == retired().tables.end() ? 0 : found->second.size();
+    std::lock_guard guard(tables_lock());
+    const record::DeviceRecord *found = record::find(device);
+    return found == nullptr ? 0 : found->retired_tables.size();
 }
 
 }  // namespace morvane::regions

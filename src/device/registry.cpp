@@ -1,9 +1,9 @@
 // The driver registry and the start-up and shut-down of the library.
 #include "base/log.h"
+#include "device/driver_extension.h"
+#include "device/hotplug_callbacks.h"
 #include "morvane/morvane-device.h"
 #include "morvane/morvane-input.h"
-
-extern "C" morvane_device_driver morvane_real_driver;
 
 namespace {
 
@@ -63,11 +63,12 @@ void morvane_init(void) {
                 morvane_get_ordavis_version(), morvane_get_ordavis_build_date());
     if (morvane_driver_list == nullptr)
         morvane_driver_list = morvane_create_list();
-    morvane_add_device_driver(&morvane_real_driver);
+    morvane_add_device_driver(morvane::platform::local_driver());
     morvane_os_init();
     morvane_load_additional_drivers();
     MORVANE_LOG(MORVANE_DEBUG_LEVEL_FINE, "Attempting to initialize %u driver(s).",
                 static_cast<unsigned>(morvane_get_driver_count()));
+    morvane::hotplug::create_list();
     for_each_driver([](morvane_device_driver *driver) {
         MORVANE_LOG(MORVANE_DEBUG_LEVEL_FINE, "Attempting to initialize driver '%s'.",
                     driver->get_name());
@@ -90,6 +91,8 @@ void morvane_destroy(void) {
             if (driver->initialized)
                 driver->driver_destroy(driver);
         });
+        // Every driver's hot-plug thread has stopped.
+        morvane::hotplug::free_list();
         // The open-device list goes under its lock; the lock itself lives on.
         morvane_lock_open_devices();
         morvane_list *open_devices = morvane_get_open_devices();

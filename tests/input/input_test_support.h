@@ -10,6 +10,7 @@
 
 #include "device/device_attachments.h"
 #include "device/device_open_flag.h"
+#include "device/device_record.h"
 #include "device/region_table.h"
 #include "morvane/morvane-ordavis.h"
 

@@ -15,8 +15,8 @@
 #include <system_error>
 #include <thread>
 
-#include "device/hotplug_callbacks.h"
 #include "base/log.h"
+#include "device/hotplug_callbacks.h"
 #include "drivers/linux/real_driver.h"
 #include "morvane/morvane-input.h"
 
@@ -171,7 +171,6 @@ morvane_error_code morvane_real_driver_init(void) {
     std::lock_guard lock(driver_mutex);
     if (started)
         return MORVANE_CODE_SUCCESS;  // a second init starts nothing new
-    morvane_set_device_callbacks(morvane_create_list());
     started = true;
     start_hotplug_thread();
     return MORVANE_CODE_SUCCESS;
@@ -183,11 +182,6 @@ morvane_error_code morvane_real_driver_destroy(morvane_device_driver *) {
     if (!started)
         return MORVANE_CODE_SUCCESS;
     stop_hotplug_thread();
-    // Unpublish the list before freeing it, so a late registration cannot
-    // reach freed memory.
-    morvane_list *callbacks = morvane_get_device_callbacks();
-    morvane_set_device_callbacks(nullptr);
-    morvane_list_free(callbacks);
     started = false;
     return MORVANE_CODE_SUCCESS;
 }

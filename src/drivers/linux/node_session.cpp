@@ -7,8 +7,9 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstdint>
-#include <map>
 #include <mutex>
+
+#include "device/device_record.h"
 
 namespace morvane::real {
 
@@ -19,20 +20,23 @@ struct NodeSession {
     std::condition_variable idle;
     int users = 0;
     bool ending = false;
+
+    NodeSession() = default;
+    NodeSession(const NodeSession &) = delete;
+    NodeSession &operator=(const NodeSession &) = delete;
+    // A session dropped with its record (freed without a close) closes its
+    // wake-up descriptor; the node's descriptor is left as it is.
+    ~NodeSession() {
+        if (wake_fd >= 0)
+            close(wake_fd);
+    }
 };
 
 namespace {
 
-std::mutex sessions_mutex;
-std::map<morvane_device *, std::shared_ptr<NodeSession>> &sessions() {
-    static std::map<morvane_device *, std::shared_ptr<NodeSession>> all;
-    return all;
-}
-
+// Only this driver's records carry a session as their driver state.
 std::shared_ptr<NodeSession> find(morvane_device *device) {
-    std::lock_guard lock(sessions_mutex);
-    auto it = sessions().find(device);
-    return it == sessions().end() ? nullptr : it->second;
+    return std::static_pointer_cast<NodeSession>(record::driver_state(device));
 }
 
 void wake(NodeSession &session) {
@@ -51,16 +55,9 @@ bool start_session(morvane_device *device, int node_fd) {
     auto session = std::make_shared<NodeSession>();
     session->node_fd = node_fd;
     session->wake_fd = wake_fd;
-    std::shared_ptr<NodeSession> stale;
-    {
-        std::lock_guard lock(sessions_mutex);
-        auto &slot = sessions()[device];
-        stale = std::move(slot);
-        slot = std::move(session);
-    }
-    // A record opened again without a close between keeps one session.
-    if (stale)
-        close(stale->wake_fd);
+    // A record opened again without a close between keeps one session; the
+    // one it replaces closes its wake-up descriptor when its last use ends.
+    record::set_driver_state(device, std::move(session));
     return true;
 }
 
@@ -73,15 +70,9 @@ bool wake_session(morvane_device *device) {
 }
 
 int end_session(morvane_device *device) {
-    std::shared_ptr<NodeSession> session;
-    {
-        std::lock_guard lock(sessions_mutex);
-        auto it = sessions().find(device);
-        if (it == sessions().end())
-            return -1;
-        session = std::move(it->second);
-        sessions().erase(it);
-    }
+    auto session = std::static_pointer_cast<NodeSession>(record::take_driver_state(device));
+    if (!session)
+        return -1;
     std::unique_lock lock(session->mutex);
     session->ending = true;
     wake(*session);
@@ -89,10 +80,6 @@ int end_session(morvane_device *device) {
     close(session->wake_fd);
     session->wake_fd = -1;
     return session->node_fd;
-}
-
-void forget_session(morvane_device *device) {
-    (void)end_session(device);
 }
 
 NodeUse::NodeUse(morvane_device *device) {

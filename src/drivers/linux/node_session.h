@@ -1,7 +1,7 @@
-// The library-side state of an open hidraw node: its descriptor, a wake-up
+// The driver's state of an open hidraw node: its descriptor, a wake-up
 // descriptor that a close polls beside it, and a count of the threads that
-// are using the descriptor right now. The public record's layout is fixed,
-// so this lives here, keyed by the record.
+// are using the descriptor right now. It is kept as the driver's state in
+// the record's private record, so freeing the record releases it.
 #pragma once
 
 #include <memory>
@@ -24,10 +24,6 @@ bool wake_session(morvane_device *device);
 // any more and hands back the node's descriptor for closing, or -1 when the
 // record had no session.
 int end_session(morvane_device *device);
-
-// Drops the session of a record that is being freed without having been
-// closed; the node's descriptor is left as it is.
-void forget_session(morvane_device *device);
 
 // The use of a record's node for one poll, read or request. While a use is
 // held the descriptor is not closed; a use of a record whose session is

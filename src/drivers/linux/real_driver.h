@@ -56,11 +56,8 @@ inline constexpr size_t kMaxFeatureLength = 16383;
 int read_wait_ms();
 void set_read_wait_ms_for_tests(int milliseconds);
 
-// Forgets the read-until-done thread of a record that is being freed.
-void forget_read_loop(morvane_device *device);
-
-// Stops the read-until-done loop of a record so that it cannot carry on
-// after the record was closed (and perhaps opened again).
-void stop_read_loop(morvane_device *device);
+// The driver's extension: wakes a read blocked on the record's node at once;
+// the woken read closes the record when nobody has (an unplug notice).
+void wake_blocked_read(morvane_device *device);
 
 }  // namespace morvane::real

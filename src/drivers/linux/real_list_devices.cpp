@@ -6,8 +6,8 @@
 #include <cstring>
 #include <memory>
 
-#include "build_config.h"
 #include "base/log.h"
+#include "build_config.h"
 #include "drivers/linux/real_driver.h"
 
 namespace {

@@ -8,14 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "device/device_open_flag.h"
 #include "base/log.h"
-#include "device/region_table.h"
+#include "device/device_open_flag.h"
+#include "device/device_record.h"
 #include "drivers/linux/node_session.h"
 #include "drivers/linux/real_driver.h"
-#include "morvane/morvane-identity.h"
 #include "morvane/morvane-input.h"
-#include "morvane/morvane-regions.h"
 
 namespace {
 
@@ -51,6 +49,11 @@ int read_wait_ms() {
 
 void set_read_wait_ms_for_tests(int milliseconds) {
     read_wait.store(milliseconds < 0 ? 0 : (milliseconds > 1000 ? 1000 : milliseconds));
+}
+
+void wake_blocked_read(morvane_device *device) {
+    std::atomic_ref<uint8_t>(device->parameters.interrupted).store(1);
+    wake_session(device);
 }
 
 }  // namespace morvane::real
@@ -137,16 +140,12 @@ morvane_error_code morvane_real_free_device(morvane_device *device) {
     MORVANE_FUNCTION_SCOPE();
     if (device == nullptr)
         return MORVANE_CODE_SUCCESS;
-    morvane::real::forget_read_loop(device);
-    morvane::real::forget_session(device);
+    // The library's part first: it ends the record's read thread, which
+    // still reads through the node session.
+    morvane::release_record(device);
     free(device->manufacturer);
     free(device->model);
     free(device->path);
-    morvane::regions::release_device_tables(device);
-    if (device->uuid != nullptr)
-        morvane_free_device_uuid(device->uuid);
-    if (device->input_callbacks != nullptr)
-        morvane_list_free(device->input_callbacks);
     free(device);
     return MORVANE_CODE_SUCCESS;
 }

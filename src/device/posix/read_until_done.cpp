@@ -5,15 +5,15 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <map>
 #include <memory>
 #include <mutex>
 
-#include "device/device_open_flag.h"
 #include "base/log.h"
-#include "drivers/linux/real_driver.h"
+#include "device/device_open_flag.h"
+#include "device/device_record.h"
+#include "device/read_loop.h"
 
-namespace {
+namespace morvane::record {
 
 // One loop per started thread. Its own stop flag means a loop that was told
 // to stop never resumes, even when its record is opened again at once.
@@ -31,18 +31,23 @@ struct ReadLoop {
     }
 };
 
-std::mutex loops_mutex;
-// Loops of records, and loops that read_done detached (it was called on the
-// loop's own thread) until their thread is known to have ended.
-using LoopTable = std::map<morvane_device *, std::shared_ptr<ReadLoop>>;
-LoopTable &loops() {
-    static LoopTable all;
-    return all;
+}  // namespace morvane::record
+
+namespace {
+
+using morvane::record::ReadLoop;
+
+// Guards the loop members of every private record: the loop of a record,
+// and the loop that read_done detached (it was called on the loop's own
+// thread) until its thread is known to have ended.
+std::mutex &loops_mutex() {
+    static auto *mutex = new std::mutex;
+    return *mutex;
 }
-LoopTable &detached_loops() {
-    static LoopTable all;
-    return all;
-}
+
+using LoopMember = std::shared_ptr<ReadLoop> morvane::record::DeviceRecord::*;
+constexpr LoopMember kLoop = &morvane::record::DeviceRecord::read_loop;
+constexpr LoopMember kDetached = &morvane::record::DeviceRecord::detached_read_loop;
 
 void *read_until_done_thread(void *argument) {
     MORVANE_FUNCTION_SCOPE();
@@ -59,15 +64,11 @@ void *read_until_done_thread(void *argument) {
     return nullptr;
 }
 
-// Takes the loop of a record out of a table.
-std::shared_ptr<ReadLoop> take_loop(LoopTable &table, morvane_device *device) {
-    std::lock_guard lock(loops_mutex);
-    auto it = table.find(device);
-    if (it == table.end())
-        return nullptr;
-    auto loop = std::move(it->second);
-    table.erase(it);
-    return loop;
+// Takes a loop of a record out of its private record.
+std::shared_ptr<ReadLoop> take_loop(LoopMember member, morvane_device *device) {
+    std::lock_guard lock(loops_mutex());
+    morvane::record::DeviceRecord *record = morvane::record::find(device);
+    return record == nullptr ? nullptr : std::move(record->*member);
 }
 
 // Joins the loop's thread, or detaches it when called on that thread.
@@ -80,18 +81,17 @@ void end_thread(const ReadLoop &loop) {
 
 }  // namespace
 
-namespace morvane::real {
+namespace morvane::read_loop {
 
-void stop_read_loop(morvane_device *device) {
-    std::lock_guard lock(loops_mutex);
-    if (auto it = loops().find(device); it != loops().end())
-        it->second->stop.store(true);
+void stop(morvane_device *device) {
+    std::lock_guard lock(loops_mutex());
+    if (record::DeviceRecord *found = record::find(device); found && found->read_loop)
+        found->read_loop->stop.store(true);
 }
 
-void forget_read_loop(morvane_device *device) {
-    // A record being freed: its loop must be gone first, for it reads the
-    // record. A close has woken it, so the wait is short.
-    if (auto loop = take_loop(loops(), device)) {
+void forget(morvane_device *device) {
+    // A close has woken the loop, so the wait is short.
+    if (auto loop = take_loop(kLoop, device)) {
         loop->stop.store(true);
         if (pthread_equal(loop->thread, pthread_self())) {
             pthread_detach(loop->thread);
@@ -100,12 +100,12 @@ void forget_read_loop(morvane_device *device) {
             pthread_join(loop->thread, nullptr);
         }
     }
-    if (auto loop = take_loop(detached_loops(), device);
+    if (auto loop = take_loop(kDetached, device);
         loop && !pthread_equal(loop->thread, pthread_self()))
         loop->wait_until_finished();
 }
 
-}  // namespace morvane::real
+}  // namespace morvane::read_loop
 
 extern "C" {
 
@@ -113,22 +113,23 @@ void morvane_device_read_until_done(morvane_device *device) {
     MORVANE_FUNCTION_SCOPE();
     if (device == nullptr)
         return;
-    std::lock_guard lock(loops_mutex);
-    if (auto it = detached_loops().find(device); it != detached_loops().end()) {
-        if (!it->second->finished.load()) {
+    std::lock_guard lock(loops_mutex());
+    morvane::record::DeviceRecord &record = morvane::record::of(device);
+    if (record.detached_read_loop) {
+        if (!record.detached_read_loop->finished.load()) {
             MORVANE_REPORT_ERROR("A read thread is already running for this device.");
             return;
         }
-        detached_loops().erase(it);
+        record.detached_read_loop.reset();
     }
-    if (auto it = loops().find(device); it != loops().end()) {
-        if (!it->second->finished.load()) {
+    if (record.read_loop) {
+        if (!record.read_loop->finished.load()) {
             MORVANE_REPORT_ERROR("A read thread is already running for this device.");
             return;
         }
         // The previous loop ended on its own (a failed read); reap it.
-        end_thread(*it->second);
-        loops().erase(it);
+        end_thread(*record.read_loop);
+        record.read_loop.reset();
     }
     auto loop = std::make_shared<ReadLoop>();
     loop->device = device;
@@ -138,7 +139,7 @@ void morvane_device_read_until_done(morvane_device *device) {
         return;
     }
     device->parameters.readUntilDoneThread = loop->thread;
-    loops()[device] = loop;
+    record.read_loop = loop;
     MORVANE_LOG(MORVANE_DEBUG_LEVEL_INFO,
                 "Successfully created read thread: device: %p, thread: %p",
                 static_cast<void *>(device), reinterpret_cast<void *>(loop->thread));
@@ -148,7 +149,7 @@ void morvane_device_read_done(morvane_device *device) {
     MORVANE_FUNCTION_SCOPE();
     if (device == nullptr)
         return;
-    auto loop = take_loop(loops(), device);
+    auto loop = take_loop(kLoop, device);
     if (!loop)
         return;
     loop->stop.store(true);
@@ -162,8 +163,8 @@ void morvane_device_read_done(morvane_device *device) {
         // returns; it is remembered until then so that freeing the record
         // can wait for it.
         pthread_detach(loop->thread);
-        std::lock_guard lock(loops_mutex);
-        detached_loops()[device] = loop;
+        std::lock_guard lock(loops_mutex());
+        morvane::record::of(device).detached_read_loop = loop;
     } else {
         pthread_join(loop->thread, nullptr);
     }
