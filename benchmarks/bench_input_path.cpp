@@ -9,6 +9,7 @@
 
 #include "device/device_attachments.h"
 #include "device/device_open_flag.h"
+#include "device/device_record.h"
 #include "device/region_table.h"
 #include "morvane/morvane-input.h"
 
@@ -39,7 +40,7 @@ class OpenRecord {
     }
     ~OpenRecord() {
         morvane_close_device(&device_);
-        morvane::attachments::forget(&device_);
+        morvane::release_record(&device_);
     }
     morvane_device *get() { return &device_; }
     static uint64_t delivered;
