@@ -14,7 +14,7 @@
 #include "reports/config_layouts.h"
 #include "morvane/morvane-calibration.h"
 #include "morvane/morvane-config.h"
-#include "sim/sim_fixture.h"
+#include "support/sim_fixture.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "reports/report_layout.h"
 #include "morvane/morvane-calibration.h"
 #include "morvane/morvane-config.h"
-#include "sim/sim_fixture.h"
+#include "support/sim_fixture.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "device/region_table.h"
-#include "sim/sim_fixture.h"
+#include "support/sim_fixture.h"
 
 namespace morvane::content::testing {
 

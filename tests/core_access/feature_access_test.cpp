@@ -8,7 +8,7 @@
 
 #include "device/feature_access.h"
 #include "reports/report_family.h"
-#include "sim/sim_fixture.h"
+#include "support/sim_fixture.h"
 
 namespace morvane::sim {
 namespace {

@@ -3,7 +3,7 @@
 #include <thread>
 
 #include "drivers/linux/real_driver.h"
-#include "sim/sim_fixture.h"
+#include "support/sim_fixture.h"
 
 namespace morvane::hidraw {
 

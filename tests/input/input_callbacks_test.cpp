@@ -6,7 +6,7 @@
 
 #include "device/hotplug_callbacks.h"
 #include "input/input_test_support.h"
-#include "sim/sim_log_capture.h"
+#include "support/sim_log_capture.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "input/input_test_support.h"
-#include "sim/sim_log_capture.h"
+#include "support/sim_log_capture.h"
 
 namespace {
 

@@ -76,7 +76,7 @@ inline bool same(const morvane_device_region_info &a, const morvane_device_regio
 }  // namespace morvane::regions::testing
 
 #include "device/region_table.h"
-#include "sim/sim_fixture.h"
+#include "support/sim_fixture.h"
 
 namespace morvane::regions::testing {
 

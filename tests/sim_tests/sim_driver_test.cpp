@@ -5,7 +5,7 @@
 #include <string>
 
 #include "device/feature_access.h"
-#include "sim/sim_fixture.h"
+#include "support/sim_fixture.h"
 
 namespace morvane::sim {
 namespace {

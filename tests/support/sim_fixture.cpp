@@ -1,4 +1,4 @@
-#include "sim/sim_fixture.h"
+#include "support/sim_fixture.h"
 
 #include "device/feature_access.h"
 #include "base/sleep_hook.h"

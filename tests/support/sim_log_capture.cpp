@@ -1,4 +1,4 @@
-#include "sim/sim_log_capture.h"
+#include "support/sim_log_capture.h"
 
 namespace morvane::sim {
 

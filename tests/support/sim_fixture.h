@@ -25,7 +25,7 @@
 
 #include "morvane/morvane-device.h"
 #include "sim/sim_driver.h"
-#include "sim/sim_log_capture.h"
+#include "support/sim_log_capture.h"
 #include "sim/sim_pad.h"
 
 namespace morvane::sim {
