@@ -24,9 +24,10 @@ struct NodeSession {
 namespace {
 
 std::mutex sessions_mutex;
+// Never destroyed: a read thread may still use it while the program exits.
 std::map<morvane_device *, std::shared_ptr<NodeSession>> &sessions() {
-    static std::map<morvane_device *, std::shared_ptr<NodeSession>> all;
-    return all;
+    static auto *all = new std::map<morvane_device *, std::shared_ptr<NodeSession>>;
+    return *all;
 }
 
 std::shared_ptr<NodeSession> find(morvane_device *device) {

@@ -35,13 +35,14 @@ std::mutex loops_mutex;
 // Loops of records, and loops that read_done detached (it was called on the
 // loop's own thread) until their thread is known to have ended.
 using LoopTable = std::map<morvane_device *, std::shared_ptr<ReadLoop>>;
+// Never destroyed: a read thread may still use them while the program exits.
 LoopTable &loops() {
-    static LoopTable all;
-    return all;
+    static auto *all = new LoopTable;
+    return *all;
 }
 LoopTable &detached_loops() {
-    static LoopTable all;
-    return all;
+    static auto *all = new LoopTable;
+    return *all;
 }
 
 void *read_until_done_thread(void *argument) {
