@@ -109,7 +109,7 @@ MORVANE_API void morvane_print_regions(morvane_device_region_info *regions, unsi
 MORVANE_API morvane_error_code morvane_set_region(morvane_device *device,
                                                   morvane_device_region_info *region);
 MORVANE_API morvane_error_code morvane_update_region(morvane_device *device,
-                                                     morvane_hid_feature_region_update update);
+                                                     morvane_hid_feature_region_update *update);
 MORVANE_API morvane_error_code morvane_delete_region(morvane_device *device, uint8_t region);
 MORVANE_API morvane_error_code morvane_set_region_commit(morvane_device *device,
                                                          morvane_region_save_changes commit);

@@ -42,16 +42,25 @@ class FunctionScope {
 
 }  // namespace morvane::log
 
+// The library function a record belongs to. MORVANE_FUNCTION_SCOPE declares
+// a local of this name that hides this one, so a record written inside a
+// lambda still names its library function rather than "operator()".
+inline constexpr const char *morvane_scope_function_ = nullptr;
+
 // One log record from the calling function's own location.
-#define MORVANE_LOG(level, ...)                                                               \
-    do {                                                                                      \
-        if (::morvane::log::enabled(level))                                                   \
-            morvane_debug_report_message(__func__, __FILE__, __LINE__, (level), __VA_ARGS__); \
+#define MORVANE_LOG(level, ...)                                                                    \
+    do {                                                                                           \
+        if (::morvane::log::enabled(level))                                                        \
+            morvane_debug_report_message(                                                          \
+                morvane_scope_function_ != nullptr ? morvane_scope_function_ : __func__, __FILE__, \
+                __LINE__, (level), __VA_ARGS__);                                                   \
     } while (0)
 
 // Entry and exit lines of the enclosing function at level 100.
-#define MORVANE_FUNCTION_SCOPE() \
-    ::morvane::log::FunctionScope morvane_function_scope_(__func__, __FILE__, __LINE__)
+#define MORVANE_FUNCTION_SCOPE()                                                             \
+    static constexpr const char *morvane_scope_function_ = __func__;                         \
+    ::morvane::log::FunctionScope morvane_function_scope_(morvane_scope_function_, __FILE__, \
+                                                          __LINE__)
 
 #define MORVANE_LOG_ENTER() MORVANE_LOG(MORVANE_DEBUG_LEVEL_FINEST, "==> Entering Function")
 #define MORVANE_LOG_LEAVE() MORVANE_LOG(MORVANE_DEBUG_LEVEL_FINEST, "<== Leaving Function")

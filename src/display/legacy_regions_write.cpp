@@ -88,14 +88,18 @@ morvane_error_code morvane_set_region(morvane_device *device, morvane_device_reg
 }
 
 morvane_error_code morvane_update_region(morvane_device *device,
-                                         morvane_hid_feature_region_update update) {
+                                         morvane_hid_feature_region_update *update) {
     MORVANE_FUNCTION_SCOPE();
-    if (!in_bounds(device, update.region_number)) {
+    if (update == nullptr) {
+        MORVANE_REPORT_ERROR("Parameter passed into morvane_update_region was null.");
+        return MORVANE_CODE_ERROR;
+    }
+    if (!in_bounds(device, update->region_number)) {
         MORVANE_REPORT_ERROR("Region number out of bounds.");
         return MORVANE_CODE_ERROR;
     }
     std::array<uint8_t, kUpdateLength> buffer{};
-    morvane::report::encode(kUpdateFields, &update, buffer.data());
+    morvane::report::encode(kUpdateFields, update, buffer.data());
     buffer[0] = kUpdateRegionReport;
     return morvane_hid_set_feature_report(device, buffer.data(), buffer.size()) ==
                    MORVANE_CODE_SUCCESS

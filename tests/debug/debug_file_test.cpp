@@ -182,5 +182,23 @@ TEST_F(DebugFileTest, SeparateStartsTruncateTheFile) {
     EXPECT_EQ(read_file(log_path()), "");
 }
 
+// Records written inside the library's lambdas name the library function
+// they belong to, never "operator()".
+TEST_F(DebugFileTest, EveryRecordNamesItsLibraryFunction) {
+    ::setenv("MORVANE_DEBUG_LEVEL", "ALL", 1);
+    morvane_init();
+    morvane_destroy();
+    const std::string log = read_file(log_path());
+    EXPECT_EQ(log.find("operator()"), std::string::npos);
+    bool found = false;
+    for (const Record &record : parse_records(log)) {
+        if (record.message == "Attempting to initialize driver 'REAL'.") {
+            EXPECT_EQ(record.function, "morvane_init");
+            found = true;
+        }
+    }
+    EXPECT_TRUE(found);
+}
+
 }  // namespace
 }  // namespace morvane::debug::testing

@@ -135,6 +135,14 @@ TEST(ParseHidDescriptor, RecordsTheDeclaredReportIds) {
         {"a report id with size code 0 still names the next byte", {0x84, 0x07}, {7}},
         {"a report id item cut off at the end", {0x09, 0x01, 0x85}, {}},
         {"an item whose data runs past the end", {0x85, 0x05, 0x96, 0x01}, {5}},
+        // Long items are skipped by their own data size; bytes inside one
+        // that look like a report id item are data, not items.
+        {"a long item holding 0x85 bytes is skipped whole",
+         {0xFE, 0x04, 0x10, 0x85, 0x21, 0x85, 0x22, 0x85, 0x03},
+         {3}},
+        {"a long item with no data", {0xFE, 0x00, 0x10, 0x85, 0x09}, {9}},
+        {"a long item cut off after its prefix", {0x85, 0x01, 0xFE}, {1}},
+        {"a long item whose data runs past the end", {0x85, 0x02, 0xFE, 0x09, 0x10, 0x85}, {2}},
         {"empty", {}, {}},
     };
     for (const Case &c : cases) EXPECT_EQ(declared(c.descriptor), c.ids) << c.what;

@@ -118,7 +118,7 @@ TEST_F(LegacyRegionsWrite, UpdateSendsRedFirstWithoutWaiting) {
     update.reserved1 = 0x77;
     update.color_foreground = rgba(0x30, 0x20, 0x10, 0xFF);
     update.reserved2 = 0x0A0B0C0Du;
-    ASSERT_EQ(morvane_update_region(device, update), MORVANE_CODE_SUCCESS);
+    ASSERT_EQ(morvane_update_region(device, &update), MORVANE_CODE_SUCCESS);
     EXPECT_EQ(sent(113), (std::vector<uint8_t>{113, 2, 0x03, 0x77, 0x30, 0x20, 0x10, 0xFF, 0x0D,
                                                0x0C, 0x0B, 0x0A}));
     EXPECT_EQ(pad->count(Direction::Get, 13), 0u);
@@ -133,13 +133,15 @@ TEST_F(LegacyRegionsWrite, UpdateAndDeleteRefuseNumbersOutOfBounds) {
     for (uint8_t number : {uint8_t{0}, uint8_t{4}}) {
         morvane_hid_feature_region_update update{};
         update.region_number = number;
-        EXPECT_EQ(morvane_update_region(device, update), MORVANE_CODE_ERROR);
+        EXPECT_EQ(morvane_update_region(device, &update), MORVANE_CODE_ERROR);
         EXPECT_STREQ(morvane_get_last_error(), "Region number out of bounds.");
         EXPECT_EQ(morvane_delete_region(device, number), MORVANE_CODE_ERROR);
         EXPECT_STREQ(morvane_get_last_error(), "Region number out of bounds.");
     }
+    EXPECT_EQ(morvane_update_region(device, nullptr), MORVANE_CODE_ERROR);
+    EXPECT_STREQ(morvane_get_last_error(), "Parameter passed into morvane_update_region was null.");
     EXPECT_TRUE(pad->log().empty());
-    EXPECT_EQ(log.count(MORVANE_DEBUG_LEVEL_WARNING), 4u);  // "Error reported: %s"
+    EXPECT_EQ(log.count(MORVANE_DEBUG_LEVEL_WARNING), 5u);  // "Error reported: %s"
 }
 
 TEST_F(LegacyRegionsWrite, DeleteWaitsThenSendsTheNumber) {
@@ -201,7 +203,7 @@ TEST_F(LegacyRegionsWrite, OnlyReadsSetAndDeleteWaitForTheRegionInterlock) {
         {"get default", [&] { return morvane_get_default_regions(device) != nullptr; }, 111, true},
         {"set", [&] { return morvane_set_region(device, &region) == 1; }, 112, true},
         {"delete", [&] { return morvane_delete_region(device, 1) == 1; }, 114, true},
-        {"update", [&] { return morvane_update_region(device, update) == 1; }, 113, false},
+        {"update", [&] { return morvane_update_region(device, &update) == 1; }, 113, false},
         {"commit",
          [&] { return morvane_set_region_commit(device, MORVANE_REGION_SAVE_CHANGES) == 1; }, 115,
          false},

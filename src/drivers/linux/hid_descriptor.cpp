@@ -18,9 +18,18 @@ namespace {
 constexpr uint8_t kTypeGlobal = 1;
 constexpr uint8_t kTagReportId = 8;
 
-size_t item_data_size(uint8_t prefix) {
+// A long item: the prefix, its data size, its tag, then the data.
+constexpr uint8_t kLongItemPrefix = 0xFE;
+
+// Length of the item that starts at `offset`, prefix included. A long item
+// carries its own size; when that size byte lies past the end, the item
+// takes the rest of the descriptor.
+size_t item_length(const uint8_t *descriptor, size_t length, size_t offset) {
+    const uint8_t prefix = descriptor[offset];
+    if (prefix == kLongItemPrefix)
+        return offset + 1 < length ? 3 + size_t{descriptor[offset + 1]} : length - offset;
     const uint8_t code = prefix & 0x03;
-    return code == 3 ? 4 : code;
+    return 1 + (code == 3 ? 4 : code);
 }
 
 int hex_digit(char c) {
@@ -54,8 +63,10 @@ void parse_hid_descriptor(const uint8_t *descriptor, size_t length, uint8_t *map
     std::memset(map, 0, MORVANE_HID_REPORT_MAP_SIZE);
     if (descriptor == nullptr)
         return;
-    for (size_t offset = 0; offset < length; offset += item_data_size(descriptor[offset]) + 1) {
+    for (size_t offset = 0; offset < length; offset += item_length(descriptor, length, offset)) {
         const uint8_t prefix = descriptor[offset];
+        if (prefix == kLongItemPrefix)
+            continue;
         const uint8_t type = (prefix >> 2) & 0x03;
         const uint8_t tag = prefix >> 4;
         // The id is the byte after the prefix whatever the size code says,

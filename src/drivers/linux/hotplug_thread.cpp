@@ -43,17 +43,28 @@ struct Monitor {
     }
 };
 
-std::mutex driver_mutex;  // start and stop
-bool started = false;
-std::shared_ptr<Monitor> hotplug_monitor;
-std::thread hotplug_thread;
-std::atomic<uint8_t> hotplug_thread_running{0};
+// Process-wide state of the thread. Built on first use and never destroyed:
+// a program may return from main (or call exit on another thread) without
+// morvane_destroy, while the thread still runs, and static destructors must
+// then find nothing of ours to destroy, a joinable thread least of all.
+struct HotplugState {
+    std::mutex driver_mutex;  // start and stop
+    bool started = false;
+    std::shared_ptr<Monitor> monitor;
+    std::thread thread;
+    std::atomic<uint8_t> running{0};
 
-// Lets morvane_real_thread_wait wait for the end without joining, so that
-// only the stop joins.
-std::mutex ended_mutex;
-std::condition_variable ended_signal;
-bool thread_ended = true;
+    // Lets morvane_real_thread_wait wait for the end without joining, so
+    // that only the stop joins.
+    std::mutex ended_mutex;
+    std::condition_variable ended_signal;
+    bool thread_ended = true;
+};
+
+HotplugState &hotplug() {
+    static auto *state = new HotplugState;
+    return *state;
+}
 
 void handle_event(udev_device *device) {
     const char *node = udev_device_get_devnode(device);
@@ -81,7 +92,8 @@ void morvane_hotplug_thread(std::shared_ptr<Monitor> owned) {
     MORVANE_FUNCTION_SCOPE();
     udev_monitor *monitor = owned->monitor;
     pollfd fds[2] = {{udev_monitor_get_fd(monitor), POLLIN, 0}, {owned->wake_fd, POLLIN, 0}};
-    while (hotplug_thread_running.load()) {
+    HotplugState &state = hotplug();
+    while (state.running.load()) {
         if (poll(fds, 2, -1) <= 0)
             continue;  // a signal: test the flag again
         if (fds[1].revents != 0)
@@ -100,9 +112,9 @@ void morvane_hotplug_thread(std::shared_ptr<Monitor> owned) {
         }
     }
     owned.reset();
-    std::lock_guard lock(ended_mutex);
-    thread_ended = true;
-    ended_signal.notify_all();
+    std::lock_guard lock(state.ended_mutex);
+    state.thread_ended = true;
+    state.ended_signal.notify_all();
 }
 
 // Makes the monitor on the calling thread, so that a failure leaves no
@@ -128,38 +140,40 @@ bool start_hotplug_thread() {
             error, strerror(error));
         return false;
     }
+    HotplugState &hot = hotplug();
     {
-        std::lock_guard lock(ended_mutex);
-        thread_ended = false;
+        std::lock_guard lock(hot.ended_mutex);
+        hot.thread_ended = false;
     }
-    hotplug_thread_running.store(1);
+    hot.running.store(1);
     try {
-        hotplug_thread = std::thread(morvane_hotplug_thread, state);
+        hot.thread = std::thread(morvane_hotplug_thread, state);
     } catch (const std::system_error &failure) {
-        hotplug_thread_running.store(0);
+        hot.running.store(0);
         {
-            std::lock_guard lock(ended_mutex);
-            thread_ended = true;
+            std::lock_guard lock(hot.ended_mutex);
+            hot.thread_ended = true;
         }
         MORVANE_REPORT_ERROR("Problem starting the hotplug thread: %s\n", failure.what());
         return false;
     }
-    hotplug_monitor = std::move(state);
+    hot.monitor = std::move(state);
     return true;
 }
 
 void stop_hotplug_thread() {
-    if (!hotplug_thread.joinable())
+    HotplugState &hot = hotplug();
+    if (!hot.thread.joinable())
         return;
-    hotplug_thread_running.store(0);
+    hot.running.store(0);
     const uint64_t one = 1;
-    while (write(hotplug_monitor->wake_fd, &one, sizeof one) < 0 && errno == EINTR) {
+    while (write(hot.monitor->wake_fd, &one, sizeof one) < 0 && errno == EINTR) {
     }
-    if (hotplug_thread.get_id() == std::this_thread::get_id())
-        hotplug_thread.detach();
+    if (hot.thread.get_id() == std::this_thread::get_id())
+        hot.thread.detach();
     else
-        hotplug_thread.join();
-    hotplug_monitor.reset();
+        hot.thread.join();
+    hot.monitor.reset();
 }
 
 }  // namespace
@@ -168,32 +182,35 @@ extern "C" {
 
 morvane_error_code morvane_real_driver_init(void) {
     MORVANE_FUNCTION_SCOPE();
-    std::lock_guard lock(driver_mutex);
-    if (started)
+    HotplugState &hot = hotplug();
+    std::lock_guard lock(hot.driver_mutex);
+    if (hot.started)
         return MORVANE_CODE_SUCCESS;  // a second init starts nothing new
-    started = true;
+    hot.started = true;
     start_hotplug_thread();
     return MORVANE_CODE_SUCCESS;
 }
 
 morvane_error_code morvane_real_driver_destroy(morvane_device_driver *) {
     MORVANE_FUNCTION_SCOPE();
-    std::lock_guard lock(driver_mutex);
-    if (!started)
+    HotplugState &hot = hotplug();
+    std::lock_guard lock(hot.driver_mutex);
+    if (!hot.started)
         return MORVANE_CODE_SUCCESS;
     stop_hotplug_thread();
-    started = false;
+    hot.started = false;
     return MORVANE_CODE_SUCCESS;
 }
 
 uint8_t morvane_real_thread_running(void) {
-    return hotplug_thread_running.load();
+    return hotplug().running.load();
 }
 
 void morvane_real_thread_wait(void) {
     MORVANE_FUNCTION_SCOPE();
-    std::unique_lock lock(ended_mutex);
-    ended_signal.wait(lock, [] { return thread_ended; });
+    HotplugState &hot = hotplug();
+    std::unique_lock lock(hot.ended_mutex);
+    hot.ended_signal.wait(lock, [&hot] { return hot.thread_ended; });
 }
 
 }  // extern "C"
