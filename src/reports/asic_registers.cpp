@@ -2,9 +2,9 @@
 // write). None of these waits for an interlock.
 #include <cstdio>
 
-#include "reports/calibration_layouts.h"
-#include "reports/report_family.h"
 #include "morvane/morvane-calibration.h"
+#include "reports/report_catalog.h"
+#include "reports/report_family.h"
 
 namespace morvane::layouts {
 

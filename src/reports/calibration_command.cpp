@@ -2,11 +2,11 @@
 // Each waits for the pad's calibration interlock around its report.
 #include <cstring>
 
-#include "reports/calibration_layouts.h"
-#include "reports/discard_commands.h"
-#include "reports/report_family.h"
 #include "morvane/morvane-calibration.h"
 #include "morvane/morvane-status.h"
+#include "reports/discard_commands.h"
+#include "reports/report_catalog.h"
+#include "reports/report_family.h"
 
 namespace morvane::layouts {
 

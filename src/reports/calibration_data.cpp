@@ -1,8 +1,8 @@
 // Calibration data (131): the pad's stored calibration, whose 32-bit wire
 // values live in the platform long.
-#include "reports/calibration_layouts.h"
-#include "reports/report_family.h"
 #include "morvane/morvane-calibration.h"
+#include "reports/report_catalog.h"
+#include "reports/report_family.h"
 
 namespace morvane::layouts {
 

@@ -1,7 +1,7 @@
 // Operating modes (40, read only) and general parameters (41).
-#include "reports/config_layouts.h"
-#include "reports/report_family.h"
 #include "morvane/morvane-config.h"
+#include "reports/report_catalog.h"
+#include "reports/report_family.h"
 
 namespace morvane::layouts {
 

@@ -3,9 +3,9 @@
 #include <array>
 #include <cstdio>
 
-#include "reports/config_layouts.h"
-#include "reports/report_family.h"
 #include "morvane/morvane-config.h"
+#include "reports/report_catalog.h"
+#include "reports/report_family.h"
 
 namespace morvane::layouts {
 

@@ -1,9 +1,9 @@
 // Peripheral (magnetic card) configuration (92) and display settings (102).
 #include <cstdio>
 
-#include "reports/config_layouts.h"
-#include "reports/report_family.h"
 #include "morvane/morvane-config.h"
+#include "reports/report_catalog.h"
+#include "reports/report_family.h"
 
 namespace morvane::layouts {
 

@@ -1,8 +1,8 @@
 // Power state (21), device configuration (15), frequency and amplitudes
 // (20) and the start-up acquisition mode (28).
-#include "reports/config_layouts.h"
-#include "reports/report_family.h"
 #include "morvane/morvane-config.h"
+#include "reports/report_catalog.h"
+#include "reports/report_family.h"
 
 namespace morvane::layouts {
 

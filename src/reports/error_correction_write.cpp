@@ -1,13 +1,13 @@
 // Writing the pad's error-correction table (report 26). The device
 // identifier is derived from this table, so it changes with the write; an
 // open record keeps the identifier it read at open.
-#include "reports/discard_commands.h"
-#include "reports/identity_layouts.h"
 #include "base/log.h"
-#include "reports/maintenance_internal.h"
-#include "reports/report_family.h"
 #include "morvane/morvane-maintenance.h"
 #include "morvane/morvane-status.h"
+#include "reports/discard_commands.h"
+#include "reports/maintenance_internal.h"
+#include "reports/report_catalog.h"
+#include "reports/report_family.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ extern "C" {
 morvane_error_code morvane_set_error_correction(morvane_device *device,
                                                 morvane_hid_feature_error_correction_table table) {
     MORVANE_FUNCTION_SCOPE();
-    const report::Layout &layout = identity::error_correction_table_layout();
+    const report::Layout &layout = layouts::error_correction_table;
     report::Buffer buffer;
     report::encode_record(layout, table, buffer);
 

@@ -2,8 +2,9 @@
 // The caller pages the image, computes the checksums and sequences the
 // download; these only send what they are handed.
 #include "base/log.h"
-#include "reports/report_family.h"
 #include "morvane/morvane-maintenance.h"
+#include "reports/report_catalog.h"
+#include "reports/report_family.h"
 
 namespace {
 
@@ -29,18 +30,25 @@ constexpr Layout kDownloadStatus{29, 3, "", 0, kDownloadStatusFields};
 
 }  // namespace
 
+namespace morvane::layouts {
+
+constexpr report::Layout firmware_page = kPage;
+constexpr report::Layout download_status = kDownloadStatus;
+
+}  // namespace morvane::layouts
+
 extern "C" {
 
 morvane_error_code morvane_set_firmware(morvane_device *device,
                                         morvane_hid_feature_firmware_download report) {
     MORVANE_FUNCTION_SCOPE();
-    return morvane::report::set_record(device, kPage, report);
+    return morvane::report::set_record(device, morvane::layouts::firmware_page, report);
 }
 
 morvane_error_code morvane_set_firmware_download_status(
     morvane_device *device, morvane_hid_feature_download_command_status report) {
     MORVANE_FUNCTION_SCOPE();
-    return morvane::report::set_record(device, kDownloadStatus, report);
+    return morvane::report::set_record(device, morvane::layouts::download_status, report);
 }
 
 }  // extern "C"

@@ -9,8 +9,8 @@
 #include <initializer_list>
 
 #include "base/byte_order.h"
-#include "device/feature_access.h"
 #include "base/log.h"
+#include "device/feature_access.h"
 #include "morvane/morvane-maintenance.h"
 
 namespace {

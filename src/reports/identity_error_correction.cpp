@@ -2,12 +2,12 @@
 // report buffer is free.
 #include <cstdio>
 
-#include "reports/identity_layouts.h"
 #include "base/log.h"
-#include "reports/report_family.h"
 #include "morvane/morvane-device.h"
 #include "morvane/morvane-identity.h"
 #include "morvane/morvane-status.h"
+#include "reports/report_catalog.h"
+#include "reports/report_family.h"
 
 namespace morvane::identity {
 
@@ -26,11 +26,13 @@ constexpr int kBytesPerLine = 20;
 
 }  // namespace
 
-const report::Layout &error_correction_table_layout() {
-    return kTable;
-}
-
 }  // namespace morvane::identity
+
+namespace morvane::layouts {
+
+constexpr report::Layout error_correction_table = identity::kTable;
+
+}  // namespace morvane::layouts
 
 using namespace morvane;
 
@@ -40,11 +42,11 @@ morvane_hid_feature_error_correction_table morvane_get_error_correction_table(
     morvane_device *device) {
     MORVANE_FUNCTION_SCOPE();
     // The wait leaves its own error text; no read and no further line.
-    if (!wait_for_interlock(device, identity::kErrorCorrectionInterlockPolls,
+    if (!wait_for_interlock(device, layouts::kErrorCorrectionInterlockPolls,
                             INTERLOCK_REPORTBUFFER))
         return morvane_hid_feature_error_correction_table{};
     return report::get_record<morvane_hid_feature_error_correction_table>(
-        device, identity::error_correction_table_layout());
+        device, layouts::error_correction_table);
 }
 
 void morvane_get_error_correction_table_ref(morvane_device *device,
@@ -55,7 +57,7 @@ void morvane_get_error_correction_table_ref(morvane_device *device,
 
 void morvane_print_error_correction_table(morvane_hid_feature_error_correction_table *report) {
     MORVANE_FUNCTION_SCOPE();
-    const report::Layout &layout = identity::error_correction_table_layout();
+    const report::Layout &layout = layouts::error_correction_table;
     report::print_header(layout.header);
     if (report == nullptr) {
         std::printf("  NULL\n");

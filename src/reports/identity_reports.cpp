@@ -2,11 +2,11 @@
 // (11), version (22), coordinate range (23) and contact count (16).
 #include <cstdio>
 
-#include "reports/identity_layouts.h"
 #include "base/log.h"
-#include "reports/report_family.h"
 #include "morvane/morvane-device.h"
 #include "morvane/morvane-identity.h"
+#include "reports/report_catalog.h"
+#include "reports/report_family.h"
 
 namespace morvane::identity {
 
@@ -111,23 +111,17 @@ void print_triple(const char *label, int width, const uint8_t (&value)[3]) {
 
 }  // namespace
 
-const Layout &display_info_layout() {
-    return kDisplayInfo;
-}
-const Layout &capabilities_layout() {
-    return kCapabilities;
-}
-const Layout &version_layout() {
-    return kVersion;
-}
-const Layout &coordinate_range_layout() {
-    return kCoordinateRange;
-}
-const Layout &contact_count_maximum_layout() {
-    return kContactCount;
-}
-
 }  // namespace morvane::identity
+
+namespace morvane::layouts {
+
+constexpr report::Layout display_info = identity::kDisplayInfo;
+constexpr report::Layout capabilities = identity::kCapabilities;
+constexpr report::Layout version = identity::kVersion;
+constexpr report::Layout coordinate_range = identity::kCoordinateRange;
+constexpr report::Layout contact_count_maximum = identity::kContactCount;
+
+}  // namespace morvane::layouts
 
 using namespace morvane;
 
@@ -135,8 +129,7 @@ extern "C" {
 
 morvane_hid_feature_display_info morvane_get_display_info(morvane_device *device) {
     MORVANE_FUNCTION_SCOPE();
-    return report::get_record<morvane_hid_feature_display_info>(device,
-                                                                identity::display_info_layout());
+    return report::get_record<morvane_hid_feature_display_info>(device, layouts::display_info);
 }
 
 void morvane_get_display_info_ref(morvane_device *device,
@@ -147,12 +140,12 @@ void morvane_get_display_info_ref(morvane_device *device,
 
 void morvane_print_display_info(morvane_hid_feature_display_info *report) {
     MORVANE_FUNCTION_SCOPE();
-    report::print(identity::display_info_layout(), report);
+    report::print(layouts::display_info, report);
 }
 
 morvane_hid_capabilities morvane_get_capabilities(morvane_device *device) {
     MORVANE_FUNCTION_SCOPE();
-    return report::get_record<morvane_hid_capabilities>(device, identity::capabilities_layout());
+    return report::get_record<morvane_hid_capabilities>(device, layouts::capabilities);
 }
 
 void morvane_get_capabilities_ref(morvane_device *device, morvane_hid_capabilities *report) {
@@ -162,12 +155,12 @@ void morvane_get_capabilities_ref(morvane_device *device, morvane_hid_capabiliti
 
 void morvane_print_capabilities(morvane_hid_capabilities *report) {
     MORVANE_FUNCTION_SCOPE();
-    report::print(identity::capabilities_layout(), report);
+    report::print(layouts::capabilities, report);
 }
 
 morvane_hid_feature_version morvane_get_version(morvane_device *device) {
     MORVANE_FUNCTION_SCOPE();
-    return report::get_record<morvane_hid_feature_version>(device, identity::version_layout());
+    return report::get_record<morvane_hid_feature_version>(device, layouts::version);
 }
 
 void morvane_get_version_ref(morvane_device *device, morvane_hid_feature_version *report) {
@@ -177,7 +170,7 @@ void morvane_get_version_ref(morvane_device *device, morvane_hid_feature_version
 
 void morvane_print_version(morvane_hid_feature_version *report) {
     MORVANE_FUNCTION_SCOPE();
-    const report::Layout &layout = identity::version_layout();
+    const report::Layout &layout = layouts::version;
     report::print_header(layout.header);
     if (report == nullptr) {
         std::printf("  NULL\n");
@@ -191,8 +184,8 @@ void morvane_print_version(morvane_hid_feature_version *report) {
 
 morvane_hid_feature_coordinate_range morvane_get_coordinate_range(morvane_device *device) {
     MORVANE_FUNCTION_SCOPE();
-    return report::get_record<morvane_hid_feature_coordinate_range>(
-        device, identity::coordinate_range_layout());
+    return report::get_record<morvane_hid_feature_coordinate_range>(device,
+                                                                    layouts::coordinate_range);
 }
 
 void morvane_get_coordinate_range_ref(morvane_device *device,
@@ -203,14 +196,14 @@ void morvane_get_coordinate_range_ref(morvane_device *device,
 
 void morvane_print_coordinate_range(morvane_hid_feature_coordinate_range *report) {
     MORVANE_FUNCTION_SCOPE();
-    report::print(identity::coordinate_range_layout(), report);
+    report::print(layouts::coordinate_range, report);
 }
 
 morvane_hid_feature_contact_count_maximum morvane_get_contact_count_maximum(
     morvane_device *device) {
     MORVANE_FUNCTION_SCOPE();
     return report::get_record<morvane_hid_feature_contact_count_maximum>(
-        device, identity::contact_count_maximum_layout());
+        device, layouts::contact_count_maximum);
 }
 
 void morvane_get_contact_count_maximum_ref(morvane_device *device,
@@ -221,7 +214,7 @@ void morvane_get_contact_count_maximum_ref(morvane_device *device,
 
 void morvane_print_contact_count_maximum(morvane_hid_feature_contact_count_maximum *report) {
     MORVANE_FUNCTION_SCOPE();
-    report::print(identity::contact_count_maximum_layout(), report);
+    report::print(layouts::contact_count_maximum, report);
 }
 
 }  // extern "C"

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "reports/identity_layouts.h"
 #include "base/log.h"
-#include "reports/report_family.h"
 #include "morvane/morvane-device.h"
 #include "morvane/morvane-identity.h"
+#include "reports/report_catalog.h"
+#include "reports/report_family.h"
 
 namespace morvane::identity {
 
@@ -26,11 +26,15 @@ constexpr report::Layout kSerial{27, 35, "morvane_hid_feature_serial_number stru
 
 }  // namespace
 
-const report::Layout &serial_number_layout() {
-    return kSerial;
-}
-
 }  // namespace morvane::identity
+
+namespace morvane::layouts {
+
+constexpr report::Layout serial_number = identity::kSerial;
+
+}  // namespace morvane::layouts
+
+namespace morvane::identity {}  // namespace morvane::identity
 
 using namespace morvane;
 
@@ -38,8 +42,8 @@ extern "C" {
 
 morvane_hid_feature_serial_number morvane_get_serial_number(morvane_device *device) {
     MORVANE_FUNCTION_SCOPE();
-    auto record = report::get_record<morvane_hid_feature_serial_number>(
-        device, identity::serial_number_layout());
+    auto record =
+        report::get_record<morvane_hid_feature_serial_number>(device, layouts::serial_number);
     // Byte 32 of the wire never reaches the text: the member keeps room
     // for its terminator.
     record.serial_number[sizeof record.serial_number - 1] = '\0';
@@ -56,7 +60,7 @@ void morvane_get_serial_number_ref(morvane_device *device,
 
 void morvane_print_serial_number(morvane_hid_feature_serial_number *report) {
     MORVANE_FUNCTION_SCOPE();
-    const report::Layout &layout = identity::serial_number_layout();
+    const report::Layout &layout = layouts::serial_number;
     report::print_header(layout.header);
     if (report == nullptr) {
         std::printf("  NULL\n");

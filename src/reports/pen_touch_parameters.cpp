@@ -1,7 +1,7 @@
 // Pen parameters (50) and touch parameters (60) of the digitizer.
-#include "reports/calibration_layouts.h"
-#include "reports/report_family.h"
 #include "morvane/morvane-calibration.h"
+#include "reports/report_catalog.h"
+#include "reports/report_family.h"
 
 namespace morvane::layouts {
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <type_traits>
 
-#include "device/feature_access.h"
 #include "base/log.h"
+#include "device/feature_access.h"
 #include "reports/report_layout.h"
 
 namespace morvane::report {

@@ -1,6 +1,6 @@
 // The run mode (report 10), written between two report-buffer waits.
-#include "device/feature_access.h"
 #include "base/log.h"
+#include "device/feature_access.h"
 #include "morvane/morvane-status.h"
 
 namespace {

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
-#include "build_config.h"
-#include "reports/discard_commands.h"
-#include "reports/identity_layouts.h"
 #include "base/log.h"
-#include "reports/maintenance_internal.h"
-#include "reports/report_family.h"
+#include "build_config.h"
 #include "morvane/morvane-maintenance.h"
 #include "morvane/morvane-status.h"
+#include "reports/discard_commands.h"
+#include "reports/maintenance_internal.h"
+#include "reports/report_catalog.h"
+#include "reports/report_family.h"
 
 namespace morvane::maintenance {
 
@@ -38,7 +38,7 @@ report::Buffer serial_number_report(const char *text, unsigned int len) {
     record.write_key_2 = key.second;
 
     report::Buffer buffer;
-    report::encode_record(identity::serial_number_layout(), record, buffer);
+    report::encode_record(layouts::serial_number, record, buffer);
     buffer[kWriteKeyFirstByte] = record.write_key_1;
     buffer[kWriteKeySecondByte] = record.write_key_2;
     return buffer;
@@ -68,7 +68,7 @@ morvane_error_code morvane_set_serial_number(morvane_device *device, const char 
         return MORVANE_CODE_ERROR;
     }
     report::Buffer buffer = maintenance::serial_number_report(serial_number, len);
-    const report::Layout &layout = identity::serial_number_layout();
+    const report::Layout &layout = layouts::serial_number;
 
     if (!wait_for_interlock(device, maintenance::kRegionInterlockPolls, INTERLOCK_REGION))
         return MORVANE_CODE_ERROR;

@@ -3,8 +3,8 @@
 #include <array>
 
 #include "base/byte_order.h"
-#include "device/feature_access.h"
 #include "base/log.h"
+#include "device/feature_access.h"
 #include "morvane/morvane-maintenance.h"
 
 namespace {

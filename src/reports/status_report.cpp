@@ -2,8 +2,9 @@
 // pad's last error.
 #include <cstdio>
 
-#include "reports/report_family.h"
 #include "morvane/morvane-status.h"
+#include "reports/report_catalog.h"
+#include "reports/report_family.h"
 
 namespace {
 
@@ -51,12 +52,18 @@ constexpr Layout kStatusLayout = {kStatusReport, kStatusLength,
 
 }  // namespace
 
+namespace morvane::layouts {
+
+constexpr report::Layout device_status = kStatusLayout;
+
+}  // namespace morvane::layouts
+
 extern "C" {
 
 void morvane_get_device_status_ref(morvane_device *device,
                                    morvane_hid_feature_device_status *report) {
     MORVANE_FUNCTION_SCOPE();
-    morvane::report::read_record_ref(device, kStatusLayout, report);
+    morvane::report::read_record_ref(device, morvane::layouts::device_status, report);
 }
 
 morvane_hid_feature_device_status morvane_get_device_status(morvane_device *device) {
@@ -68,7 +75,7 @@ morvane_hid_feature_device_status morvane_get_device_status(morvane_device *devi
 
 void morvane_print_device_status(morvane_hid_feature_device_status *report) {
     MORVANE_FUNCTION_SCOPE();
-    morvane::report::print(kStatusLayout, report);
+    morvane::report::print(morvane::layouts::device_status, report);
     if (report == nullptr)
         return;
     // The pad fills all 64 characters without a terminator when its text is

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "reports/calibration_layouts.h"
+#include "reports/report_catalog.h"
 #include "reports/report_family.h"
 #include "morvane/morvane-calibration.h"
 #include "support/layout_codec.h"

@@ -7,7 +7,7 @@
 
 #include "config/raw_enum.h"
 
-#include "reports/config_layouts.h"
+#include "reports/report_catalog.h"
 #include "reports/report_family.h"
 #include "morvane/morvane-config.h"
 #include "support/layout_codec.h"

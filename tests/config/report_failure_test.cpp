@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "config/record_compare.h"
-#include "reports/calibration_layouts.h"
-#include "reports/config_layouts.h"
+#include "reports/report_catalog.h"
+#include "reports/report_catalog.h"
 #include "morvane/morvane-calibration.h"
 #include "morvane/morvane-config.h"
 #include "support/sim_fixture.h"
