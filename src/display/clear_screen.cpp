@@ -2,8 +2,8 @@
 // without screens, show and hide a full-screen container in the last
 // legacy region slot (it paints the display with its background).
 #include "base/log.h"
-#include "display/presets.h"
 #include "device/region_table.h"
+#include "display/presets.h"
 #include "morvane/morvane-content.h"
 #include "morvane/morvane-presets.h"
 #include "morvane/morvane-regions.h"

@@ -1,4 +1,6 @@
-// The catalog of feature reports of the report families.
+// The catalog of feature reports with a record layout. The region reports
+// (110 to 115 and the device regions) keep codecs of their own, for their
+// record shape depends on the region type.
 #include "reports/report_catalog.h"
 
 #include <algorithm>
@@ -15,9 +17,11 @@ using layouts::contact_count_maximum;
 using layouts::coordinate_range;
 using layouts::device_configure;
 using layouts::device_status;
+using layouts::display_content;
 using layouts::display_info;
 using layouts::display_settings;
 using layouts::download_status;
+using layouts::edit_screen;
 using layouts::error_correction_table;
 using layouts::firmware_page;
 using layouts::frequency_amplitude;
@@ -27,9 +31,15 @@ using layouts::output_configuration_read;
 using layouts::output_configuration_write;
 using layouts::pen_parameters;
 using layouts::peripheral_configuration;
+using layouts::pixel_values;
 using layouts::power_state;
 using layouts::register_get;
 using layouts::register_set;
+using layouts::resource_availability;
+using layouts::resource_block;
+using layouts::resource_info;
+using layouts::screen;
+using layouts::screen_region_info;
 using layouts::serial_number;
 using layouts::touch_parameters;
 using layouts::version;
@@ -68,9 +78,17 @@ constexpr CatalogEntry kCatalog[] = {
     {92, "morvane_hid_feature_peripheral_configuration", &peripheral_configuration,
      &peripheral_configuration, RW},
     {100, "morvane_hid_feature_display_info", &display_info, nullptr, R},
+    {101, "morvane_hid_feature_display_content", nullptr, &display_content, W},
     {102, "morvane_hid_feature_display_settings", &display_settings, &display_settings, RW},
+    {105, "morvane_hid_feature_pixel_values", &pixel_values, nullptr, R},
     {130, "morvane_hid_feature_calibrate", &calibrate_state, nullptr, RW},
     {131, "morvane_hid_feature_calibration_data", &calibration_data, &calibration_data, RW},
+    {141, "morvane_hid_feature_resource_info", &resource_info, nullptr, R},
+    {142, "morvane_hid_feature_resource", &resource_block, &resource_block, RW},
+    {144, "morvane_hid_feature_resource_availability", &resource_availability, nullptr, R},
+    {162, "morvane_hid_feature_screen", &screen, &screen, RW},
+    {164, "morvane_hid_feature_edit_screen", nullptr, &edit_screen, W},
+    {170, "morvane_hid_feature_screen_region_info", &screen_region_info, nullptr, R},
 };
 
 static_assert(std::ranges::is_sorted(kCatalog, {}, &CatalogEntry::report_id));

@@ -51,6 +51,16 @@ extern const report::Layout device_status;  // report 13
 extern const report::Layout firmware_page;    // report 25
 extern const report::Layout download_status;  // report 29
 
+// Display content (codecs in the display layer).
+extern const report::Layout display_content;        // report 101
+extern const report::Layout pixel_values;           // report 105
+extern const report::Layout resource_info;          // report 141
+extern const report::Layout resource_block;         // report 142
+extern const report::Layout resource_availability;  // report 144
+extern const report::Layout screen;                 // report 162
+extern const report::Layout edit_screen;            // report 164
+extern const report::Layout screen_region_info;     // report 170
+
 inline constexpr uint8_t kStartupModeReport = 28;
 
 // Command codes of report 130's byte 1 when it is written.
