@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "morvane/morvane-calibration.h"
 #include "reports/report_catalog.h"
 #include "reports/report_family.h"
-#include "morvane/morvane-calibration.h"
 #include "support/layout_codec.h"
 
 namespace {

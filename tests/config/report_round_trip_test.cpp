@@ -10,11 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "config/record_compare.h"
-#include "reports/report_catalog.h"
-#include "reports/report_catalog.h"
-#include "reports/report_layout.h"
 #include "morvane/morvane-calibration.h"
 #include "morvane/morvane-config.h"
+#include "reports/report_catalog.h"
+#include "reports/report_layout.h"
 #include "support/sim_fixture.h"
 
 namespace {

@@ -81,13 +81,4 @@ inline void deliver(morvane_device *device, std::vector<uint8_t> raw) {
     morvane_get_driver_input_report(device, raw.data(), raw.size());
 }
 
-// The value of an enumeration member as the bytes hold it (the parser
-// stores pad values outside the enumeration's list too).
-template <class Enum>
-int raw_enum(const Enum &member) {
-    int value = 0;
-    std::memcpy(&value, &member, sizeof value);
-    return value;
-}
-
 }  // namespace morvane::testing

@@ -1,7 +1,8 @@
 #include "support/sim_fixture.h"
 
-#include "device/feature_access.h"
 #include "base/sleep_hook.h"
+#include "device/feature_access.h"
+#include "support/byte_helpers.h"
 
 namespace morvane::sim {
 
@@ -13,9 +14,7 @@ std::atomic<long> sleep_1ms{0};
 std::atomic<long> sleep_100ms{0};
 std::atomic<long> sleep_other{0};
 
-uint16_t le16(const uint8_t *bytes) {
-    return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
-}
+using test_support::le16;
 
 }  // namespace
 
@@ -72,8 +71,8 @@ bool mark_open(morvane_device *device) {
         return false;
     morvane_hid_feature_display_info &d = device->display_info;
     d.report_id = info[0];
-    d.width = le16(info + 1);
-    d.height = le16(info + 3);
+    d.width = le16(info, 1);
+    d.height = le16(info, 3);
     d.color_depth = info[5];
     d.text_width = info[6];
     d.text_height = info[7];
@@ -89,7 +88,7 @@ bool mark_open(morvane_device *device) {
         v.kernel_version[i] = version[1 + i];
         v.firmware_version[i] = version[4 + i];
     }
-    v.asic_signature = le16(version + 7);
+    v.asic_signature = le16(version, 7);
     return true;
 }
 

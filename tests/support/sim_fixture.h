@@ -25,8 +25,8 @@
 
 #include "morvane/morvane-device.h"
 #include "sim/sim_driver.h"
-#include "support/sim_log_capture.h"
 #include "sim/sim_pad.h"
+#include "support/sim_log_capture.h"
 
 namespace morvane::sim {
 
