@@ -10,7 +10,11 @@
 namespace morvane::sim {
 namespace {
 
-class SimDriverTest : public SimFixture {};
+// The fixture's shortcut open itself is under test here.
+class SimDriverTest : public SimFixture {
+  protected:
+    bool open_without_region_table() const override { return true; }
+};
 
 TEST_F(SimDriverTest, RegisteredAndStartedUnderItsName) {
     EXPECT_STREQ(driver()->get_name(), "SIM");

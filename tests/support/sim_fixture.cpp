@@ -125,8 +125,11 @@ morvane_device *SimFixture::attach_pad(const Profile &profile, bool open,
     if (attached != nullptr)
         *attached = new_pad;
     morvane_device *record = list_record_of(new_pad);
-    if (record != nullptr && open) {
+    if (record != nullptr && open && open_without_region_table()) {
         EXPECT_TRUE(mark_open(record)) << new_pad->last_failure();
+    } else if (record != nullptr && open) {
+        EXPECT_EQ(morvane_open_device(record), MORVANE_CODE_SUCCESS)
+            << new_pad->last_failure() << morvane_get_last_error();
     }
     new_pad->clear_log();
     return record;
@@ -139,16 +142,8 @@ void SimFixture::TearDown() {
                 << "protocol violation on " << attached->profile().path << ": "
                 << attached->violations().front();
     }
-    // Records were opened by mark_open, so closing is only the flag; the
-    // driver frees what it listed.
-    for (morvane_device *head : lists_) {
-        for (morvane_device *record = head; record != nullptr;) {
-            morvane_device *next = record->next;
-            record->open = 0;
-            driver()->free_device(record);
-            record = next;
-        }
-    }
+    // Freeing a list closes its open records first.
+    for (morvane_device *head : lists_) morvane_free_device_list(head);
     lists_.clear();
     device = nullptr;
     log.stop();

@@ -10,11 +10,12 @@
 //
 // SetUp starts the library, registers and starts the "SIM" driver, attaches
 // one pad of profile() (override it for another pad), lists it and opens
-// its record, then clears the pad's report log, so a test sees only its own
-// traffic. Sleeps go to a counting hook (sleeps(), slept_us()); log records
-// of level 300 and up are kept in `log`. TearDown expects no protocol
-// violation on any attached pad (call allow_violations() in a test that
-// provokes them), frees the records and shuts the library down.
+// its record with the library's own open, then clears the pad's log and
+// status-read count, so a test sees only its own traffic. Sleeps go to a
+// counting hook (sleeps(), slept_us()); log records of level 300 and up are
+// kept in `log`. TearDown expects no protocol violation on any attached pad
+// (call allow_violations() in a test that provokes them), frees the lists
+// (which closes their open records) and shuts the library down.
 #pragma once
 
 #include <atomic>
@@ -47,7 +48,10 @@ class SleepCounter {
 // Makes a listed record "open" without the library's open: sets `open`,
 // reads the display information (report 100) and the version (report 22)
 // into the record and leaves the region table, identifier and callback list
-// empty. Enough for codec tests; the pad's log keeps the two reads.
+// empty. The library's open never leaves a record in that state (it fails
+// without a region table), so only the suites about commands on a record
+// without a legacy region table use it (open_without_region_table()): the
+// library must cope with such a record, and the real open would hide it.
 bool mark_open(morvane_device *device);
 
 class SimFixture : public ::testing::Test {
@@ -56,6 +60,8 @@ class SimFixture : public ::testing::Test {
     virtual Profile profile() const { return Profile::default_pad(); }
     // Whether SetUp opens the record (else `device` is listed, not open).
     virtual bool open_at_setup() const { return true; }
+    // Opens with mark_open instead of the library's open (see there why).
+    virtual bool open_without_region_table() const { return false; }
 
     void SetUp() override;
     void TearDown() override;
