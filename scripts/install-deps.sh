@@ -10,6 +10,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   umockdev libumockdev-dev
   libpng-dev libfreetype-dev fonts-dejavu-core
+  libpcap-dev
 )
 
 missing=()
