@@ -320,8 +320,8 @@ MORVANE_API void morvane_free_message(morvane_messages *message);
 typedef morvane_error_code (*morvane_serial_body_reader)(morvane_serial_dispatch *dispatch,
                                                          morvane_messages *message,
                                                          uint8_t *buffer);
-#define MORVANE_SERIAL_BODY_READER(name)                                                    \
-    MORVANE_API morvane_error_code name(morvane_serial_dispatch *dispatch,                   \
+#define MORVANE_SERIAL_BODY_READER(name)                                   \
+    MORVANE_API morvane_error_code name(morvane_serial_dispatch *dispatch, \
                                         morvane_messages *message, uint8_t *buffer)
 MORVANE_SERIAL_BODY_READER(morvane_serial_process_deviceenum_request);
 MORVANE_SERIAL_BODY_READER(morvane_serial_process_deviceenum_response);

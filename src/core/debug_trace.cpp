@@ -71,8 +71,8 @@ RecordHeaders record_headers(uint32_t length, int direction, const timespec &now
     le32(&bytes[8], record.incl_len);
     le32(&bytes[12], record.orig_len);
     uint8_t *frame = &bytes[kRecordHeaderBytes];
-    frame[0] = first;    // Ethernet destination
-    frame[6] = second;   // Ethernet source
+    frame[0] = first;   // Ethernet destination
+    frame[6] = second;  // Ethernet source
     be16(&frame[12], 0x0800);
     frame[14] = 0x45;
     be16(&frame[16], static_cast<uint16_t>(length + 28));
@@ -131,8 +131,7 @@ void morvane_debug_write_trace(const uint8_t *bytes, uint32_t length, int direct
     morvane::debug::ModuleHold hold;
     if (!hold.trace_enabled())
         return;
-    const auto headers =
-        morvane::debug::record_headers(length, direction, morvane::debug::now());
+    const auto headers = morvane::debug::record_headers(length, direction, morvane::debug::now());
     morvane_mutex *lock = hold.trace_lock();
     morvane_mutex_lock(lock);
     if (FILE *file = hold.trace_handle()) {

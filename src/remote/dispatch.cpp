@@ -38,8 +38,7 @@ void begin_closing(morvane_serial_dispatch *d) {
 bool attach_reply(morvane_serial_dispatch *d, morvane_messages *message) {
     bool attached = false;
     morvane_mutex_lock(&d->dispatch_mutex);
-    for (morvane_list_item *item = d->dispatch_events->first; item != nullptr;
-         item = item->next) {
+    for (morvane_list_item *item = d->dispatch_events->first; item != nullptr; item = item->next) {
         auto *record = static_cast<morvane_dispatch_event *>(item->ptr);
         if (record->seq_num != message->common.seq_num)
             continue;
@@ -73,8 +72,7 @@ morvane_error_code morvane_message_create_dispatch(morvane_serial_dispatch *disp
     MORVANE_FUNCTION_SCOPE();
     if (dispatch == nullptr)
         return MORVANE_CODE_ERROR;
-    dispatch->input_buffer =
-        static_cast<uint8_t *>(std::calloc(1, MORVANE_DISPATCH_BUFFER_SIZE));
+    dispatch->input_buffer = static_cast<uint8_t *>(std::calloc(1, MORVANE_DISPATCH_BUFFER_SIZE));
     dispatch->dispatch_events = morvane_create_list();
     if (dispatch->input_buffer == nullptr || dispatch->dispatch_events == nullptr) {
         std::free(dispatch->input_buffer);

@@ -27,6 +27,24 @@ std::atomic_ref<T> flag(T &member) {
     return std::atomic_ref<T>(member);
 }
 
+// A pending request as the dispatch allocates it: the public record first,
+// then what only the dispatch needs.
+struct PendingRequest {
+    morvane_dispatch_event event;
+    bool timed_out;  // failed by the watchdog rather than cancelled
+};
+
+inline PendingRequest *pending_of(morvane_dispatch_event *record) {
+    return reinterpret_cast<PendingRequest *>(record);
+}
+
+// How a send-and-wait ended.
+enum class WaitResult { replied, not_sent, failed, timed_out };
+
+// morvane_serial_send_get_message with the reason of a failure.
+WaitResult send_and_wait(morvane_serial_dispatch *dispatch, morvane_messages *request,
+                         morvane_messages **reply, const char *path, uint8_t timeout);
+
 // Whole seconds of a monotonic clock (or of the clock a test installed).
 time_t monotonic_seconds();
 

@@ -17,15 +17,15 @@ std::condition_variable_any &record_released() {
 }
 
 morvane_dispatch_event *new_record(const char *path, uint32_t seq, uint8_t timeout) {
-    auto *record =
-        static_cast<morvane_dispatch_event *>(std::calloc(1, sizeof(morvane_dispatch_event)));
-    if (record == nullptr)
+    auto *pending = static_cast<PendingRequest *>(std::calloc(1, sizeof(PendingRequest)));
+    if (pending == nullptr)
         return nullptr;
+    morvane_dispatch_event *record = &pending->event;
     if (path != nullptr) {
         const size_t length = std::strlen(path);
         record->path = static_cast<char *>(std::malloc(length + 1));
         if (record->path == nullptr) {
-            std::free(record);
+            std::free(pending);
             return nullptr;
         }
         std::memcpy(record->path, path, length + 1);
@@ -42,7 +42,7 @@ void release_record(morvane_dispatch_event *record) {
     morvane_event_destroy(&record->response_event);
     morvane_event_destroy(&record->done_event);
     std::free(record->path);
-    std::free(record);
+    std::free(pending_of(record));
 }
 
 // Takes the record out of the pending list and wakes a destroy that waits
@@ -86,6 +86,59 @@ void wait_for_requesters_locked(morvane_serial_dispatch *dispatch) {
                            [dispatch] { return dispatch->dispatch_events->first == nullptr; });
 }
 
+WaitResult send_and_wait(morvane_serial_dispatch *dispatch, morvane_messages *request,
+                         morvane_messages **reply, const char *path, uint8_t timeout) {
+    if (dispatch == nullptr || request == nullptr || reply == nullptr)
+        return WaitResult::not_sent;
+    *reply = nullptr;
+    const uint32_t seq = morvane_message_next_seq(dispatch);
+    request->common.seq_num = seq;
+    morvane_dispatch_event *record = new_record(path, seq, timeout);
+    if (record == nullptr)
+        return WaitResult::not_sent;
+
+    morvane_mutex_lock(&dispatch->dispatch_mutex);
+    // A failed stream answers nothing any more.
+    const bool closed = flag(dispatch->read_thread_closing).load() != 0;
+    if (!closed)
+        morvane_list_add(dispatch->dispatch_events, record);
+    morvane_mutex_unlock(&dispatch->dispatch_mutex);
+    if (closed) {
+        release_record(record);
+        return WaitResult::not_sent;
+    }
+
+    if (morvane_serial_send_message(dispatch, request) != MORVANE_CODE_SUCCESS) {
+        unlist(dispatch, record);
+        release_record(record);
+        return WaitResult::not_sent;
+    }
+
+    morvane_event_wait(&record->response_event);
+
+    morvane_mutex_lock(&dispatch->dispatch_mutex);
+    morvane_event_reset(&record->response_event);
+    morvane_event_trigger(&record->done_event);
+    const bool failed = record->failed != 0;
+    const bool timed_out = pending_of(record)->timed_out;
+    morvane_messages *answer = record->reply;
+    record->reply = nullptr;
+    morvane_mutex_unlock(&dispatch->dispatch_mutex);
+    unlist(dispatch, record);
+    release_record(record);
+
+    if (failed) {
+        morvane_free_message(answer);
+        return timed_out ? WaitResult::timed_out : WaitResult::failed;
+    }
+    if (answer == nullptr) {
+        MORVANE_LOG(MORVANE_DEBUG_LEVEL_WARNING, "Acquired message was null and it shouldn't be.");
+        return WaitResult::failed;
+    }
+    *reply = answer;
+    return WaitResult::replied;
+}
+
 }  // namespace morvane::remote
 
 extern "C" {
@@ -95,55 +148,10 @@ morvane_error_code morvane_serial_send_get_message(morvane_serial_dispatch *disp
                                                    morvane_messages **reply, const char *path,
                                                    uint8_t timeout) {
     MORVANE_FUNCTION_SCOPE();
-    using morvane::remote::flag;
-    if (dispatch == nullptr || request == nullptr || reply == nullptr)
-        return MORVANE_CODE_ERROR;
-    *reply = nullptr;
-    const uint32_t seq = morvane_message_next_seq(dispatch);
-    request->common.seq_num = seq;
-    morvane_dispatch_event *record = morvane::remote::new_record(path, seq, timeout);
-    if (record == nullptr)
-        return MORVANE_CODE_ERROR;
-
-    morvane_mutex_lock(&dispatch->dispatch_mutex);
-    // A failed stream answers nothing any more.
-    const bool closed = flag(dispatch->read_thread_closing).load() != 0;
-    if (!closed)
-        morvane_list_add(dispatch->dispatch_events, record);
-    morvane_mutex_unlock(&dispatch->dispatch_mutex);
-    if (closed) {
-        morvane::remote::release_record(record);
-        return MORVANE_CODE_ERROR;
-    }
-
-    if (morvane_serial_send_message(dispatch, request) != MORVANE_CODE_SUCCESS) {
-        morvane::remote::unlist(dispatch, record);
-        morvane::remote::release_record(record);
-        return MORVANE_CODE_ERROR;
-    }
-
-    morvane_event_wait(&record->response_event);
-
-    morvane_mutex_lock(&dispatch->dispatch_mutex);
-    morvane_event_reset(&record->response_event);
-    morvane_event_trigger(&record->done_event);
-    const bool failed = record->failed != 0;
-    morvane_messages *answer = record->reply;
-    record->reply = nullptr;
-    morvane_mutex_unlock(&dispatch->dispatch_mutex);
-    morvane::remote::unlist(dispatch, record);
-    morvane::remote::release_record(record);
-
-    if (failed) {
-        morvane_free_message(answer);
-        return MORVANE_CODE_ERROR;
-    }
-    if (answer == nullptr) {
-        MORVANE_LOG(MORVANE_DEBUG_LEVEL_WARNING, "Acquired message was null and it shouldn't be.");
-        return MORVANE_CODE_ERROR;
-    }
-    *reply = answer;
-    return MORVANE_CODE_SUCCESS;
+    return morvane::remote::send_and_wait(dispatch, request, reply, path, timeout) ==
+                   morvane::remote::WaitResult::replied
+               ? MORVANE_CODE_SUCCESS
+               : MORVANE_CODE_ERROR;
 }
 
 }  // extern "C"

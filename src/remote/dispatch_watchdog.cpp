@@ -54,6 +54,7 @@ void watchdog_scan(morvane_serial_dispatch *dispatch) {
         const double age = static_cast<double>(now - record->created);
         if (age > MORVANE_DISPATCH_TIMEOUT_SECONDS) {
             record->failed = 1;
+            pending_of(record)->timed_out = true;
             morvane_event_trigger(&record->response_event);
             MORVANE_LOG(MORVANE_DEBUG_LEVEL_WARNING,
                         "A timeout event occurred on a message event handle (seq: %u, diff: %f).",
@@ -75,7 +76,7 @@ void morvane_message_watchdog(morvane_serial_dispatch *dispatch) {
         morvane::remote::watchdog_scan(dispatch);
         std::unique_lock lock(morvane::remote::pause_mutex());
         morvane::remote::pause_wake().wait_for(lock, morvane::remote::kPeriod,
-                                              [&] { return !running(); });
+                                               [&] { return !running(); });
     }
 }
 

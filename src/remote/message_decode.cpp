@@ -226,23 +226,19 @@ morvane_error_code morvane_serial_process_deviceenum_response_body(BodyReader &i
 morvane_error_code morvane_serial_process_open_request_body(BodyReader &in, morvane_messages &m) {
     return morvane::remote::read_path_body(in, m.open_request, Empty::null);
 }
-morvane_error_code morvane_serial_process_open_response_body(BodyReader &in,
-                                                             morvane_messages &m) {
+morvane_error_code morvane_serial_process_open_response_body(BodyReader &in, morvane_messages &m) {
     return morvane::remote::read_status_body(in, m.open_response, Empty::null);
 }
-morvane_error_code morvane_serial_process_close_request_body(BodyReader &in,
-                                                             morvane_messages &m) {
+morvane_error_code morvane_serial_process_close_request_body(BodyReader &in, morvane_messages &m) {
     return morvane::remote::read_path_body(in, m.close_request, Empty::null);
 }
-morvane_error_code morvane_serial_process_close_response_body(BodyReader &in,
-                                                              morvane_messages &m) {
+morvane_error_code morvane_serial_process_close_response_body(BodyReader &in, morvane_messages &m) {
     return morvane::remote::read_status_body(in, m.close_response, Empty::null);
 }
 morvane_error_code morvane_serial_process_read_request_body(BodyReader &in, morvane_messages &m) {
     return morvane::remote::read_path_body(in, m.read_request, Empty::block);
 }
-morvane_error_code morvane_serial_process_read_response_body(BodyReader &in,
-                                                             morvane_messages &m) {
+morvane_error_code morvane_serial_process_read_response_body(BodyReader &in, morvane_messages &m) {
     auto &r = m.read_response;
     bool ok = in.field(r.path_len, r.path);
     const uint8_t *group = ok ? in.group(6) : nullptr;
@@ -286,12 +282,10 @@ morvane_error_code morvane_serial_process_get_feature_response_body(BodyReader &
     bool ok = in.field(r.path_len, r.path) && in.u8(r.success) && in.field(r.report_len, r.report);
     return in.finish(ok);
 }
-morvane_error_code morvane_serial_process_device_attach_body(BodyReader &in,
-                                                             morvane_messages &m) {
+morvane_error_code morvane_serial_process_device_attach_body(BodyReader &in, morvane_messages &m) {
     return morvane::remote::read_path_body(in, m.device_attach, Empty::block);
 }
-morvane_error_code morvane_serial_process_device_detach_body(BodyReader &in,
-                                                             morvane_messages &m) {
+morvane_error_code morvane_serial_process_device_detach_body(BodyReader &in, morvane_messages &m) {
     return morvane::remote::read_path_body(in, m.device_detach, Empty::block);
 }
 morvane_error_code morvane_serial_process_ping_body(BodyReader &in, morvane_messages &) {
@@ -333,8 +327,7 @@ morvane_error_code morvane_serial_process_version_info_body(BodyReader &in, morv
 extern "C" {
 
 MORVANE_BODY_READER(morvane_serial_process_deviceenum_request, MORVANE_MESSAGE_DEVICEENUM_REQUEST)
-MORVANE_BODY_READER(morvane_serial_process_deviceenum_response,
-                    MORVANE_MESSAGE_DEVICEENUM_RESPONSE)
+MORVANE_BODY_READER(morvane_serial_process_deviceenum_response, MORVANE_MESSAGE_DEVICEENUM_RESPONSE)
 MORVANE_BODY_READER(morvane_serial_process_open_request, MORVANE_MESSAGE_OPEN_REQUEST)
 MORVANE_BODY_READER(morvane_serial_process_open_response, MORVANE_MESSAGE_OPEN_RESPONSE)
 MORVANE_BODY_READER(morvane_serial_process_close_request, MORVANE_MESSAGE_CLOSE_REQUEST)
@@ -342,14 +335,11 @@ MORVANE_BODY_READER(morvane_serial_process_close_response, MORVANE_MESSAGE_CLOSE
 MORVANE_BODY_READER(morvane_serial_process_read_request, MORVANE_MESSAGE_READ_REQUEST)
 MORVANE_BODY_READER(morvane_serial_process_read_response, MORVANE_MESSAGE_READ_RESPONSE)
 MORVANE_BODY_READER(morvane_serial_process_set_output_request, MORVANE_MESSAGE_SET_OUTPUT_REQUEST)
-MORVANE_BODY_READER(morvane_serial_process_set_output_response,
-                    MORVANE_MESSAGE_SET_OUTPUT_RESPONSE)
-MORVANE_BODY_READER(morvane_serial_process_set_feature_request,
-                    MORVANE_MESSAGE_SET_FEATURE_REQUEST)
+MORVANE_BODY_READER(morvane_serial_process_set_output_response, MORVANE_MESSAGE_SET_OUTPUT_RESPONSE)
+MORVANE_BODY_READER(morvane_serial_process_set_feature_request, MORVANE_MESSAGE_SET_FEATURE_REQUEST)
 MORVANE_BODY_READER(morvane_serial_process_set_feature_response,
                     MORVANE_MESSAGE_SET_FEATURE_RESPONSE)
-MORVANE_BODY_READER(morvane_serial_process_get_feature_request,
-                    MORVANE_MESSAGE_GET_FEATURE_REQUEST)
+MORVANE_BODY_READER(morvane_serial_process_get_feature_request, MORVANE_MESSAGE_GET_FEATURE_REQUEST)
 MORVANE_BODY_READER(morvane_serial_process_get_feature_response,
                     MORVANE_MESSAGE_GET_FEATURE_RESPONSE)
 MORVANE_BODY_READER(morvane_serial_process_device_attach, MORVANE_MESSAGE_DEVICE_ATTACH)
@@ -357,24 +347,33 @@ MORVANE_BODY_READER(morvane_serial_process_device_detach, MORVANE_MESSAGE_DEVICE
 MORVANE_BODY_READER(morvane_serial_process_ping, MORVANE_MESSAGE_PING)
 MORVANE_BODY_READER(morvane_serial_process_pong, MORVANE_MESSAGE_PONG)
 MORVANE_BODY_READER(morvane_serial_process_read_bulk_request, MORVANE_MESSAGE_READ_BULK_REQUEST)
-MORVANE_BODY_READER(morvane_serial_process_read_bulk_response,
-                    MORVANE_MESSAGE_READ_BULK_RESPONSE)
+MORVANE_BODY_READER(morvane_serial_process_read_bulk_response, MORVANE_MESSAGE_READ_BULK_RESPONSE)
 MORVANE_BODY_READER(morvane_serial_process_version_info, MORVANE_MESSAGE_VERSION_INFO)
 
 morvane_error_code morvane_serial_get_message(morvane_serial_dispatch *dispatch,
                                               morvane_messages **message) {
     MORVANE_FUNCTION_SCOPE();
     static constexpr morvane_serial_body_reader kReaders[] = {
-        morvane_serial_process_deviceenum_request,  morvane_serial_process_deviceenum_response,
-        morvane_serial_process_open_request,        morvane_serial_process_open_response,
-        morvane_serial_process_close_request,       morvane_serial_process_close_response,
-        morvane_serial_process_read_request,        morvane_serial_process_read_response,
-        morvane_serial_process_set_output_request,  morvane_serial_process_set_output_response,
-        morvane_serial_process_set_feature_request, morvane_serial_process_set_feature_response,
-        morvane_serial_process_get_feature_request, morvane_serial_process_get_feature_response,
-        morvane_serial_process_device_attach,       morvane_serial_process_device_detach,
-        morvane_serial_process_ping,                morvane_serial_process_pong,
-        morvane_serial_process_read_bulk_request,   morvane_serial_process_read_bulk_response,
+        morvane_serial_process_deviceenum_request,
+        morvane_serial_process_deviceenum_response,
+        morvane_serial_process_open_request,
+        morvane_serial_process_open_response,
+        morvane_serial_process_close_request,
+        morvane_serial_process_close_response,
+        morvane_serial_process_read_request,
+        morvane_serial_process_read_response,
+        morvane_serial_process_set_output_request,
+        morvane_serial_process_set_output_response,
+        morvane_serial_process_set_feature_request,
+        morvane_serial_process_set_feature_response,
+        morvane_serial_process_get_feature_request,
+        morvane_serial_process_get_feature_response,
+        morvane_serial_process_device_attach,
+        morvane_serial_process_device_detach,
+        morvane_serial_process_ping,
+        morvane_serial_process_pong,
+        morvane_serial_process_read_bulk_request,
+        morvane_serial_process_read_bulk_response,
         morvane_serial_process_version_info,
     };
     if (message == nullptr)

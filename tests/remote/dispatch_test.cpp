@@ -101,9 +101,9 @@ class DispatchTest : public ::testing::Test {
             message->open_request.path_len = static_cast<uint32_t>(std::strlen(path));
             message->open_request.path = heap_text(path);
             morvane_messages *reply = nullptr;
-            Outcome outcome{morvane_serial_send_get_message(dispatch_, message.get(), &reply,
-                                                            path, timeout),
-                            ""};
+            Outcome outcome{
+                morvane_serial_send_get_message(dispatch_, message.get(), &reply, path, timeout),
+                ""};
             if (reply != nullptr) {
                 outcome.reply = describe(*reply);
                 morvane_free_message(reply);
@@ -129,13 +129,11 @@ class DispatchTest : public ::testing::Test {
     uint32_t peer_take_request() {
         const Bytes bytes = peer_read(10);
         EXPECT_EQ(bytes.size(), 10u);
-        return bytes.size() == 10 ? bytes[1] | bytes[2] << 8 | bytes[3] << 16 | bytes[4] << 24
-                                  : 0;
+        return bytes.size() == 10 ? bytes[1] | bytes[2] << 8 | bytes[3] << 16 | bytes[4] << 24 : 0;
     }
 
     void peer_send(const Bytes &bytes) {
-        ASSERT_EQ(::write(peer_, bytes.data(), bytes.size()),
-                  static_cast<ssize_t>(bytes.size()));
+        ASSERT_EQ(::write(peer_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     }
 
     // An OPEN_RESPONSE for path `path` with the sequence number.

@@ -64,8 +64,7 @@ const std::vector<Golden> &goldens() {
         {"DeviceEnumRequest", [] { return make_message(MORVANE_MESSAGE_DEVICEENUM_REQUEST, 10); },
          "01 0A 00 00 00"},
         {"DeviceEnumResponseEmpty",
-         [] { return make_message(MORVANE_MESSAGE_DEVICEENUM_RESPONSE, 10); },
-         "02 0A 00 00 00 00"},
+         [] { return make_message(MORVANE_MESSAGE_DEVICEENUM_RESPONSE, 10); }, "02 0A 00 00 00 00"},
         {"DeviceEnumResponseTwo",
          [] {
              MessagePtr m = make_message(MORVANE_MESSAGE_DEVICEENUM_RESPONSE, 11);
@@ -159,8 +158,7 @@ const std::vector<Golden> &goldens() {
          [] { return path_message(MORVANE_MESSAGE_DEVICE_DETACH, 0, "/dev/hidraw3"); },
          "10 00 00 00 00 00 00 00 0C 2F 64 65 76 2F 68 69 64 72 61 77 33"},
         {"Ping", [] { return make_message(MORVANE_MESSAGE_PING, 1); }, "11 01 00 00 00"},
-        {"Pong", [] { return make_message(MORVANE_MESSAGE_PONG, 0x12345678); },
-         "12 78 56 34 12"},
+        {"Pong", [] { return make_message(MORVANE_MESSAGE_PONG, 0x12345678); }, "12 78 56 34 12"},
         {"ReadBulkRequest",
          [] {
              MessagePtr m = make_message(MORVANE_MESSAGE_READ_BULK_REQUEST, 10);

@@ -123,8 +123,8 @@ std::string describe(const morvane_messages &m) {
         case MORVANE_MESSAGE_SET_OUTPUT_REQUEST:
         case MORVANE_MESSAGE_SET_FEATURE_REQUEST: {
             const auto &r = m.set_feature_request;
-            out << " path " << r.path_len << field(r.path, r.path_len) << " report "
-                << r.report_len << field(r.report, r.report_len);
+            out << " path " << r.path_len << field(r.path, r.path_len) << " report " << r.report_len
+                << field(r.report, r.report_len);
             break;
         }
         case MORVANE_MESSAGE_GET_FEATURE_REQUEST: {
@@ -160,9 +160,8 @@ std::string describe(const morvane_messages &m) {
         }
         case MORVANE_MESSAGE_VERSION_INFO: {
             const auto &r = m.version;
-            out << " total " << r.total_len << " version "
-                << static_cast<unsigned>(r.version_major) << "."
-                << static_cast<unsigned>(r.version_minor) << "."
+            out << " total " << r.total_len << " version " << static_cast<unsigned>(r.version_major)
+                << "." << static_cast<unsigned>(r.version_minor) << "."
                 << static_cast<unsigned>(r.version_release) << " bulk "
                 << static_cast<unsigned>(r.supports_bulk);
             break;

@@ -68,8 +68,9 @@ class TraceTest : public ::testing::Test {
     TempFolder folder_;
 };
 
-constexpr const char *kGlobalHeader = "D4 C3 B2 A1 02 00 04 00 00 00 00 00 00 00 00 00 "
-                                      "FF FF 00 00 01 00 00 00";
+constexpr const char *kGlobalHeader =
+    "D4 C3 B2 A1 02 00 04 00 00 00 00 00 00 00 00 00 "
+    "FF FF 00 00 01 00 00 00";
 
 TEST_F(TraceTest, TenByteChunkInBothDirections) {
     start_tracing();
@@ -143,7 +144,8 @@ morvane_error_code fake_write(const uint8_t *bytes, uint32_t length) {
 }
 
 morvane_error_code fake_read(uint8_t *buffer, uint32_t capacity, uint32_t *count) {
-    std::memcpy(buffer, wire_read_source.data(), std::min<size_t>(capacity, wire_read_source.size()));
+    std::memcpy(buffer, wire_read_source.data(),
+                std::min<size_t>(capacity, wire_read_source.size()));
     *count = read_count_reported;
     return read_result;
 }
@@ -153,10 +155,11 @@ std::vector<std::pair<uint8_t, Bytes>> records_of(const std::string &file) {
     std::vector<std::pair<uint8_t, Bytes>> records;
     size_t at = 24;
     while (at + 58 <= file.size()) {
-        const uint32_t length = static_cast<uint8_t>(file[at + 8]) |
-                                static_cast<uint8_t>(file[at + 9]) << 8;
+        const uint32_t length =
+            static_cast<uint8_t>(file[at + 8]) | static_cast<uint8_t>(file[at + 9]) << 8;
         const uint8_t direction = static_cast<uint8_t>(file[at + 16]);
-        records.push_back({direction, Bytes(file.begin() + at + 58, file.begin() + at + 16 + length)});
+        records.push_back(
+            {direction, Bytes(file.begin() + at + 58, file.begin() + at + 16 + length)});
         at += 16 + length;
     }
     return records;
@@ -203,8 +206,8 @@ TEST_F(TraceTest, WrappersRecordWithoutChangingResults) {
     size_t refusals = 0;
     for (size_t at = log.find("level: INFO"); at != std::string::npos;
          at = log.find("level: INFO", at + 1))
-        refusals += log.compare(log.find("\n", at) + 4, 39,
-                                "The trace already wraps a dispatch; thi") == 0;
+        refusals +=
+            log.compare(log.find("\n", at) + 4, 39, "The trace already wraps a dispatch; thi") == 0;
     EXPECT_EQ(refusals, 2u);
 
     const auto records = records_of(read_file(trace_path()));
@@ -248,8 +251,8 @@ bool more_to_read() {
 
 morvane_error_code stream_read(uint8_t *buffer, uint32_t capacity, uint32_t *count) {
     std::lock_guard lock(chunks_mutex);
-    const size_t part = std::min<size_t>({capacity, read_stream.size() - read_offset,
-                                          1 + read_offset % 97});
+    const size_t part =
+        std::min<size_t>({capacity, read_stream.size() - read_offset, 1 + read_offset % 97});
     std::memcpy(buffer, read_stream.data() + read_offset, part);
     read_offset += part;
     *count = static_cast<uint32_t>(part);
@@ -289,8 +292,9 @@ TEST_F(TraceTest, FourThreadsReadBackByLibpcap) {
             for (int i = 0; i < kMessagesEach; ++i) {
                 Bytes message(5 + (i % 50), static_cast<uint8_t>(writer));
                 message[1] = static_cast<uint8_t>(i);
-                ASSERT_EQ(dispatch.write_func(message.data(), static_cast<uint32_t>(message.size())),
-                          MORVANE_CODE_SUCCESS);
+                ASSERT_EQ(
+                    dispatch.write_func(message.data(), static_cast<uint32_t>(message.size())),
+                    MORVANE_CODE_SUCCESS);
             }
         });
     }
