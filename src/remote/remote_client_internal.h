@@ -24,6 +24,10 @@ inline const char *wire_text(const void *text) {
     return text != nullptr ? static_cast<const char *>(text) : "";
 }
 
+// Reports "Remote <what> failed: <text>" for a failed reply; `text` is
+// from the wire.
+void report_failure(const char *what, const void *text);
+
 // A zero-filled request of `type` about `path` (none when null), or null
 // when memory runs out. Free it with morvane_free_message.
 morvane_messages *path_request(morvane_serial_message_types type, const char *path);

@@ -48,12 +48,21 @@ const char *path_of(const morvane_device *device) {
     return device->path != nullptr ? device->path : "";
 }
 
+// Takes a reply of path, success and error (open, close, set feature):
+// true on success, else its error is reported as the failure of `what`.
+bool status_succeeded(morvane_messages *reply, const char *what) {
+    const bool succeeded = reply->open_response.success != 0;
+    if (!succeeded)
+        report_failure(what, reply->open_response.error);
+    morvane_free_message(reply);
+    return succeeded;
+}
+
 }  // namespace
 }  // namespace morvane::remote
 
 using morvane::remote::exchange;
 using morvane::remote::path_request;
-using morvane::remote::wire_text;
 
 extern "C" {
 
@@ -107,14 +116,10 @@ morvane_error_code morvane_remote_open_device(morvane_serial_dispatch *dispatch,
             morvane_free_message(close);
         }
     }
-    if (reply == nullptr)
-        return MORVANE_CODE_ERROR;
-    const bool opened = reply->open_response.success != 0;
-    if (!opened)
-        MORVANE_REPORT_ERROR("Remote device open failed: %s\n",
-                             wire_text(reply->open_response.error));
-    morvane_free_message(reply);
-    return opened ? MORVANE_CODE_SUCCESS : MORVANE_CODE_ERROR;
+    // "Remote device open failed: %s\n"
+    return reply != nullptr && morvane::remote::status_succeeded(reply, "device open")
+               ? MORVANE_CODE_SUCCESS
+               : MORVANE_CODE_ERROR;
 }
 
 morvane_error_code morvane_remote_close_device(morvane_serial_dispatch *dispatch,
@@ -125,16 +130,11 @@ morvane_error_code morvane_remote_close_device(morvane_serial_dispatch *dispatch
     const char *path = morvane::remote::path_of(device);
     morvane_messages *reply = exchange(dispatch, path_request(MORVANE_MESSAGE_CLOSE_REQUEST, path),
                                        path, 1, MORVANE_MESSAGE_CLOSE_RESPONSE, {}, nullptr);
-    bool closed = false;
-    if (reply != nullptr) {
-        closed = reply->close_response.success != 0;
-        if (closed)
-            morvane::remote::release_interrupt_event(device);
-        else
-            MORVANE_REPORT_ERROR("Remote device close failed: %s\n",
-                                 wire_text(reply->close_response.error));
-        morvane_free_message(reply);
-    }
+    // "Remote device close failed: %s\n"
+    const bool closed =
+        reply != nullptr && morvane::remote::status_succeeded(reply, "device close");
+    if (closed)
+        morvane::remote::release_interrupt_event(device);
     // A read still waiting for this device returns 0 without closing it
     // again.
     morvane_remote_cancel_device_requests(dispatch, device);
@@ -176,14 +176,10 @@ morvane_error_code morvane_remote_hid_set_feature_report(morvane_serial_dispatch
     }
     morvane_messages *reply =
         exchange(dispatch, request, path, 1, MORVANE_MESSAGE_SET_FEATURE_RESPONSE, {}, nullptr);
-    if (reply == nullptr)
-        return MORVANE_CODE_ERROR;
-    const bool written = reply->set_feature_response.success != 0;
-    if (!written)
-        MORVANE_REPORT_ERROR("Remote set feature report failed: %s\n",
-                             wire_text(reply->set_feature_response.error));
-    morvane_free_message(reply);
-    return written ? MORVANE_CODE_SUCCESS : MORVANE_CODE_ERROR;
+    // "Remote set feature report failed: %s\n"
+    return reply != nullptr && morvane::remote::status_succeeded(reply, "set feature report")
+               ? MORVANE_CODE_SUCCESS
+               : MORVANE_CODE_ERROR;
 }
 
 morvane_error_code morvane_remote_hid_get_feature_report(morvane_serial_dispatch *dispatch,
@@ -208,8 +204,9 @@ morvane_error_code morvane_remote_hid_get_feature_report(morvane_serial_dispatch
         if (r.report != nullptr)
             std::memcpy(buffer, r.report, std::min<size_t>(length, r.report_len));
     } else {
-        // A failed reply carries its error text in place of the report.
-        MORVANE_REPORT_ERROR("Remote get feature report failed: %s\n", wire_text(r.report));
+        // A failed reply carries its error text in place of the report:
+        // "Remote get feature report failed: %s\n".
+        morvane::remote::report_failure("get feature report", r.report);
     }
     morvane_free_message(reply);
     return read ? MORVANE_CODE_SUCCESS : MORVANE_CODE_ERROR;

@@ -16,12 +16,12 @@ void deliver(morvane_device *device, uint8_t *report, uint32_t length) {
 }
 
 // The failure text a read reply carries, if it failed.
-bool failed_reply(const morvane_messages &reply, const char *&text) {
+bool failed_reply(const morvane_messages &reply, const void *&text) {
     if (reply.common.message_id == MORVANE_MESSAGE_READ_RESPONSE) {
-        text = wire_text(reply.read_response.report);
+        text = reply.read_response.report;
         return reply.read_response.success == 0;
     }
-    text = wire_text(reply.read_bulk_resp.error_msg);
+    text = reply.read_bulk_resp.error_msg;
     return reply.read_bulk_resp.success == 0;
 }
 
@@ -49,10 +49,11 @@ morvane_error_code morvane_remote_device_read(morvane_serial_dispatch *dispatch,
     morvane_messages *reply =
         morvane::remote::exchange(dispatch, request, path, 0, MORVANE_MESSAGE_READ_BULK_RESPONSE,
                                   MORVANE_MESSAGE_READ_RESPONSE, nullptr);
-    const char *error = nullptr;
+    const void *error = nullptr;
     if (reply == nullptr || morvane::remote::failed_reply(*reply, error)) {
         if (reply != nullptr)
-            MORVANE_REPORT_ERROR("Remote device read failed: %s\n", error);
+            // "Remote device read failed: %s\n"
+            morvane::remote::report_failure("device read", error);
         morvane_free_message(reply);
         // A read ended by the device's own close finds it closed already.
         if (morvane::device_is_open(device))

@@ -20,6 +20,10 @@ char *copy_text(const void *bytes, uint32_t length) {
     return text;
 }
 
+void report_failure(const char *what, const void *text) {
+    MORVANE_REPORT_ERROR("Remote %s failed: %s\n", what, wire_text(text));
+}
+
 morvane_messages *path_request(morvane_serial_message_types type, const char *path) {
     auto *request = static_cast<morvane_messages *>(std::calloc(1, sizeof(morvane_messages)));
     if (request == nullptr)

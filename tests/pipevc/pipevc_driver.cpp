@@ -15,6 +15,7 @@
 #include "core/log.h"
 #include "linux/real_driver.h"
 #include "remote/dispatch_internal.h"
+#include "remote/remote_test_support.h"
 
 namespace morvane::pipevc {
 namespace {
@@ -48,39 +49,18 @@ uint32_t pong_number() {
 
 morvane_error_code write_channel(const uint8_t *bytes, uint32_t length) {
     std::lock_guard lock(write_mutex);
-    while (length > 0) {
-        ssize_t sent = ::send(write_fd, bytes, length, MSG_NOSIGNAL);
-        if (sent < 0 && errno == ENOTSOCK)
-            sent = ::write(write_fd, bytes, length);
-        if (sent < 0 && errno == EINTR)
-            continue;
-        if (sent <= 0)
-            return MORVANE_CODE_ERROR;
-        bytes += sent;
-        length -= static_cast<uint32_t>(sent);
-    }
-    return MORVANE_CODE_SUCCESS;
+    return remote::testing::write_all(write_fd, bytes, length);
 }
 
 // Blocks until bytes arrive, the channel ends or driver_destroy wakes it.
 morvane_error_code read_channel(uint8_t *buffer, uint32_t capacity, uint32_t *count) {
-    for (;;) {
-        pollfd fds[2] = {{read_fd, POLLIN, 0}, {wake_fds[0], POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) {
-            if (errno == EINTR)
-                continue;
+    pollfd fds[2] = {{read_fd, POLLIN, 0}, {wake_fds[0], POLLIN, 0}};
+    while (::poll(fds, 2, -1) < 0)
+        if (errno != EINTR)
             return MORVANE_CODE_ERROR;
-        }
-        if (fds[1].revents != 0)
-            return MORVANE_CODE_ERROR;
-        const ssize_t got = ::read(read_fd, buffer, capacity);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return MORVANE_CODE_ERROR;
-        *count = static_cast<uint32_t>(got);
-        return MORVANE_CODE_SUCCESS;
-    }
+    if (fds[1].revents != 0)
+        return MORVANE_CODE_ERROR;
+    return remote::testing::read_some(read_fd, buffer, capacity, count);
 }
 
 void handle_other_message(morvane_messages *message) {

@@ -23,33 +23,11 @@ namespace {
 int dispatch_end = -1;
 
 morvane_error_code socket_write(const uint8_t *bytes, uint32_t length) {
-    while (length > 0) {
-        const ssize_t sent = ::send(dispatch_end, bytes, length, MSG_NOSIGNAL);
-        if (sent <= 0)
-            return MORVANE_CODE_ERROR;
-        bytes += sent;
-        length -= static_cast<uint32_t>(sent);
-    }
-    return MORVANE_CODE_SUCCESS;
+    return write_all(dispatch_end, bytes, length);
 }
 
 morvane_error_code socket_read(uint8_t *buffer, uint32_t capacity, uint32_t *count) {
-    const ssize_t got = ::read(dispatch_end, buffer, capacity);
-    if (got <= 0)
-        return MORVANE_CODE_ERROR;
-    *count = static_cast<uint32_t>(got);
-    return MORVANE_CODE_SUCCESS;
-}
-
-std::mutex unhandled_mutex;
-std::condition_variable unhandled_changed;
-std::vector<std::string> unhandled;
-
-void collect(morvane_messages *message) {
-    std::lock_guard lock(unhandled_mutex);
-    unhandled.push_back(describe(*message));
-    morvane_free_message(message);
-    unhandled_changed.notify_all();
+    return read_some(dispatch_end, buffer, capacity, count);
 }
 
 std::atomic<time_t> fake_now{1000};
@@ -73,7 +51,7 @@ class DispatchTest : public ::testing::Test {
         dispatch_ = make_dispatch().release();
         dispatch_->write_func = socket_write;
         dispatch_->read_func = socket_read;
-        dispatch_->unhandled_func = collect;
+        dispatch_->unhandled_func = Collected::take;
         morvane_message_create_dispatch_read_thread(dispatch_);
     }
 
@@ -146,11 +124,6 @@ class DispatchTest : public ::testing::Test {
     static std::string reply_text(uint32_t seq, char path) {
         return "type 4 seq " + std::to_string(seq) + " path 1[" +
                to_hex(reinterpret_cast<const uint8_t *>(&path), 1) + "] success 1 error 0null";
-    }
-
-    void wait_unhandled(size_t count) {
-        std::unique_lock lock(unhandled_mutex);
-        unhandled_changed.wait(lock, [count] { return unhandled.size() >= count; });
     }
 
     // Whether the pending request with this seq exists and has failed.
@@ -248,9 +221,7 @@ TEST_F(DispatchTest, RepliesReachTheirRequestersAndStrangersGoToUnhandled) {
     peer_reply(first_seq, '1');
     EXPECT_EQ(first.get().reply, reply_text(first_seq, '1'));
     EXPECT_EQ(second.get().reply, reply_text(second_seq, '2'));
-    wait_unhandled(1);
-    std::lock_guard lock(unhandled_mutex);
-    EXPECT_EQ(unhandled, std::vector<std::string>{reply_text(99, '9')});
+    EXPECT_EQ(Collected::wait_for(1), std::vector<std::string>{reply_text(99, '9')});
 }
 
 TEST_F(DispatchTest, DuplicateReplyGoesToUnhandled) {
@@ -259,9 +230,7 @@ TEST_F(DispatchTest, DuplicateReplyGoesToUnhandled) {
     peer_reply(seq, '1');
     peer_reply(seq, '1');
     EXPECT_EQ(outcome.get().reply, reply_text(seq, '1'));
-    wait_unhandled(1);
-    std::lock_guard lock(unhandled_mutex);
-    EXPECT_EQ(unhandled, std::vector<std::string>{reply_text(seq, '1')});
+    EXPECT_EQ(Collected::wait_for(1), std::vector<std::string>{reply_text(seq, '1')});
 }
 
 TEST_F(DispatchTest, TimeOutAfterMoreThanFourWholeSeconds) {
@@ -280,9 +249,7 @@ TEST_F(DispatchTest, TimeOutAfterMoreThanFourWholeSeconds) {
               1u);
     // The late reply answers nothing any more.
     peer_reply(seq, '1');
-    wait_unhandled(1);
-    std::lock_guard lock(unhandled_mutex);
-    EXPECT_EQ(unhandled, std::vector<std::string>{reply_text(seq, '1')});
+    EXPECT_EQ(Collected::wait_for(1), std::vector<std::string>{reply_text(seq, '1')});
 }
 
 TEST_F(DispatchTest, CancellationFailsOnlyThatPathAndReadsNeverTimeOut) {
@@ -316,12 +283,13 @@ TEST_F(DispatchTest, UndecodableStreamFailsEveryRequestAndStopsDecoding) {
     EXPECT_EQ(request(MORVANE_MESSAGE_READ_REQUEST, "1", 0).get().result, MORVANE_CODE_ERROR);
     destroy();
     EXPECT_EQ(log.count("Unknown message type 22"), 1u);
-    std::lock_guard lock(unhandled_mutex);
-    EXPECT_TRUE(unhandled.empty());
+    EXPECT_TRUE(Collected::texts().empty());
 }
 
 // A burst larger than the ring arrives whole: the input thread waits for
 // room instead of dropping what does not fit.
+std::mutex burst_mutex;
+std::condition_variable burst_changed;
 std::atomic<uint32_t> burst_received{0};
 std::atomic<uint32_t> burst_faults{0};
 constexpr uint32_t kBurstMessages = 52;
@@ -337,9 +305,9 @@ void check_burst(morvane_messages *message) {
     if (!ok)
         ++burst_faults;
     morvane_free_message(message);
-    std::lock_guard lock(unhandled_mutex);
+    std::lock_guard lock(burst_mutex);
     ++burst_received;
-    unhandled_changed.notify_all();
+    burst_changed.notify_all();
 }
 
 TEST_F(DispatchTest, BurstOfTwoHundredKilobytesArrivesWhole) {
@@ -365,8 +333,8 @@ TEST_F(DispatchTest, BurstOfTwoHundredKilobytesArrivesWhole) {
     ASSERT_GT(stream.size(), 200u * 1024u);
     std::thread writer([&] { peer_send(stream); });
     {
-        std::unique_lock lock(unhandled_mutex);
-        unhandled_changed.wait(lock, [] { return burst_received.load() == kBurstMessages; });
+        std::unique_lock lock(burst_mutex);
+        burst_changed.wait(lock, [] { return burst_received.load() == kBurstMessages; });
     }
     writer.join();
     EXPECT_EQ(burst_faults.load(), 0u);

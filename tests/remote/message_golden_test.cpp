@@ -254,20 +254,9 @@ TEST(GoldenTable, CoversAllTypes) {
 
 // Split into two chunks at every byte boundary, with the read thread waiting
 // in between, each message still decodes as a whole.
-std::mutex arrived_mutex;
-std::condition_variable arrived_changed;
-std::vector<std::string> arrived;
-
-void collect(morvane_messages *message) {
-    std::lock_guard lock(arrived_mutex);
-    arrived.push_back(describe(*message));
-    morvane_free_message(message);
-    arrived_changed.notify_all();
-}
-
 TEST(GoldenSplit, EverySplitDecodesTheSame) {
     DispatchPtr dispatch = make_dispatch();
-    dispatch->unhandled_func = collect;
+    dispatch->unhandled_func = Collected::take;
     morvane_message_create_dispatch_read_thread(dispatch.get());
     std::vector<std::string> expected;
     for (const Golden &golden : goldens()) {
@@ -282,12 +271,10 @@ TEST(GoldenSplit, EverySplitDecodesTheSame) {
             expected.push_back(text);
             // One message at a time, so the next split finds the decoder
             // waiting at a message boundary.
-            std::unique_lock lock(arrived_mutex);
-            arrived_changed.wait(lock, [&] { return arrived.size() == expected.size(); });
+            Collected::wait_for(expected.size());
         }
     }
-    std::lock_guard lock(arrived_mutex);
-    EXPECT_EQ(arrived, expected);
+    EXPECT_EQ(Collected::texts(), expected);
 }
 
 }  // namespace

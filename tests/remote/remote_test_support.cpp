@@ -1,5 +1,10 @@
 #include "remote/remote_test_support.h"
 
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,7 +40,56 @@ std::string field(const void *data, uint32_t length, bool terminated = true) {
     return text;
 }
 
+std::mutex collected_mutex;
+std::condition_variable collected_changed;
+std::vector<std::string> collected;
+
 }  // namespace
+
+morvane_error_code write_all(int fd, const uint8_t *bytes, uint32_t length) {
+    while (length > 0) {
+        ssize_t sent = ::send(fd, bytes, length, MSG_NOSIGNAL);
+        if (sent < 0 && errno == ENOTSOCK)
+            sent = ::write(fd, bytes, length);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent <= 0)
+            return MORVANE_CODE_ERROR;
+        bytes += sent;
+        length -= static_cast<uint32_t>(sent);
+    }
+    return MORVANE_CODE_SUCCESS;
+}
+
+morvane_error_code read_some(int fd, uint8_t *buffer, uint32_t capacity, uint32_t *count) {
+    ssize_t got;
+    do {
+        got = ::read(fd, buffer, capacity);
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0)
+        return MORVANE_CODE_ERROR;
+    *count = static_cast<uint32_t>(got);
+    return MORVANE_CODE_SUCCESS;
+}
+
+void Collected::take(morvane_messages *message) {
+    std::string text = describe(*message);
+    morvane_free_message(message);
+    std::lock_guard lock(collected_mutex);
+    collected.push_back(std::move(text));
+    collected_changed.notify_all();
+}
+
+std::vector<std::string> Collected::wait_for(size_t count) {
+    std::unique_lock lock(collected_mutex);
+    collected_changed.wait(lock, [count] { return collected.size() >= count; });
+    return collected;
+}
+
+std::vector<std::string> Collected::texts() {
+    std::lock_guard lock(collected_mutex);
+    return collected;
+}
 
 Bytes hex(std::string_view text) {
     Bytes bytes;

@@ -35,6 +35,21 @@ uint8_t *heap_bytes(const Bytes &bytes);
 // text or byte field that lacks its zero byte is marked.
 std::string describe(const morvane_messages &message);
 
+// Writes every byte to the descriptor (a socket without SIGPIPE, or any
+// other stream); 0 when the channel has failed.
+morvane_error_code write_all(int fd, const uint8_t *bytes, uint32_t length);
+// One read of up to `capacity` bytes; 0 at the end of the channel.
+morvane_error_code read_some(int fd, uint8_t *buffer, uint32_t capacity, uint32_t *count);
+
+// An unhandled_func that keeps the text form of every message it gets.
+class Collected {
+  public:
+    static void take(morvane_messages *message);
+    // Waits until `count` messages have been taken; returns their texts.
+    static std::vector<std::string> wait_for(size_t count);
+    static std::vector<std::string> texts();
+};
+
 struct DispatchDeleter {
     void operator()(morvane_serial_dispatch *dispatch) const {
         morvane_message_destroy_dispatch(dispatch);

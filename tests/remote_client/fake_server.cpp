@@ -15,22 +15,11 @@ std::mutex server_write_mutex;
 
 morvane_error_code server_write(const uint8_t *bytes, uint32_t length) {
     std::lock_guard lock(server_write_mutex);
-    while (length > 0) {
-        const ssize_t sent = ::send(server_fd, bytes, length, MSG_NOSIGNAL);
-        if (sent <= 0)
-            return MORVANE_CODE_ERROR;
-        bytes += sent;
-        length -= static_cast<uint32_t>(sent);
-    }
-    return MORVANE_CODE_SUCCESS;
+    return write_all(server_fd, bytes, length);
 }
 
 morvane_error_code server_read(uint8_t *buffer, uint32_t capacity, uint32_t *count) {
-    const ssize_t got = ::read(server_fd, buffer, capacity);
-    if (got <= 0)
-        return MORVANE_CODE_ERROR;
-    *count = static_cast<uint32_t>(got);
-    return MORVANE_CODE_SUCCESS;
+    return read_some(server_fd, buffer, capacity, count);
 }
 
 const char *request_path(const morvane_messages &request) {
