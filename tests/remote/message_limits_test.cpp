@@ -156,3 +156,118 @@ TEST(SerialHeader, CompilesAsPlainC) {
     EXPECT_EQ(morvane_serial_header_compiles_as_c(), 1);
 }
 }  // namespace
+
+namespace morvane::remote::testing {
+namespace {
+
+Bytes sent;
+morvane_error_code write_result = MORVANE_CODE_SUCCESS;
+morvane_error_code capture(const uint8_t *bytes, uint32_t length) {
+    sent.assign(bytes, bytes + length);
+    return write_result;
+}
+
+struct Refusal {
+    const char *name;
+    MessagePtr (*make)();
+    const char *log;
+};
+
+void PrintTo(const Refusal &r, std::ostream *out) {
+    *out << r.name;
+}
+
+class EncoderRefusal : public ::testing::TestWithParam<Refusal> {};
+
+// Nothing is written and the reason is logged.
+TEST_P(EncoderRefusal, SendsNothing) {
+    LogCapture log(MORVANE_DEBUG_LEVEL_WARNING);
+    DispatchPtr dispatch = make_dispatch();
+    dispatch->write_func = capture;
+    sent.clear();
+    MessagePtr message = GetParam().make();
+    EXPECT_EQ(morvane_serial_send_message(dispatch.get(), message.get()), MORVANE_CODE_ERROR);
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(log.count(GetParam().log), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EncoderRefusal,
+    ::testing::Values(
+        Refusal{"UnknownType0",
+                [] { return make_message(static_cast<morvane_serial_message_types>(0), 1); },
+                "Unknown message type 0"},
+        Refusal{"UnknownType22",
+                [] { return make_message(static_cast<morvane_serial_message_types>(22), 1); },
+                "Unknown message type 22"},
+        Refusal{"PathWithoutData",
+                [] {
+                    MessagePtr m = make_message(MORVANE_MESSAGE_OPEN_REQUEST, 10);
+                    m->open_request.path_len = 3;
+                    return m;
+                },
+                "a field has a length but no data"},
+        Refusal{"DevicesWithoutList",
+                [] {
+                    MessagePtr m = make_message(MORVANE_MESSAGE_DEVICEENUM_RESPONSE, 10);
+                    m->enum_response.device_count = 2;
+                    return m;
+                },
+                "a field has a length but no data"},
+        Refusal{"ReportsWithoutArray",
+                [] {
+                    MessagePtr m = make_message(MORVANE_MESSAGE_READ_BULK_RESPONSE, 10);
+                    m->read_bulk_resp.success = 1;
+                    m->read_bulk_resp.report_count = 1;
+                    return m;
+                },
+                "a field has a length but no data"},
+        Refusal{"OneByteTooLong",
+                [] {
+                    // 5 + 4 + 1 + 4 + 4083 = 4097 bytes.
+                    MessagePtr m = make_message(MORVANE_MESSAGE_SET_FEATURE_REQUEST, 10);
+                    m->set_feature_request.path_len = 1;
+                    m->set_feature_request.path = heap_text("1");
+                    m->set_feature_request.report_len = 4083;
+                    m->set_feature_request.report = heap_bytes(Bytes(4083, 0x16));
+                    return m;
+                },
+                "longer than 4096 bytes"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(Encoder, ExactlyFullMessageIsSent) {
+    DispatchPtr dispatch = make_dispatch();
+    dispatch->write_func = capture;
+    MessagePtr m = make_message(MORVANE_MESSAGE_SET_FEATURE_REQUEST, 10);
+    m->set_feature_request.path_len = 1;
+    m->set_feature_request.path = heap_text("1");
+    m->set_feature_request.report_len = 4082;
+    m->set_feature_request.report = heap_bytes(Bytes(4082, 0x16));
+    EXPECT_EQ(morvane_serial_send_message(dispatch.get(), m.get()), MORVANE_CODE_SUCCESS);
+    EXPECT_EQ(sent.size(), 4096u);
+}
+
+TEST(Encoder, VersionAlwaysCarriesFourBodyBytes) {
+    DispatchPtr dispatch = make_dispatch();
+    dispatch->write_func = capture;
+    MessagePtr m = make_message(MORVANE_MESSAGE_VERSION_INFO, 0);
+    m->version.total_len = 9;
+    m->version.version_major = 2;
+    m->version.supports_bulk = 1;
+    ASSERT_EQ(morvane_serial_send_message(dispatch.get(), m.get()), MORVANE_CODE_SUCCESS);
+    EXPECT_EQ(to_hex(sent.data(), sent.size()), "15 00 00 00 00 00 00 00 04 02 00 00 01");
+}
+
+TEST(Encoder, TransportOutcome) {
+    DispatchPtr dispatch = make_dispatch();
+    MessagePtr ping = make_message(MORVANE_MESSAGE_PING, 1);
+    // Without a channel nothing is sent, and that is no failure.
+    EXPECT_EQ(morvane_serial_send_message(dispatch.get(), ping.get()), MORVANE_CODE_SUCCESS);
+    dispatch->write_func = capture;
+    write_result = MORVANE_CODE_ERROR;
+    EXPECT_EQ(morvane_serial_send_message(dispatch.get(), ping.get()), MORVANE_CODE_ERROR);
+    write_result = MORVANE_CODE_SUCCESS;
+}
+
+}  // namespace
+}  // namespace morvane::remote::testing

@@ -132,6 +132,30 @@ TEST_F(ClientTest, BulkReportsReachTheCallbacksInOrderOnTheCallersThread) {
     for (const InputCall &call : calls) EXPECT_EQ(call.thread, std::this_thread::get_id());
 }
 
+// A callback that closes its device on the first report.
+void close_on_first(morvane_device *device, morvane_input_report *report, uint8_t id,
+                    uint8_t *buffer, uint32_t length) {
+    InputLog::callback(device, report, id, buffer, length);
+    morvane_close_device(device);
+}
+
+TEST_F(ClientTest, ReportsStopOnceTheDeviceIsClosed) {
+    server_->on(MORVANE_MESSAGE_READ_BULK_REQUEST, [this](const morvane_messages &request) {
+        server_->reply_bulk(request,
+                            {extended(1, 1, 1, 0), extended(1, 2, 2, 0), extended(0, 3, 3, 0)});
+    });
+    MessagePtr bulk_on = version(1);
+    server_->send(*bulk_on);
+    server_->send(*make_message(MORVANE_MESSAGE_PING, 0));
+    server_->wait_for(MORVANE_MESSAGE_PONG, 1);
+    RemoteRecord record;
+    morvane_unregister_input_callback(record.get(), InputLog::callback);
+    morvane_register_input_callback(record.get(), close_on_first);
+    EXPECT_EQ(driver()->device_read(record.get()), MORVANE_CODE_SUCCESS);
+    EXPECT_EQ(InputLog::taken().size(), 1u);
+    EXPECT_EQ(record.get()->open, 0);
+}
+
 TEST_F(ClientTest, AReportThatDoesNotParseReachesNoCallback) {
     server_->on(MORVANE_MESSAGE_READ_REQUEST, [this](const morvane_messages &request) {
         server_->reply_read(request, 1, {0x77, 1, 2});
