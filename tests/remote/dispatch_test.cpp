@@ -163,6 +163,29 @@ TEST(SequenceNumbers, WrapSkipsTheReservedValues) {
     EXPECT_EQ(morvane_message_next_seq(dispatch.get()), 11u);
 }
 
+// A request whose reply is attached but not yet taken keeps it, however
+// old the request is.
+TEST(Watchdog, LeavesARepliedRequestAlone) {
+    DispatchPtr dispatch = make_dispatch();
+    auto *pending = static_cast<PendingRequest *>(std::calloc(1, sizeof(PendingRequest)));
+    morvane_dispatch_event &record = pending->event;
+    morvane_event_init(&record.response_event);
+    morvane_event_init(&record.done_event);
+    record.seq_num = 10;
+    record.timeout = 1;
+    record.created = monotonic_seconds() - 100;
+    record.reply = make_message(MORVANE_MESSAGE_OPEN_RESPONSE, 10).release();
+    morvane_list_add(dispatch->dispatch_events, &record);
+    watchdog_scan(dispatch.get());
+    EXPECT_EQ(record.failed, 0);
+    EXPECT_FALSE(pending->timed_out);
+    morvane_list_remove_ptr(dispatch->dispatch_events, &record);
+    morvane_free_message(record.reply);
+    morvane_event_destroy(&record.response_event);
+    morvane_event_destroy(&record.done_event);
+    std::free(pending);
+}
+
 TEST(Ring, ExactFitAndWholeRefusal) {
     LogCapture log(MORVANE_DEBUG_LEVEL_WARNING);
     const Bytes full(MORVANE_DISPATCH_BUFFER_SIZE, 0x5A);
