@@ -11,6 +11,7 @@ packages=(
   umockdev libumockdev-dev
   libpng-dev libfreetype-dev fonts-dejavu-core
   python3
+  libpcap-dev
 )
 
 missing=()
