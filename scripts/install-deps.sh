@@ -10,6 +10,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   umockdev libumockdev-dev
   libpng-dev libfreetype-dev fonts-dejavu-core
+  openjdk-17-jdk-headless junit5
 )
 
 missing=()
