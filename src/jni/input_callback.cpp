@@ -5,6 +5,7 @@
 #include "jni/jni_cache.h"
 #include "jni/jni_callbacks.h"
 #include "jni/jni_device.h"
+#include "jni/jni_objects.h"
 #include "jni/jni_text.h"
 
 namespace {
@@ -40,10 +41,12 @@ jobject card_swipe_event(JNIEnv *env, const morvane_hid_input_card_swipe &swipe)
     jstring track3 = track2 != nullptr ? track(swipe.track3, sizeof swipe.track3) : nullptr;
     jobject event = nullptr;
     if (track3 != nullptr)
-        event = env->NewObject(
-            morvane_mag_swipe_class, morvane_mag_swipe_init, static_cast<jint>(swipe.card_format),
-            static_cast<jint>(swipe.track1_status), static_cast<jint>(swipe.track2_status),
-            static_cast<jint>(swipe.track3_status), track1, track2, track3);
+        event =
+            env->NewObject(morvane_mag_swipe_class, morvane_mag_swipe_init,
+                           morvane::jni::enum_value(swipe.card_format),
+                           morvane::jni::enum_value(swipe.track1_status),
+                           morvane::jni::enum_value(swipe.track2_status),
+                           morvane::jni::enum_value(swipe.track3_status), track1, track2, track3);
     env->DeleteLocalRef(track1);
     env->DeleteLocalRef(track2);
     env->DeleteLocalRef(track3);
@@ -73,7 +76,7 @@ void push_typed_event(JNIEnv *env, jobject obj, const morvane_input_report &repo
         }
         case 3: {
             const auto &adc = report.adc_values;
-            if (adc.data_type == MORVANE_ADC_DATA_TYPE_SCAN) {
+            if (morvane::jni::enum_value(adc.data_type) == MORVANE_ADC_DATA_TYPE_SCAN) {
                 const auto &s = adc.adc_data.scan_values;
                 push(env, obj, morvane_push_adc_scan_event,
                      env->NewObject(morvane_adc_scan_values_class, morvane_adc_scan_values_init,
