@@ -3,6 +3,7 @@
 // the presets.
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "com_morvane_ordavis_Device.h"
 #include "jni/jni_objects.h"
@@ -201,11 +202,16 @@ jobjectArray legacy_regions(JNIEnv *env, jobject obj,
 
 // The colour's four components, each kept to its low byte.
 bool read_color(JNIEnv *env, jobject color, morvane_color &out) {
-    out.alpha = static_cast<uint8_t>(env->CallIntMethod(color, morvane_color_get_alpha));
-    out.red = static_cast<uint8_t>(env->CallIntMethod(color, morvane_color_get_red));
-    out.green = static_cast<uint8_t>(env->CallIntMethod(color, morvane_color_get_green));
-    out.blue = static_cast<uint8_t>(env->CallIntMethod(color, morvane_color_get_blue));
-    return !env->ExceptionCheck();
+    const std::pair<jmethodID, uint8_t *> components[] = {{morvane_color_get_alpha, &out.alpha},
+                                                          {morvane_color_get_red, &out.red},
+                                                          {morvane_color_get_green, &out.green},
+                                                          {morvane_color_get_blue, &out.blue}};
+    for (const auto &[getter, component] : components) {
+        *component = static_cast<uint8_t>(env->CallIntMethod(color, getter));
+        if (env->ExceptionCheck())
+            return false;
+    }
+    return true;
 }
 
 bool read_colors(JNIEnv *env, const Fields &f, morvane_color *foreground,

@@ -8,7 +8,9 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <algorithm>
 #include <map>
+#include <span>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -133,6 +135,40 @@ JNIEXPORT void JNICALL Java_com_morvane_ordavis_testing_SimPads_attach(JNIEnv *e
     morvane::sim::Profile profile = morvane::sim::Profile::default_pad();
     profile.path = text_of(env, path);
     pads()[profile.path] = morvane::sim::attach(profile);
+}
+
+JNIEXPORT void JNICALL Java_com_morvane_ordavis_testing_SimPads_attachWithCaptions(
+    JNIEnv *env, jclass, jstring path, jint caption_length) {
+    morvane::sim::Profile profile = morvane::sim::Profile::default_pad();
+    profile.path = text_of(env, path);
+    profile.max_caption_length = static_cast<uint8_t>(caption_length);
+    pads()[profile.path] = morvane::sim::attach(profile);
+}
+
+// From now on, gets of `id` answer the given reports in turn, the last one
+// again and again.
+JNIEXPORT void JNICALL Java_com_morvane_ordavis_testing_SimPads_serve(JNIEnv *env, jclass,
+                                                                      jstring path, jint id,
+                                                                      jobjectArray reports) {
+    auto pad = pad_named(env, path);
+    if (pad == nullptr)
+        return;
+    auto answers = std::make_shared<std::vector<std::vector<uint8_t>>>();
+    for (jsize i = 0; i < env->GetArrayLength(reports); ++i) {
+        auto report = static_cast<jbyteArray>(env->GetObjectArrayElement(reports, i));
+        answers->push_back(bytes_of(env, report));
+        env->DeleteLocalRef(report);
+    }
+    auto next = std::make_shared<size_t>(0);
+    morvane::sim::ReportHandler handler;
+    handler.get = [answers, next](SimPad &, std::span<uint8_t> bytes) {
+        const std::vector<uint8_t> &answer = (*answers)[std::min(*next, answers->size() - 1)];
+        ++*next;
+        std::fill(bytes.begin(), bytes.end(), 0);
+        std::copy_n(answer.begin(), std::min(answer.size(), bytes.size()), bytes.begin());
+        return true;
+    };
+    pad->install(static_cast<uint8_t>(id), std::move(handler));
 }
 
 JNIEXPORT void JNICALL Java_com_morvane_ordavis_testing_SimPads_detachAll(JNIEnv *, jclass) {

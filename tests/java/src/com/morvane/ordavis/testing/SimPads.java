@@ -16,6 +16,12 @@ public final class SimPads {
 
     public static native void detachAll();
 
+    /** Attaches a default pad with another caption length. */
+    public static native void attachWithCaptions(String path, int captionLength);
+
+    /** Gets of the report id answer these reports in turn, then the last one again. */
+    public static native void serve(String path, int id, byte[][] reports);
+
     public static native void unplug(String path);
 
     /** Records listed from the pad and not yet freed. */

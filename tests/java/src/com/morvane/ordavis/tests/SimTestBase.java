@@ -65,6 +65,55 @@ abstract class SimTestBase {
         return text.toString();
     }
 
+    /** Public fields of a record as "name=value", in declaration order. */
+    static String describe(Object record) {
+        StringBuilder text = new StringBuilder();
+        for (java.lang.reflect.Field field : record.getClass().getFields()) {
+            if (java.lang.reflect.Modifier.isStatic(field.getModifiers())) {
+                continue;
+            }
+            Object value;
+            try {
+                value = field.get(record);
+            } catch (IllegalAccessException e) {
+                throw new AssertionError(e);
+            }
+            if (value instanceof int[]) {
+                value = java.util.Arrays.toString((int[]) value);
+            } else if (value instanceof byte[]) {
+                value = hex((byte[]) value);
+            } else if (value instanceof java.awt.Color) {
+                java.awt.Color c = (java.awt.Color) value;
+                value = c.getAlpha() + "/" + c.getRed() + "/" + c.getGreen() + "/" + c.getBlue();
+            }
+            text.append(text.length() > 0 ? " " : "").append(field.getName()).append('=')
+                    .append(value);
+        }
+        return text.toString();
+    }
+
+    /** Sets the pad received, of every report id. */
+    static int setsSent() {
+        int count = 0;
+        for (int id = 0; id < 256; id++) {
+            count += com.morvane.ordavis.testing.SimPads.setCount(PATH, id);
+        }
+        return count;
+    }
+
+    static void serve(int id, String... reports) {
+        byte[][] bytes = new byte[reports.length][];
+        for (int i = 0; i < reports.length; i++) {
+            bytes[i] = hex(reports[i]);
+        }
+        com.morvane.ordavis.testing.SimPads.serve(PATH, id, bytes);
+    }
+
+    static String lastSet(int id) {
+        byte[] bytes = com.morvane.ordavis.testing.SimPads.lastSet(PATH, id);
+        return bytes == null ? null : hex(bytes);
+    }
+
     static void assertRaises(String message, Executable call) {
         assertEquals(message, assertThrows(MorvaneException.class, call).getMessage());
     }
