@@ -5,14 +5,14 @@
 #include <dlfcn.h>
 #include <jni.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <algorithm>
 #include <map>
-#include <span>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -275,12 +275,14 @@ JNIEXPORT void JNICALL Java_com_morvane_ordavis_testing_SimPads_fireHotplug(JNIE
         return;
     }
     std::thread reporter([table, type, text] {
-        morvane_list *callbacks = table->get_hotplug_callbacks();
-        if (callbacks == nullptr)
-            return;
-        for (morvane_list_item *item = callbacks->first; item != nullptr; item = item->next)
-            reinterpret_cast<morvane_hotplug_callback>(item->ptr)(
-                static_cast<morvane_hotplug_type>(type), text.c_str());
+        // A snapshot first, as the library does: a callback may stop the
+        // library, which frees the list.
+        std::vector<morvane_hotplug_callback> snapshot;
+        if (morvane_list *callbacks = table->get_hotplug_callbacks(); callbacks != nullptr)
+            for (morvane_list_item *item = callbacks->first; item != nullptr; item = item->next)
+                snapshot.push_back(reinterpret_cast<morvane_hotplug_callback>(item->ptr));
+        for (morvane_hotplug_callback callback : snapshot)
+            callback(static_cast<morvane_hotplug_type>(type), text.c_str());
     });
     reporter.join();
 }

@@ -37,7 +37,7 @@ class DrawingTest extends SimTestBase {
         assertEquals(device.getTextWidth(other), one);
         assertEquals(device.getTextHeight(other), device.getTextHeight(EMOJI));
         assertTrue(device.getTextHeight(EMOJI) > 0);
-        device.drawText(EMOJI, 0, 0, 2, true);
+        device.drawText(EMOJI, 0, 0, 0, true);
         device.close();
     }
 
