@@ -1,14 +1,19 @@
 // The Java counterpart of signature_capture.c: find a pad, open it, print
-// its identity and its pen and button input until a button is pressed (or
-// the time is up), then write the captured pen positions as CSV.
+// its identity, show a prompt on its display, print its pen and button
+// input until a button is pressed (or the time is up), then write the
+// captured pen positions as CSV.
 //
 //   java -cp morvane-ordavis.jar:. -Djava.library.path=<dir of libmorvane-ordavis.so> \
 //       SignatureCapture signature.csv 30
 
 import com.morvane.ordavis.Device;
+import com.morvane.ordavis.Display;
 import com.morvane.ordavis.DeviceManager;
 import com.morvane.ordavis.InputListener;
 import com.morvane.ordavis.MorvaneException;
+import com.morvane.ordavis.Region;
+import com.morvane.ordavis.RegionButton;
+import com.morvane.ordavis.Version;
 import com.morvane.ordavis.input.ButtonEvent;
 import com.morvane.ordavis.input.ButtonPress;
 import com.morvane.ordavis.input.Coordinate;
@@ -40,6 +45,15 @@ public final class SignatureCapture {
             pad.open();
             System.out.printf("%s %s, driver %s, identifier %s%n", pad.getManufacturer(),
                     pad.getModel(), pad.getDriverName(), hex(pad.getUuid()));
+            Version version = pad.getVersionInfo();
+            Display display = pad.getDisplayInfo();
+            System.out.printf("firmware %d.%d.%d, serial number \"%s\", display %dx%d%n",
+                    version.firmwareMajor, version.firmwareMinor, version.firmwareRevision,
+                    pad.getSerialNumber(), display.width, display.height);
+
+            // The button captions, by region number, for the messages below.
+            Region[] regions = pad.getRegions();
+            pad.drawText("Please sign above", display.width / 2, display.height - 12, 2, false);
 
             // Listeners run on this thread, inside read().
             List<int[]> points = new ArrayList<>();
@@ -59,7 +73,12 @@ public final class SignatureCapture {
                 @Override
                 public void buttonEvent(Device device, ButtonEvent event) {
                     if (event instanceof ButtonPress) {
-                        System.out.printf("button  pressed: region %d%n", event.region);
+                        Region region = event.region >= 1 && event.region <= regions.length
+                                ? regions[event.region - 1] : null;
+                        String caption = region instanceof RegionButton
+                                ? ((RegionButton) region).caption : "";
+                        System.out.printf("button  pressed: region %d \"%s\"%n", event.region,
+                                caption);
                         pressed[0] = true;
                     } else {
                         System.out.printf("button  %s on region %d%n",
