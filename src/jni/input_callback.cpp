@@ -100,25 +100,23 @@ void push_typed_event(JNIEnv *env, jobject obj, const morvane_input_report &repo
                  card_swipe_event(env, report.card_swipe));
             break;
         case 250:
-            push(env, obj, morvane_push_button_event,
-                 button_event(env, morvane_button_down_class, morvane_button_down_init,
-                              report.button_down));
-            break;
         case 251:
-            push(env, obj, morvane_push_button_event,
-                 button_event(env, morvane_button_move_class, morvane_button_move_init,
-                              report.button_move));
-            break;
         case 252:
+        case 253: {
+            // The four button events share their constructor shape; each
+            // report member is the same button record.
+            const struct {
+                jclass type;
+                jmethodID init;
+            } events[] = {{morvane_button_down_class, morvane_button_down_init},
+                          {morvane_button_move_class, morvane_button_move_init},
+                          {morvane_button_up_class, morvane_button_up_init},
+                          {morvane_button_press_class, morvane_button_press_init}};
+            const auto &event = events[report_id - 250];
             push(env, obj, morvane_push_button_event,
-                 button_event(env, morvane_button_up_class, morvane_button_up_init,
-                              report.button_up));
+                 button_event(env, event.type, event.init, report.button_down));
             break;
-        case 253:
-            push(env, obj, morvane_push_button_event,
-                 button_event(env, morvane_button_press_class, morvane_button_press_init,
-                              report.button_press));
-            break;
+        }
         case 254: {
             const auto &d = report.debug_coordinate;
             push(env, obj, morvane_push_debug_coordinate_event,

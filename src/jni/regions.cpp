@@ -35,6 +35,24 @@ Args &color(Args &args, const morvane_color &c) {
     return args.b(c.alpha).b(c.red).b(c.green).b(c.blue);
 }
 
+// The rectangle, the same four members in both kinds of record.
+template <class Common>
+void read_bounds(const Fields &f, Common &c) {
+    c.x1 = f.u16(morvane_region_x1_field);
+    c.x2 = f.u16(morvane_region_x2_field);
+    c.y1 = f.u16(morvane_region_y1_field);
+    c.y2 = f.u16(morvane_region_y2_field);
+}
+
+// The rectangle and the two colours, the end of the common constructor
+// arguments of both kinds of record.
+template <class Common>
+Args &bounds_and_colors(Args &args, const Common &c, const morvane_color &foreground,
+                        const morvane_color &background) {
+    args.i(c.x1).i(c.x2).i(c.y1).i(c.y2);
+    return color(color(args, foreground), background);
+}
+
 jstring caption_string(JNIEnv *env, const char (&caption)[100]) {
     return morvane::jni::new_string(env, caption, sizeof caption);
 }
@@ -50,12 +68,8 @@ jobject legacy_region(JNIEnv *env, const morvane_device_region_info &region) {
         .z(c.has_frame)
         .z(1)  // a legacy region has no output-to-host flag
         .z(c.reserved_1)
-        .i(static_cast<jint>(c.reserved_2))
-        .i(c.x1)
-        .i(c.x2)
-        .i(c.y1)
-        .i(c.y2);
-    color(color(args, c.color_foreground), c.color_background);
+        .i(static_cast<jint>(c.reserved_2));
+    bounds_and_colors(args, c, c.color_foreground, c.color_background);
     switch (enum_value(c.region_type)) {
         case MORVANE_REGION_TYPE_CONTAINER: {
             const auto &k = region.container;
@@ -105,12 +119,8 @@ jobject device_region(JNIEnv *env, const morvane_hid_feature_region &region) {
         .z(c.has_frame)
         .z(c.output_to_host)
         .z(c.reserved_1)
-        .i(c.reserved_2)
-        .i(c.x1)
-        .i(c.x2)
-        .i(c.y1)
-        .i(c.y2);
-    color(color(args, c.foreground_color), c.background_color);
+        .i(c.reserved_2);
+    bounds_and_colors(args, c, c.foreground_color, c.background_color);
     switch (enum_value(c.region_type)) {
         case MORVANE_REGION_TYPE_CONTAINER: {
             const auto &k = region.container;
@@ -268,10 +278,7 @@ bool fill_legacy(JNIEnv *env, const Fields &f, const morvane_device *device,
     c.has_frame = f.flag(morvane_region_has_frame_field);
     c.reserved_1 = f.flag(morvane_region_reserved1_field);
     c.reserved_2 = static_cast<uint32_t>(f.i(morvane_region_reserved2_field));
-    c.x1 = f.u16(morvane_region_x1_field);
-    c.x2 = f.u16(morvane_region_x2_field);
-    c.y1 = f.u16(morvane_region_y1_field);
-    c.y2 = f.u16(morvane_region_y2_field);
+    read_bounds(f, c);
     if (is_a(env, f.obj, morvane_region_button_class)) {
         set_enum(c.region_type, MORVANE_REGION_TYPE_BUTTON);
         auto &k = r.button;
@@ -314,10 +321,7 @@ bool fill_device_region(JNIEnv *env, const Fields &f, const morvane_device *devi
     c.output_to_host = f.flag(morvane_region_output_to_host);
     c.reserved_1 = f.flag(morvane_region_reserved1_field);
     c.reserved_2 = f.u8(morvane_region_reserved2_field);
-    c.x1 = f.u16(morvane_region_x1_field);
-    c.x2 = f.u16(morvane_region_x2_field);
-    c.y1 = f.u16(morvane_region_y1_field);
-    c.y2 = f.u16(morvane_region_y2_field);
+    read_bounds(f, c);
     if (is_a(env, f.obj, morvane_region_button_class)) {
         set_enum(c.region_type, MORVANE_REGION_TYPE_BUTTON);
         auto &k = r.button;
