@@ -118,7 +118,9 @@ JNIEXPORT void JNICALL Java_com_morvane_ordavis_Device_read(JNIEnv *env, jobject
         return;
     morvane_jni_read_baton baton{env, obj};
     if (!Records::begin_read(record, &baton)) {
-        morvane_throw_exception_str(env, "Device doesn't appear to be open.");
+        // A read from a listener of a read under way, or a record closing.
+        morvane_throw_exception_str(env, is_open(record) ? "Device is already being read."
+                                                         : "Device doesn't appear to be open.");
         return;
     }
     const morvane_error_code result = morvane_device_read(record);

@@ -99,6 +99,18 @@ class DrawingTest extends SimTestBase {
     }
 
     @Test
+    void anAbortedTuningReadsAsAbortedThoughItsFlagIs2() {
+        Device device = opened();
+        device.GENIITune();
+        assertTrue(device.getGENIITuningStatus().tuningMode);
+        device.GENIIAbortTune();
+        com.morvane.ordavis.TuningStatus status = device.getGENIITuningStatus();
+        device.close();
+        assertTrue(status.tuningAborted);
+        assertEquals(false, status.tuningMode);
+    }
+
+    @Test
     void theProductIdIsSentAs16Bits() {
         Device device = opened();
         SimPads.clearLog(PATH);

@@ -132,6 +132,26 @@ class LifecycleTest extends SimTestBase {
     }
 
     @Test
+    void aReadFromAListenerOfARead() {
+        Device device = opened();
+        java.util.List<String> seen = new java.util.ArrayList<>();
+        device.addInputListener(new Recorder() {
+            @Override
+            public void rawInputReport(Device d, byte[] report) {
+                try {
+                    d.read();
+                } catch (com.morvane.ordavis.MorvaneException e) {
+                    seen.add(e.getMessage());
+                }
+            }
+        });
+        SimPads.pushInput(PATH, hex("01 01 10 00 20 00"));
+        device.read();
+        device.close();
+        assertEquals(java.util.List.of("Device is already being read."), seen);
+    }
+
+    @Test
     void aFullCardSwipeKeepsEachTrackWithinItsMember() {
         byte[] report = new byte[231];
         report[0] = 12;
