@@ -137,11 +137,12 @@ JNIEXPORT void JNICALL Java_com_morvane_ordavis_testing_SimPads_attach(JNIEnv *e
     pads()[profile.path] = morvane::sim::attach(profile);
 }
 
-JNIEXPORT void JNICALL Java_com_morvane_ordavis_testing_SimPads_attachWithCaptions(
-    JNIEnv *env, jclass, jstring path, jint caption_length) {
+JNIEXPORT void JNICALL Java_com_morvane_ordavis_testing_SimPads_attachProfile(
+    JNIEnv *env, jclass, jstring path, jint caption_length, jint region_count) {
     morvane::sim::Profile profile = morvane::sim::Profile::default_pad();
     profile.path = text_of(env, path);
     profile.max_caption_length = static_cast<uint8_t>(caption_length);
+    profile.region_count = static_cast<uint8_t>(region_count);
     pads()[profile.path] = morvane::sim::attach(profile);
 }
 

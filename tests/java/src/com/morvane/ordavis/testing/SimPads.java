@@ -16,8 +16,8 @@ public final class SimPads {
 
     public static native void detachAll();
 
-    /** Attaches a default pad with another caption length. */
-    public static native void attachWithCaptions(String path, int captionLength);
+    /** Attaches a default pad with another caption length and region count. */
+    public static native void attachProfile(String path, int captionLength, int regionCount);
 
     /** Gets of the report id answer these reports in turn, then the last one again. */
     public static native void serve(String path, int id, byte[][] reports);

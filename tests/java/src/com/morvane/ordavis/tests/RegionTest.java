@@ -111,7 +111,7 @@ class RegionTest extends SimTestBase {
     @ParameterizedTest(name = "caption length {0}")
     @org.junit.jupiter.params.provider.ValueSource(ints = {100, 255})
     void aLongCaptionLengthStillStopsAt99Bytes(int captionLength) {
-        SimPads.attachWithCaptions("sim:wide", captionLength);
+        SimPads.attachProfile("sim:wide", captionLength, 3);
         Device device = listed("sim:wide");
         device.open();
         assertRaises(TOO_LONG, () -> device.setDeviceRegion(button(2, "\u00e9".repeat(50))));
@@ -119,6 +119,17 @@ class RegionTest extends SimTestBase {
         device.setDeviceRegion(button(2, "y".repeat(99)));
         device.setRegionIndex(2);
         assertEquals("y".repeat(99), ((RegionButton) device.getDeviceRegion()).caption);
+        device.close();
+    }
+
+    @Test
+    void fortyRegionsStayWithinTheLocalReferences() {
+        SimPads.attachProfile("sim:many", 20, 40);
+        Device device = listed("sim:many");
+        device.open();
+        assertEquals(40, device.getRegions().length);
+        assertEquals(40, device.getDefaultRegions().length);
+        assertEquals(40, device.getDeviceRegions().length);
         device.close();
     }
 
