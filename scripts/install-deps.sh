@@ -12,6 +12,7 @@ packages=(
   libpng-dev libfreetype-dev fonts-dejavu-core
   python3
   libpcap-dev
+  openjdk-17-jdk-headless junit5
 )
 
 missing=()
