@@ -70,9 +70,11 @@ HostBool ImportHostTables() {
 
 HostBool InitPlugIn() {
     try {
-        g_sig_handler = new (std::nothrow) SigHandler;
         if (g_sig_handler == nullptr) {
-            return 0;
+            g_sig_handler = new (std::nothrow) SigHandler;
+            if (g_sig_handler == nullptr) {
+                return 0;
+            }
         }
         return RegisterSigHandler() ? 1 : 0;
     } catch (...) {

@@ -208,6 +208,8 @@ TEST_F(Handler, OperationThreeLogsInWithPermissionAndFailsWithout) {
     EXPECT_EQ(exception_text(refused), kErrorText);
     EXPECT_EQ(exception_text(refused, -1), kErrorText);
     EXPECT_EQ(exception_text(allowed, -1), "A parameter had an incorrect value. ");
+    slot<slot::DestroyEngine>(slot_no::kDestroyEngine)(allowed);
+    slot<slot::DestroyEngine>(slot_no::kDestroyEngine)(refused);
 }
 
 TEST_F(Handler, AReadOnlyDocumentCannotBeSigned) {
@@ -439,6 +441,7 @@ TEST_F(Handler, AFailureTextThatCannotBeStoredIsPassedOver) {
     host.raise_on_next_call(kASExtra, sel::as_extra::kTextFromCString);
     EXPECT_EQ(perform(e, nullptr, 1, nullptr, nullptr, 0), -1);
     EXPECT_EQ(exception_text(e, -1), "A parameter had an incorrect value. ");
+    slot<slot::DestroyEngine>(slot_no::kDestroyEngine)(e);
 }
 
 }  // namespace
