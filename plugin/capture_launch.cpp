@@ -21,8 +21,7 @@ constexpr const char *kLaunchCaption = "Unable to launch Tandrel Kestrune.";
 constexpr std::size_t kPropertiesRead = 4095;
 
 void show_launch_failure(bool access_denied) {
-    port::message_box(access_denied ? kProtectedModeText : kLaunchFailedText, kLaunchCaption,
-                      true);
+    port::message_box(access_denied ? kProtectedModeText : kLaunchFailedText, kLaunchCaption, true);
 }
 
 std::string strip_line_end(std::string value) {
@@ -61,8 +60,8 @@ std::optional<std::string> ReadPropertyValue(SigEngine *, const std::string &fil
     return found;
 }
 
-std::optional<std::string> app_path_from_property(const std::string &value,
-                                                  bool keep_leading_slash, char separator) {
+std::optional<std::string> app_path_from_property(const std::string &value, bool keep_leading_slash,
+                                                  char separator) {
     std::size_t prefix = 0;
     if (value.rfind("file\\:/", 0) == 0) {
         prefix = 7;

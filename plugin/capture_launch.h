@@ -18,8 +18,8 @@ std::optional<std::string> ReadPropertyValue(SigEngine *engine, const std::strin
                                              const std::string &key);
 
 // The application path a properties value names, or nothing.
-std::optional<std::string> app_path_from_property(const std::string &value,
-                                                  bool keep_leading_slash, char separator);
+std::optional<std::string> app_path_from_property(const std::string &value, bool keep_leading_slash,
+                                                  char separator);
 
 }  // namespace morvane::pdf
 

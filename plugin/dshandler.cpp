@@ -45,11 +45,15 @@ std::int32_t guarded(SigEngine *engine, std::int32_t failure, Body body) {
     }
 }
 
-SigEngine *new_engine() { return new (std::nothrow) SigEngine(true); }
+SigEngine *new_engine() {
+    return new (std::nothrow) SigEngine(true);
+}
 
 // ---- callbacks -----------------------------------------------------------
 
-SigEngineRef NewEngine() { return new_engine(); }
+SigEngineRef NewEngine() {
+    return new_engine();
+}
 
 void DestroyEngine(SigEngineRef ref) {
     if (ref == nullptr) {
@@ -72,10 +76,12 @@ HostBool GetBoolProperty(SigEngineRef ref, const char *name, HostBool def) {
             HostBool answer;
         };
         static constexpr Rule kRules[] = {
-            {"signVisible", 1},     {"signInvisible", 1},   {"signAuthor", 1},
-            {"docEncrypt", 0},      {"docDecrypt", 0},      {"exportContact", 1},
-            {"signPKCS1", 0},       {"signPKCS7", 1},       {"signPKCS1Digest", 0},
-            {"signPKCS7DetachedDigest", 0}, {"signFDF", 1}, {"signCustomAP", 1},
+            {"signVisible", 1},     {"signInvisible", 1},
+            {"signAuthor", 1},      {"docEncrypt", 0},
+            {"docDecrypt", 0},      {"exportContact", 1},
+            {"signPKCS1", 0},       {"signPKCS7", 1},
+            {"signPKCS1Digest", 0}, {"signPKCS7DetachedDigest", 0},
+            {"signFDF", 1},         {"signCustomAP", 1},
             {"hashSHA256", 1},
         };
         for (const Rule &rule : kRules) {
@@ -96,8 +102,8 @@ HostBool GetBoolProperty(SigEngineRef ref, const char *name, HostBool def) {
 }
 
 HostAtom GetAtomProperty(SigEngineRef, const char *name) {
-    if (name != nullptr &&
-        (std::strcmp(name, "DigSigHandlerName") == 0 || std::strcmp(name, "PubSecHandlerName") == 0)) {
+    if (name != nullptr && (std::strcmp(name, "DigSigHandlerName") == 0 ||
+                            std::strcmp(name, "PubSecHandlerName") == 0)) {
         return g_handler_atom;
     }
     return kNullAtom;
@@ -105,7 +111,7 @@ HostAtom GetAtomProperty(SigEngineRef, const char *name) {
 
 // The host's list of stored appearances, closed again on every path.
 class AppearanceList {
-public:
+  public:
     AppearanceList() { hc::open_appearance_list(); }
     ~AppearanceList() {
         try {
@@ -195,7 +201,13 @@ std::int32_t PerformOperation(SigEngineRef ref, HostDoc doc, std::int32_t op, vo
             return kFailed;
         }
         switch (op) {
-            case 1: case 3: case 5: case 7: case 9: case 11: case 12:
+            case 1:
+            case 3:
+            case 5:
+            case 7:
+            case 9:
+            case 11:
+            case 12:
                 if (engine->logged_in == 0 && ui != 0) {
                     engine->logged_in = 1;
                 }
@@ -203,8 +215,17 @@ std::int32_t PerformOperation(SigEngineRef ref, HostDoc doc, std::int32_t op, vo
                     throw NotLoggedIn{};
                 }
                 return 1;
-            case 0: case 2: case 4: case 6: case 10:
-            case 13: case 14: case 15: case 16: case 17: case 18:
+            case 0:
+            case 2:
+            case 4:
+            case 6:
+            case 10:
+            case 13:
+            case 14:
+            case 15:
+            case 16:
+            case 17:
+            case 18:
                 return 1;
             default:
                 return 0;  // 8, negative numbers and everything above 18
@@ -222,9 +243,21 @@ std::int32_t IsOperationReady(SigEngineRef ref, std::int32_t op) {
         return kFailed;
     }
     switch (op) {
-        case 0: case 4: case 5: case 6: case 10: case 13: case 14:
+        case 0:
+        case 4:
+        case 5:
+        case 6:
+        case 10:
+        case 13:
+        case 14:
             return 1;
-        case 1: case 2: case 3: case 7: case 9: case 11: case 12:
+        case 1:
+        case 2:
+        case 3:
+        case 7:
+        case 9:
+        case 11:
+        case 12:
             return engine->logged_in != 0 ? 1 : 0;
         default:
             return 0;
@@ -314,7 +347,7 @@ std::int32_t ValidateSignature(SigEngineRef ref, ValidationRecord *record) {
 
 // A working copy of the host's container, destroyed on every path.
 class WorkingCopy {
-public:
+  public:
     explicit WorkingCopy(HostContainer c) : copy_(hc::container_copy(c)) {}
     ~WorkingCopy() {
         try {
@@ -325,7 +358,7 @@ public:
     WorkingCopy(const WorkingCopy &) = delete;
     WorkingCopy &operator=(const WorkingCopy &) = delete;
 
-private:
+  private:
     HostContainer copy_;
 };
 
@@ -381,8 +414,7 @@ std::int32_t AnswerDataNotice(SigEngineRef ref, std::int32_t, void *data, HostBo
     return engine_or_record(ref) != nullptr && data != nullptr ? 1 : kFailed;
 }
 
-std::int32_t AnswerDataQuery(SigEngineRef ref, void *a, std::int32_t, void *b, void *c,
-                             HostBool) {
+std::int32_t AnswerDataQuery(SigEngineRef ref, void *a, std::int32_t, void *b, void *c, HostBool) {
     bool ok = engine_or_record(ref) != nullptr && a != nullptr && b != nullptr && c != nullptr;
     return ok ? 0 : kFailed;
 }
@@ -462,11 +494,21 @@ bool fill_record() {
 }
 }  // namespace
 
-SigHandlerRecord &handler_record() { return g_record; }
-bool handler_is_init() { return fbHandlerIsInit; }
-bool handler_is_registered() { return fbHandlerIsRegistered; }
-HostAtom handler_atom() { return g_handler_atom; }
-const char *handler_error_text() { return kErrorText; }
+SigHandlerRecord &handler_record() {
+    return g_record;
+}
+bool handler_is_init() {
+    return fbHandlerIsInit;
+}
+bool handler_is_registered() {
+    return fbHandlerIsRegistered;
+}
+HostAtom handler_atom() {
+    return g_handler_atom;
+}
+const char *handler_error_text() {
+    return kErrorText;
+}
 
 SigEngine *engine_or_record(SigEngineRef engine) {
     return engine != nullptr ? as_engine(engine) : as_engine(g_record.engine);

@@ -33,9 +33,9 @@ using Fixed = std::int32_t;  // 16.16 fixed point, 0x10000 == 1.0
 constexpr Fixed kFixedOne = 0x10000;
 
 using ExtensionId = void *;
-using HostEntry = void (*)();          // one entry of a host table
-using HostTable = const HostEntry *;   // table[selector]
-using PluginProc = void (*)();         // a plug-in function as the host keeps it
+using HostEntry = void (*)();         // one entry of a host table
+using HostTable = const HostEntry *;  // table[selector]
+using PluginProc = void (*)();        // a plug-in function as the host keeps it
 struct HostCallbackRec;
 using HostCallback = HostCallbackRec *;  // made by Core entry 8
 
@@ -68,7 +68,9 @@ struct CosObj {
     std::uint64_t id;
 };
 static_assert(sizeof(CosObj) == 8);
-inline bool operator==(CosObj a, CosObj b) { return a.id == b.id; }
+inline bool operator==(CosObj a, CosObj b) {
+    return a.id == b.id;
+}
 
 // Object types answered by Cos entry 2. Null and array are the host's
 // numbers; the others are ours.
@@ -97,12 +99,12 @@ static_assert(sizeof(FixedMatrix) == 24);
 
 // A host error, thrown out of any entry.
 class HostError : public std::runtime_error {
-public:
+  public:
     explicit HostError(const char *what, std::int32_t code = 0)
         : std::runtime_error(what), code_(code) {}
     std::int32_t code() const { return code_; }
 
-private:
+  private:
     std::int32_t code_;
 };
 
@@ -281,8 +283,8 @@ struct SignatureValueRecord {
     std::uint8_t host2[0x10];
     HostBool want_bytes;
     std::uint8_t host3[6];
-    void *value;          // written: host memory
-    std::uint32_t length; // written
+    void *value;           // written: host memory
+    std::uint32_t length;  // written
     std::uint32_t host4;
 };
 static_assert(offsetof(SignatureValueRecord, kind) == 0x08);
@@ -309,8 +311,8 @@ static_assert(offsetof(AppearanceRequest, field) == 0x20);
 // Layered signature appearance, handed to DigSigHFT entry 42.
 struct LayeredAppearanceRecord {
     HostCosDoc document;
-    CosObj *layers;             // four
-    FixedMatrix *matrices;      // four
+    CosObj *layers;         // four
+    FixedMatrix *matrices;  // four
     std::uint32_t zero1;
     std::uint16_t layer_count;  // 4
     std::uint16_t zero2;
@@ -420,9 +422,9 @@ using AppearanceCount = std::int32_t (*)();
 using AppearanceName = HostText (*)(std::int32_t index);
 // DigSigHFT
 using LayeredAppearance = CosObj (*)(LayeredAppearanceRecord *record);
-using StreamAppearance = CosObj (*)(HostCosDoc doc, FixedRect *box,
-                                    StreamAppearanceRecord *record, void *none1, void *none2,
-                                    std::uint64_t field_value, std::int32_t one);
+using StreamAppearance = CosObj (*)(HostCosDoc doc, FixedRect *box, StreamAppearanceRecord *record,
+                                    void *none1, void *none2, std::uint64_t field_value,
+                                    std::int32_t one);
 // Forms
 using FieldValue8 = void (*)(CosObj field, std::uint64_t *out);
 using FieldValues24 = void (*)(CosObj field, std::uint8_t *out_first, std::uint8_t *out_second);
@@ -446,8 +448,7 @@ using NewEngine = SigEngineRef (*)();
 using DestroyEngine = void (*)(SigEngineRef engine);
 using GetBoolProperty = HostBool (*)(SigEngineRef engine, const char *name, HostBool def);
 using GetAtomProperty = HostAtom (*)(SigEngineRef engine, const char *name);
-using GetInt32Property = std::int32_t (*)(SigEngineRef engine, const char *name,
-                                          std::int32_t def);
+using GetInt32Property = std::int32_t (*)(SigEngineRef engine, const char *name, std::int32_t def);
 using GetTextProperty = HostText (*)(SigEngineRef engine, const char *name, std::int32_t index);
 using PerformOperation = std::int32_t (*)(SigEngineRef engine, HostDoc doc, std::int32_t op,
                                           void *a, void *b, HostBool ui);
@@ -456,21 +457,18 @@ using IsOperationReady = std::int32_t (*)(SigEngineRef engine, std::int32_t op);
 using AnswerDataRequest = std::int32_t (*)(SigEngineRef engine, std::int32_t value, void *data,
                                            HostBool flag);
 using GetSignatureInfo = std::int32_t (*)(SigEngineRef engine, SignatureInfoRecord *record);
-using LogIn = std::int32_t (*)(SigEngineRef engine, std::uint64_t value, void *data,
-                               HostBool ui);
+using LogIn = std::int32_t (*)(SigEngineRef engine, std::uint64_t value, void *data, HostBool ui);
 using GetSignatureValue = std::int32_t (*)(SigEngineRef engine, SignatureValueRecord *record);
 using ValidateSignature = std::int32_t (*)(SigEngineRef engine, ValidationRecord *record);
-using GetValidityText = HostText (*)(HostContainer values, std::int32_t type,
-                                     std::int32_t value);
+using GetValidityText = HostText (*)(HostContainer values, std::int32_t type, std::int32_t value);
 using ClearOutputs = void (*)(HostBool value, std::uint64_t *first, std::uint64_t *second);
 using GetAppearanceLabel = HostAtom (*)(HostContainer values, std::int32_t type);
 using CreateSignatureAppearance = std::int32_t (*)(SigEngineRef engine, CosObj *out,
-                                                   AppearanceRequest *request,
-                                                   std::int32_t value);
+                                                   AppearanceRequest *request, std::int32_t value);
 using AnswerDataNotice = std::int32_t (*)(SigEngineRef engine, std::int32_t value, void *data,
                                           HostBool flag);
-using AnswerDataQuery = std::int32_t (*)(SigEngineRef engine, void *a, std::int32_t value,
-                                         void *b, void *c, HostBool flag);
+using AnswerDataQuery = std::int32_t (*)(SigEngineRef engine, void *a, std::int32_t value, void *b,
+                                         void *c, HostBool flag);
 using AnswerDataItem = std::int32_t (*)(SigEngineRef engine, void *data, HostBool flag);
 }  // namespace slot
 
@@ -479,10 +477,10 @@ namespace slot_no {
 constexpr int kNewEngine = 1, kDestroyEngine = 2, kGetBoolProperty = 3, kGetAtomProperty = 4,
               kGetInt32Property = 5, kGetTextProperty = 6, kPerformOperation = 7,
               kAnswerIntRequest = 8, kIsOperationReady = 9, kAnswerDataRequest = 10,
-              kGetSignatureInfo = 11, kLogIn = 12, kGetSignatureValue = 13,
-              kValidateSignature = 15, kGetValidityText = 18, kClearOutputs = 19,
-              kGetAppearanceLabel = 20, kCreateSignatureAppearance = 21,
-              kAnswerDataNotice = 23, kAnswerDataQuery = 24, kAnswerDataItem = 25;
+              kGetSignatureInfo = 11, kLogIn = 12, kGetSignatureValue = 13, kValidateSignature = 15,
+              kGetValidityText = 18, kClearOutputs = 19, kGetAppearanceLabel = 20,
+              kCreateSignatureAppearance = 21, kAnswerDataNotice = 23, kAnswerDataQuery = 24,
+              kAnswerDataItem = 25;
 }  // namespace slot_no
 
 }  // namespace morvane::pdf

@@ -16,8 +16,12 @@ constexpr std::uint32_t kFallbackVersions[] = {0x50001, 0x50000, 0x40005, 0x4000
 constexpr std::uint32_t kBetaBit = 0x80000000u;
 }  // namespace
 
-HostState &host() { return g_host; }
-void reset_host_state() { g_host = HostState{}; }
+HostState &host() {
+    return g_host;
+}
+void reset_host_state() {
+    g_host = HostState{};
+}
 
 bool fetch_table(const char *name, std::uint32_t version_asked, TableSlot &slot) {
     HostAtom name_atom = hc::atom(name);
@@ -49,8 +53,7 @@ bool fetch_table(const char *name, std::uint32_t version_asked, TableSlot &slot)
     if (table == nullptr) {
         char line[128];
         std::snprintf(line, sizeof line, "failed on %s version %s%x\n", name,
-                      (version_asked & kBetaBit) != 0 ? "(beta)" : "",
-                      version_asked & ~kBetaBit);
+                      (version_asked & kBetaBit) != 0 ? "(beta)" : "", version_asked & ~kBetaBit);
         port::debugger_output(line);
         return false;
     }
@@ -59,18 +62,38 @@ bool fetch_table(const char *name, std::uint32_t version_asked, TableSlot &slot)
 
 namespace hc {
 namespace {
-const TableSlot &core() { return g_host.core; }
-const TableSlot &sup() { return g_host.acro_support; }
-const TableSlot &ext() { return g_host.as_extra; }
-const TableSlot &view() { return g_host.acro_view; }
-const TableSlot &model() { return g_host.pd_model; }
-const TableSlot &cos() { return g_host.cos; }
-const TableSlot &pubsec() { return g_host.pub_sec; }
-const TableSlot &digsig() { return g_host.dig_sig; }
-const TableSlot &forms() { return g_host.forms; }
+const TableSlot &core() {
+    return g_host.core;
+}
+const TableSlot &sup() {
+    return g_host.acro_support;
+}
+const TableSlot &ext() {
+    return g_host.as_extra;
+}
+const TableSlot &view() {
+    return g_host.acro_view;
+}
+const TableSlot &model() {
+    return g_host.pd_model;
+}
+const TableSlot &cos() {
+    return g_host.cos;
+}
+const TableSlot &pubsec() {
+    return g_host.pub_sec;
+}
+const TableSlot &digsig() {
+    return g_host.dig_sig;
+}
+const TableSlot &forms() {
+    return g_host.forms;
+}
 }  // namespace
 
-HostAtom atom(const char *t) { return entry<proc::AtomFromText>(core(), sel::core::kAtomFromText)(t); }
+HostAtom atom(const char *t) {
+    return entry<proc::AtomFromText>(core(), sel::core::kAtomFromText)(t);
+}
 HostCallback make_callback(PluginProc fn) {
     return entry<proc::MakeCallback>(core(), sel::core::kMakeCallback)(g_host.extension, fn);
 }
@@ -81,7 +104,9 @@ HostTable fetch(HostAtom name, std::uint32_t version) {
     return entry<proc::FetchTable>(core(), sel::core::kFetchTable)(name, version);
 }
 
-void *alloc(std::size_t size) { return entry<proc::Alloc>(sup(), sel::acro_support::kAlloc)(size); }
+void *alloc(std::size_t size) {
+    return entry<proc::Alloc>(sup(), sel::acro_support::kAlloc)(size);
+}
 void matrix_concat(FixedMatrix *out, const FixedMatrix *first, const FixedMatrix *second) {
     entry<proc::MatrixConcat>(sup(), sel::acro_support::kMatrixConcat)(out, first, second);
 }
@@ -93,7 +118,7 @@ HostPath file_path(HostFile file) {
 }
 HostStream memory_read_stream(const char *buffer, std::int32_t length) {
     return entry<proc::MemoryReadStream>(sup(), sel::acro_support::kMemoryReadStream)(buffer,
-                                                                                        length);
+                                                                                      length);
 }
 void stream_close(HostStream stream) {
     entry<proc::StreamClose>(sup(), sel::acro_support::kStreamClose)(stream);
@@ -108,7 +133,9 @@ float fixed_to_float(Fixed value) {
 HostText text(const char *s) {
     return entry<proc::TextFromCString>(ext(), sel::as_extra::kTextFromCString)(s);
 }
-HostText text_copy(HostText t) { return entry<proc::TextCopy>(ext(), sel::as_extra::kTextCopy)(t); }
+HostText text_copy(HostText t) {
+    return entry<proc::TextCopy>(ext(), sel::as_extra::kTextCopy)(t);
+}
 void container_destroy(HostContainer c) {
     entry<proc::ContainerDestroy>(ext(), sel::as_extra::kContainerDestroy)(c);
 }
@@ -122,8 +149,7 @@ void container_put_text(HostContainer c, const char *key, char *t) {
     entry<proc::ContainerPutText>(ext(), sel::as_extra::kContainerPutText)(c, key, t);
 }
 void container_put_bytes(HostContainer c, const char *key, void *bytes, std::int32_t length) {
-    entry<proc::ContainerPutBytes>(ext(), sel::as_extra::kContainerPutBytes)(c, key, bytes,
-                                                                             length);
+    entry<proc::ContainerPutBytes>(ext(), sel::as_extra::kContainerPutBytes)(c, key, bytes, length);
 }
 HostContainer container_copy(HostContainer c) {
     return entry<proc::ContainerCopy>(ext(), sel::as_extra::kContainerCopy)(c);
@@ -158,9 +184,15 @@ std::int16_t page_rotation(HostPage page) {
     return entry<proc::PageRotation>(model(), sel::pd_model::kPageRotation)(page);
 }
 
-std::int32_t cos_type(CosObj obj) { return entry<proc::Type>(cos(), sel::cos::kType)(obj); }
-HostCosDoc cos_doc_of(CosObj obj) { return entry<proc::DocOfObj>(cos(), sel::cos::kDocOfObj)(obj); }
-CosObj cos_null() { return entry<proc::NewNull>(cos(), sel::cos::kNewNull)(); }
+std::int32_t cos_type(CosObj obj) {
+    return entry<proc::Type>(cos(), sel::cos::kType)(obj);
+}
+HostCosDoc cos_doc_of(CosObj obj) {
+    return entry<proc::DocOfObj>(cos(), sel::cos::kDocOfObj)(obj);
+}
+CosObj cos_null() {
+    return entry<proc::NewNull>(cos(), sel::cos::kNewNull)();
+}
 CosObj cos_integer(HostCosDoc doc, bool indirect, std::int32_t value) {
     return entry<proc::NewInteger>(cos(), sel::cos::kNewInteger)(doc, indirect, value);
 }
@@ -176,11 +208,10 @@ CosObj cos_array(HostCosDoc doc, bool indirect, std::int32_t count) {
 CosObj cos_dict(HostCosDoc doc, bool indirect, std::int32_t count) {
     return entry<proc::NewDict>(cos(), sel::cos::kNewDict)(doc, indirect, count);
 }
-CosObj cos_stream(HostCosDoc doc, bool indirect, HostStream stream, std::int64_t start,
-                  bool encode, CosObj attributes, CosObj params, std::int64_t length) {
-    return entry<proc::NewStream>(cos(), sel::cos::kNewStream)(doc, indirect, stream, start,
-                                                               encode, attributes, params,
-                                                               length);
+CosObj cos_stream(HostCosDoc doc, bool indirect, HostStream stream, std::int64_t start, bool encode,
+                  CosObj attributes, CosObj params, std::int64_t length) {
+    return entry<proc::NewStream>(cos(), sel::cos::kNewStream)(doc, indirect, stream, start, encode,
+                                                               attributes, params, length);
 }
 Fixed cos_fixed_value(CosObj obj) {
     return entry<proc::FixedValue>(cos(), sel::cos::kFixedValue)(obj);
@@ -214,8 +245,8 @@ void cos_dict_put_key(CosObj dict, const char *key, CosObj value) {
 }
 
 bool register_handler(SigHandlerRecord *record) {
-    return entry<proc::RegisterHandler>(pubsec(), sel::pub_sec::kRegisterHandler)(
-               g_host.extension, record) != 0;
+    return entry<proc::RegisterHandler>(pubsec(), sel::pub_sec::kRegisterHandler)(g_host.extension,
+                                                                                  record) != 0;
 }
 void unregister_handler(SigHandlerRecord *record) {
     entry<proc::UnregisterHandler>(pubsec(), sel::pub_sec::kUnregisterHandler)(record);

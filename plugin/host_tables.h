@@ -83,8 +83,8 @@ CosObj cos_fixed(HostCosDoc doc, bool indirect, Fixed value);
 CosObj cos_name(HostCosDoc doc, bool indirect, HostAtom name);
 CosObj cos_array(HostCosDoc doc, bool indirect, std::int32_t count);
 CosObj cos_dict(HostCosDoc doc, bool indirect, std::int32_t count);
-CosObj cos_stream(HostCosDoc doc, bool indirect, HostStream stream, std::int64_t start,
-                  bool encode, CosObj attributes, CosObj params, std::int64_t length);
+CosObj cos_stream(HostCosDoc doc, bool indirect, HostStream stream, std::int64_t start, bool encode,
+                  CosObj attributes, CosObj params, std::int64_t length);
 Fixed cos_fixed_value(CosObj obj);
 CosObj cos_dict_get(CosObj dict, HostAtom key);
 void cos_dict_put(CosObj dict, HostAtom key, CosObj value);

@@ -50,7 +50,9 @@ const TableToFetch kImportedTables[] = {
     {table::kForms, 0x10002, &HostState::forms},
 };
 
-HostBool ExportHostTables() { return 1; }
+HostBool ExportHostTables() {
+    return 1;
+}
 
 HostBool ImportHostTables() {
     try {

@@ -18,7 +18,9 @@ extern char **environ;
 namespace morvane::pdf::port {
 
 namespace {
-void default_debugger(const char *line) { std::fputs(line, stderr); }
+void default_debugger(const char *line) {
+    std::fputs(line, stderr);
+}
 LineHook g_debugger = default_debugger;
 
 // No desktop here: the box becomes one line on standard error.
@@ -34,8 +36,12 @@ RegistryAnswer g_registry;
 const char kPathSeparator = '/';
 const bool kKeepLeadingSlash = true;
 
-void debugger_output(const char *line) { g_debugger(line); }
-void set_debugger_hook(LineHook hook) { g_debugger = hook != nullptr ? hook : default_debugger; }
+void debugger_output(const char *line) {
+    g_debugger(line);
+}
+void set_debugger_hook(LineHook hook) {
+    g_debugger = hook != nullptr ? hook : default_debugger;
+}
 
 void message_box(const char *text, const char *caption, bool warning_icon) {
     g_message_box(text, caption, warning_icon);
@@ -49,8 +55,12 @@ void standard_output(const char *line) {
     std::fflush(stdout);
 }
 
-RegistryAnswer read_install_path() { return g_registry; }
-void set_registry_for_tests(const RegistryAnswer &answer) { g_registry = answer; }
+RegistryAnswer read_install_path() {
+    return g_registry;
+}
+void set_registry_for_tests(const RegistryAnswer &answer) {
+    g_registry = answer;
+}
 
 std::optional<std::string> environment(const char *name) {
     const char *value = std::getenv(name);
@@ -119,7 +129,9 @@ StartResult run_and_wait(const LaunchCommand &command) {
     return StartResult{true, 0};
 }
 
-bool is_access_denied(unsigned error) { return error == EACCES; }
+bool is_access_denied(unsigned error) {
+    return error == EACCES;
+}
 
 std::optional<std::uint64_t> readable_file_size(const std::string &path) {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -135,7 +147,9 @@ std::optional<std::uint64_t> readable_file_size(const std::string &path) {
     return static_cast<std::uint64_t>(st.st_size);
 }
 
-bool delete_file(const std::string &path) { return unlink(path.c_str()) == 0; }
+bool delete_file(const std::string &path) {
+    return unlink(path.c_str()) == 0;
+}
 
 // The mode, not access(): a process running as root may write anything.
 bool is_read_only(const std::string &display_text) {

@@ -10,7 +10,9 @@
 namespace morvane::pdf::port {
 
 namespace {
-void default_debugger(const char *line) { OutputDebugStringA(line); }
+void default_debugger(const char *line) {
+    OutputDebugStringA(line);
+}
 LineHook g_debugger = default_debugger;
 
 void default_message_box(const char *text, const char *caption, bool warning_icon) {
@@ -26,8 +28,12 @@ constexpr DWORD kRegistryBuffer = 2048;
 const char kPathSeparator = '\\';
 const bool kKeepLeadingSlash = false;
 
-void debugger_output(const char *line) { g_debugger(line); }
-void set_debugger_hook(LineHook hook) { g_debugger = hook != nullptr ? hook : default_debugger; }
+void debugger_output(const char *line) {
+    g_debugger(line);
+}
+void set_debugger_hook(LineHook hook) {
+    g_debugger = hook != nullptr ? hook : default_debugger;
+}
 
 void message_box(const char *text, const char *caption, bool warning_icon) {
     g_message_box(text, caption, warning_icon);
@@ -113,7 +119,9 @@ std::optional<CaptureFile> make_capture_file() {
     return CaptureFile{folder, path};
 }
 
-void discard_capture_file(const CaptureFile &file) { DeleteFileA(file.path.c_str()); }
+void discard_capture_file(const CaptureFile &file) {
+    DeleteFileA(file.path.c_str());
+}
 
 StartResult run_and_wait(const LaunchCommand &command) {
     std::vector<char> line(command.command_line.begin(), command.command_line.end());
@@ -131,7 +139,9 @@ StartResult run_and_wait(const LaunchCommand &command) {
     return StartResult{true, 0};
 }
 
-bool is_access_denied(unsigned error) { return error == ERROR_ACCESS_DENIED; }
+bool is_access_denied(unsigned error) {
+    return error == ERROR_ACCESS_DENIED;
+}
 
 std::optional<std::uint64_t> readable_file_size(const std::string &path) {
     HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -148,7 +158,9 @@ std::optional<std::uint64_t> readable_file_size(const std::string &path) {
     return static_cast<std::uint64_t>(size.QuadPart);
 }
 
-bool delete_file(const std::string &path) { return DeleteFileA(path.c_str()) != 0; }
+bool delete_file(const std::string &path) {
+    return DeleteFileA(path.c_str()) != 0;
+}
 
 bool is_read_only(const std::string &display_text) {
     DWORD attributes = GetFileAttributesA(drive_path_from_display_text(display_text).c_str());

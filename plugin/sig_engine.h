@@ -21,7 +21,9 @@ struct SigEngine {
     std::uint8_t user_interface;
 };
 
-inline SigEngine *as_engine(SigEngineRef ref) { return static_cast<SigEngine *>(ref); }
+inline SigEngine *as_engine(SigEngineRef ref) {
+    return static_cast<SigEngine *>(ref);
+}
 
 }  // namespace morvane::pdf
 

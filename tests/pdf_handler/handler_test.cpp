@@ -16,7 +16,7 @@ const std::string kErrorText =
     "Error at File: " MORVANE_PDF_PLUGIN_SOURCE_DIR "/dshandler.cpp , Line: __LINE__";
 
 class Handler : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         host.load(MORVANE_PDF_PLUGIN_PATH);
         ASSERT_TRUE(host.start());
@@ -105,11 +105,14 @@ TEST_F(Handler, BoolProperties) {
         const char *name;
         HostBool with_engine;
     };
-    const Case cases[] = {{"signVisible", 1},   {"signInvisible", 1},     {"signAuthor", 1},
-                          {"docEncrypt", 0},    {"docDecrypt", 0},        {"exportContact", 1},
-                          {"signPKCS1", 0},     {"signPKCS7", 1},         {"signPKCS1Digest", 0},
-                          {"signPKCS7DetachedDigest", 0}, {"signFDF", 1}, {"signCustomAP", 1},
-                          {"hashSHA256", 1},    {"isLoggedIn", 0},        {"userInterface", 1}};
+    const Case cases[] = {{"signVisible", 1},     {"signInvisible", 1},
+                          {"signAuthor", 1},      {"docEncrypt", 0},
+                          {"docDecrypt", 0},      {"exportContact", 1},
+                          {"signPKCS1", 0},       {"signPKCS7", 1},
+                          {"signPKCS1Digest", 0}, {"signPKCS7DetachedDigest", 0},
+                          {"signFDF", 1},         {"signCustomAP", 1},
+                          {"hashSHA256", 1},      {"isLoggedIn", 0},
+                          {"userInterface", 1}};
     for (const Case &c : cases) {
         EXPECT_EQ(get(fresh, c.name, 7), c.with_engine) << c.name;
     }
@@ -174,11 +177,10 @@ TEST_F(Handler, OperationsAndReadiness) {
         int op, perform, ready_out, ready_in;
     };
     const Case cases[] = {
-        {-1, 0, 0, 0}, {0, 1, 1, 1},  {1, -1, 0, 1},  {2, 1, 0, 1},  {3, -1, 0, 1},
-        {4, 1, 1, 1},  {5, -1, 1, 1}, {6, 1, 1, 1},   {7, -1, 0, 1}, {8, 0, 0, 0},
-        {9, -1, 0, 1}, {10, 1, 1, 1}, {11, -1, 0, 1}, {12, -1, 0, 1}, {13, 1, 1, 1},
-        {14, 1, 1, 1}, {15, 1, 0, 0}, {16, 1, 0, 0}, {17, 1, 0, 0}, {18, 1, 0, 0},
-        {19, 0, 0, 0}, {1000, 0, 0, 0}};
+        {-1, 0, 0, 0},  {0, 1, 1, 1},   {1, -1, 0, 1}, {2, 1, 0, 1},   {3, -1, 0, 1}, {4, 1, 1, 1},
+        {5, -1, 1, 1},  {6, 1, 1, 1},   {7, -1, 0, 1}, {8, 0, 0, 0},   {9, -1, 0, 1}, {10, 1, 1, 1},
+        {11, -1, 0, 1}, {12, -1, 0, 1}, {13, 1, 1, 1}, {14, 1, 1, 1},  {15, 1, 0, 0}, {16, 1, 0, 0},
+        {17, 1, 0, 0},  {18, 1, 0, 0},  {19, 0, 0, 0}, {1000, 0, 0, 0}};
     for (const Case &c : cases) {
         void *e = make();
         EXPECT_EQ(ready(e, c.op), c.ready_out) << c.op;
@@ -351,12 +353,19 @@ TEST_F(Handler, ValidationThenLabels) {
         int type, digest;
         const char *label;  // nullptr: the null atom
     };
-    const Case cases[] = {
-        {1, -1, nullptr}, {1, 0, "DocSign Signature Unknown"}, {1, 2, "DocSign Signature Unknown"},
-        {1, 3, nullptr},  {1, 4, "DocSign Signature Valid"},   {1, 5, "DocSign Signature Valid"},
-        {1, 6, nullptr},  {1, 8, nullptr},
-        {3, 3, "DocSign Signature Invalid"}, {3, 6, "DocSign Signature Invalid"},
-        {3, 7, nullptr},  {2, 7, nullptr},  {0, 3, nullptr}};
+    const Case cases[] = {{1, -1, nullptr},
+                          {1, 0, "DocSign Signature Unknown"},
+                          {1, 2, "DocSign Signature Unknown"},
+                          {1, 3, nullptr},
+                          {1, 4, "DocSign Signature Valid"},
+                          {1, 5, "DocSign Signature Valid"},
+                          {1, 6, nullptr},
+                          {1, 8, nullptr},
+                          {3, 3, "DocSign Signature Invalid"},
+                          {3, 6, "DocSign Signature Invalid"},
+                          {3, 7, nullptr},
+                          {2, 7, nullptr},
+                          {0, 3, nullptr}};
     for (const Case &k : cases) {
         status->values["digest"] = k.digest;
         HostAtom a = label(c, k.type);
@@ -378,12 +387,11 @@ TEST_F(Handler, ValidationThenLabels) {
 TEST_F(Handler, ValidityTextsKeepTheWorkingCopiesBalanced) {
     auto validity = slot<slot::GetValidityText>(slot_no::kGetValidityText);
     auto c = reinterpret_cast<HostContainer>(host.make_container());
-    const std::pair<int, const char *> cases[] = {
-        {7, nullptr},
-        {8, "Kestrune Signature appears to be VALID."},
-        {9, "Kestrune Signature appears to be VALID."},
-        {10, "Kestrune Signature appears to be INVALID."},
-        {11, nullptr}};
+    const std::pair<int, const char *> cases[] = {{7, nullptr},
+                                                  {8, "Kestrune Signature appears to be VALID."},
+                                                  {9, "Kestrune Signature appears to be VALID."},
+                                                  {10, "Kestrune Signature appears to be INVALID."},
+                                                  {11, nullptr}};
     for (auto [type, text] : cases) {
         HostText t = validity(c, type, 0);
         EXPECT_EQ(Host::text(t), text != nullptr ? text : "(none)") << type;

@@ -13,10 +13,12 @@ namespace morvane::pdf::standin {
 namespace {
 
 std::string g_debugger;
-void catch_debugger(const char *line) { g_debugger += line; }
+void catch_debugger(const char *line) {
+    g_debugger += line;
+}
 
 class Fetch : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         reset_host_state();
         host().core = TableSlot{host_.table(kCore), kHandshakeVersion};
@@ -44,10 +46,18 @@ TEST_F(Fetch, AsksDirectlyThenFallsBackInOrder) {
         // An old AcroSupport: fall-backs only, in their fixed order.
         {0x50000, 0x50000, 0x50000, true, 0x50000, {0x50001, 0x50000}},
         {0x50000, 0x40000, 0x40000, true, 0x40000, {0x50001, 0x50000, 0x40005, 0x40000}},
-        {0x50000, 0x20001, 0x20001, true, 0x20001,
+        {0x50000,
+         0x20001,
+         0x20001,
+         true,
+         0x20001,
          {0x50001, 0x50000, 0x40005, 0x40000, 0x20003, 0x20002, 0x20001}},
         {0x50000, 0x60000, 0x60000, false, 0, {}},
-        {0, 0x10000, 0x20000, false, 0,
+        {0,
+         0x10000,
+         0x20000,
+         false,
+         0,
          {0x50001, 0x50000, 0x40005, 0x40000, 0x20003, 0x20002, 0x20001}},
     };
     for (const Case &c : cases) {
@@ -55,7 +65,8 @@ TEST_F(Fetch, AsksDirectlyThenFallsBackInOrder) {
         host_.served["Cos"] = c.served;
         host_.asks.clear();
         TableSlot slot{};
-        EXPECT_EQ(fetch_table("Cos", c.asked, slot), c.ok) << std::hex << c.served << " " << c.asked;
+        EXPECT_EQ(fetch_table("Cos", c.asked, slot), c.ok)
+            << std::hex << c.served << " " << c.asked;
         EXPECT_EQ(slot.version, c.recorded) << std::hex << c.served << " " << c.asked;
         EXPECT_EQ(slot.table != nullptr, c.ok);
         std::vector<std::uint32_t> asked;

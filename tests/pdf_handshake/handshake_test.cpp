@@ -9,7 +9,7 @@ namespace morvane::pdf::standin {
 namespace {
 
 class Handshake : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { host.load(MORVANE_PDF_PLUGIN_PATH); }
     Host host;
 };
@@ -19,8 +19,8 @@ TEST_F(Handshake, AnswersTheOfferedVersionUpTo0x20000) {
         std::uint32_t offered, answered;
         bool handshake;
     };
-    const Case cases[] = {{0x30000, 0x20000, true}, {0x20000, 0x20000, true},
-                          {0x10000, 0x10000, false}};
+    const Case cases[] = {
+        {0x30000, 0x20000, true}, {0x20000, 0x20000, true}, {0x10000, 0x10000, false}};
     for (const Case &c : cases) {
         std::uint32_t answered = 0;
         HandshakeProc hs = nullptr;
@@ -67,10 +67,10 @@ TEST_F(Handshake, FailsOnAnAcroSupportServedOnlyAt0x60000) {
 
 TEST_F(Handshake, FailsOnEachMissingRequiredTable) {
     const std::vector<std::pair<std::string, std::string>> required = {
-        {"Core", "50000"},         {"Cos", "60000"},      {"PDModel", "60000"},
-        {"PDFEditWrite", "60000"}, {"PDFEditRead", "60000"}, {"PDSysFont", "40000"},
-        {"PagePDEContent", "60000"}, {"AcroView", "60000"}, {"PDSWrite", "60000"},
-        {"PDSRead", "60000"},      {"Win", "50000"},      {"ASExtra", "60000"},
+        {"Core", "50000"},           {"Cos", "60000"},         {"PDModel", "60000"},
+        {"PDFEditWrite", "60000"},   {"PDFEditRead", "60000"}, {"PDSysFont", "40000"},
+        {"PagePDEContent", "60000"}, {"AcroView", "60000"},    {"PDSWrite", "60000"},
+        {"PDSRead", "60000"},        {"Win", "50000"},         {"ASExtra", "60000"},
         {"AcroSupport", "80000"}};
     for (const auto &[name, version] : required) {
         auto served = host.served;

@@ -24,7 +24,8 @@ TEST(Properties, ReadsTheFirstMatchingLineWithoutItsLineEnd) {
     const Case cases[] = {
         {"morvane.kestrune.path=file\\:/C\\:/Apps/kestrune.exe\r\n",
          "file\\:/C\\:/Apps/kestrune.exe"},
-        {"morvane.kestrune.path=file\\:/C\\:/Apps/kestrune.exe\n", "file\\:/C\\:/Apps/kestrune.exe"},
+        {"morvane.kestrune.path=file\\:/C\\:/Apps/kestrune.exe\n",
+         "file\\:/C\\:/Apps/kestrune.exe"},
         {"morvane.kestrune.path=file:/a.exe", "file:/a.exe"},
         {"x=1\r\nmorvane.kestrune.path=first\r\nmorvane.kestrune.path=second\r\n", "first"},
         {"no equals sign\r\nmorvane.kestrune.path=v\r\n", "v"},
@@ -138,10 +139,9 @@ TEST(CommandBuilder, QuotesThePathsAndKeepsArgumentsWhole) {
         LaunchCommand cmd = build_launch_command(c.app, c.capture, 0);
         EXPECT_EQ(cmd.windows_problem, c.windows) << c.app << " " << c.capture;
         EXPECT_EQ(cmd.posix_problem, c.posix) << c.app << " " << c.capture;
-        EXPECT_EQ(cmd.argv, (std::vector<std::string>{c.app, "-p", "-e", "CSVExporter", "-o",
-                                                      c.capture}));
-        EXPECT_EQ(cmd.command_line,
-                  "\"" + c.app + "\" -p -e CSVExporter -o \"" + c.capture + "\"");
+        EXPECT_EQ(cmd.argv,
+                  (std::vector<std::string>{c.app, "-p", "-e", "CSVExporter", "-o", c.capture}));
+        EXPECT_EQ(cmd.command_line, "\"" + c.app + "\" -p -e CSVExporter -o \"" + c.capture + "\"");
     }
 }
 
@@ -162,7 +162,7 @@ TEST(CommandBuilder, TheRatioHasTwoDecimalsAndAFullStop) {
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    const Case cases[] = {{0.333333, "0.33"}, {0.25, "0.25"}, {4, "4.00"}, {12, "12.00"},
+    const Case cases[] = {{0.333333, "0.33"}, {0.25, "0.25"},  {4, "4.00"},  {12, "12.00"},
                           {1.5, "1.50"},      {0.005, "0.01"}, {0, nullptr}, {nan, nullptr},
                           {inf, nullptr},     {-inf, nullptr}};
     for (int pass = 0; pass < 2; ++pass) {
@@ -182,9 +182,9 @@ TEST(CommandBuilder, TheRatioHasTwoDecimalsAndAFullStop) {
                 ASSERT_EQ(cmd.argv.size(), 8u) << c.ratio;
                 EXPECT_EQ(cmd.argv[6], "--aspect-ratio");
                 EXPECT_EQ(cmd.argv[7], c.text);
-                EXPECT_EQ(cmd.command_line,
-                          std::string("\"/a.exe\" -p -e CSVExporter -o \"/c\" --aspect-ratio ") +
-                              c.text);
+                EXPECT_EQ(
+                    cmd.command_line,
+                    std::string("\"/a.exe\" -p -e CSVExporter -o \"/c\" --aspect-ratio ") + c.text);
             }
         }
     }

@@ -31,7 +31,7 @@ const char *kProtected =
 const char *kLaunchCaption = "Unable to launch Tandrel Kestrune.";
 
 class Run : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         g_boxes.clear();
         port::set_message_box_hook(&catch_box);
@@ -52,8 +52,7 @@ protected:
     }
     std::vector<std::string> temp_entries() { return list_dir(tmp->path()); }
 
-public:
-
+  public:
     TempDir dir;
     std::unique_ptr<TempDir> tmp;
     std::string app;
@@ -113,8 +112,7 @@ TEST_F(Run, FailuresToStartShowTheirMessage) {
         const char *caption;
     };
     const Case cases[] = {
-        {"no application found", [](Run &) { unsetenv("APPDATA"); }, "", kLocate,
-         kLocateCaption},
+        {"no application found", [](Run &) { unsetenv("APPDATA"); }, "", kLocate, kLocateCaption},
         {"application missing", [](Run &r) { unlink(r.app.c_str()); },
          "Failed to create Kestrune process: 2\n", kGeneric, kLaunchCaption},
         {"not executable", [](Run &r) { chmod(r.app.c_str(), 0644); },
@@ -150,9 +148,9 @@ TEST_F(Run, AnAwkwardApplicationPathReachesTheApplicationWhole) {
     ASSERT_NE(GetCapturePath(&engine), nullptr);
     auto runs = read_argv_log(dir / "argv.log");
     ASSERT_EQ(runs.size(), 1u);
-    EXPECT_EQ(runs[0], (std::vector<std::string>{odd, "-p", "-e", "CSVExporter", "-o",
-                                                 GetCapturePath(&engine), "--aspect-ratio",
-                                                 "4.00"}));
+    EXPECT_EQ(runs[0],
+              (std::vector<std::string>{odd, "-p", "-e", "CSVExporter", "-o",
+                                        GetCapturePath(&engine), "--aspect-ratio", "4.00"}));
     EXPECT_FALSE(exists(dir / "pwned"));
     EXPECT_FALSE(exists(folder + "/pwned"));
     EXPECT_FALSE(exists(std::string(cwd) + "/pwned"));

@@ -20,7 +20,9 @@ OutputCapture::OutputCapture(int fd) : fd_(fd) {
     close(tmp);
 }
 
-OutputCapture::~OutputCapture() { finish(); }
+OutputCapture::~OutputCapture() {
+    finish();
+}
 
 std::string OutputCapture::finish() {
     if (!done_) {

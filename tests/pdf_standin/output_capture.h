@@ -10,7 +10,7 @@
 namespace morvane::pdf::standin {
 
 class OutputCapture {
-public:
+  public:
     explicit OutputCapture(int fd);  // 1 or 2
     ~OutputCapture();
     OutputCapture(const OutputCapture &) = delete;
@@ -18,7 +18,7 @@ public:
     // Ends the capture (once) and answers everything written meanwhile.
     std::string finish();
 
-private:
+  private:
     int fd_;
     int saved_ = -1;
     std::string path_;

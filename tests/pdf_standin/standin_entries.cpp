@@ -9,7 +9,9 @@
 namespace morvane::pdf::standin {
 
 namespace {
-Host &H() { return Host::current(); }
+Host &H() {
+    return Host::current();
+}
 
 Container &container(HostContainer c) {
     if (c == nullptr) {

@@ -42,7 +42,9 @@ bool exists(const std::string &path) {
     return stat(path.c_str(), &st) == 0;
 }
 
-void make_dirs(const std::string &path) { std::filesystem::create_directories(path); }
+void make_dirs(const std::string &path) {
+    std::filesystem::create_directories(path);
+}
 
 std::vector<std::string> list_dir(const std::string &path) {
     std::vector<std::string> names;
