@@ -11,6 +11,7 @@ packages=(
   umockdev libumockdev-dev
   libpng-dev libfreetype-dev fonts-dejavu-core
   g++-mingw-w64-x86-64 locales
+  libqpdf-dev qpdf poppler-utils
 )
 
 # The PDF plug-in's tests check number formats under a comma locale.

@@ -7,6 +7,7 @@
 //   fixture          copies the file named by STANDIN_CAPTURE_FIXTURE
 //   empty            leaves the capture file empty
 //   delete           deletes the capture file
+//   huge             writes a capture file larger than the plug-in reads
 //   exit             does nothing at all
 #include <cmath>
 #include <cstdio>
@@ -56,16 +57,14 @@ void write_sample(const std::string &path, double ratio, bool filled) {
         double t = i / 120.0;
         double x = 0.05 + 0.9 * t;
         double y = 0.45 + 0.3 * std::sin(t * 4 * M_PI) * (1 - 0.5 * t);
-        std::fprintf(f, "%u,%u,0,0,0,128,0,%s,0,%u,%u,%u,2.5\r\n",
-                     static_cast<unsigned>(x * 65535), static_cast<unsigned>(y * 65535),
-                     background, transparent, width, height);
+        std::fprintf(f, "%u,%u,0,0,0,128,0,%s,0,%u,%u,%u,2.5\r\n", static_cast<unsigned>(x * 65535),
+                     static_cast<unsigned>(y * 65535), background, transparent, width, height);
     }
     std::fputs("-\r\n", f);
     for (int i = 0; i <= 10; ++i) {
         double x = 0.1 + 0.8 * i / 10.0;
-        std::fprintf(f, "%u,%u,0,0,0,128,0,%s,0,%u,%u,%u,1.5\r\n",
-                     static_cast<unsigned>(x * 65535), static_cast<unsigned>(0.9 * 65535),
-                     background, transparent, width, height);
+        std::fprintf(f, "%u,%u,0,0,0,128,0,%s,0,%u,%u,%u,1.5\r\n", static_cast<unsigned>(x * 65535),
+                     static_cast<unsigned>(0.9 * 65535), background, transparent, width, height);
     }
     std::fclose(f);
 }
@@ -103,6 +102,13 @@ int main(int argc, char **argv) {
         if (fixture == nullptr || !copy_file(fixture, out)) {
             return 4;
         }
+    } else if (mode == "huge") {
+        std::FILE *f = std::fopen(out.c_str(), "wb");
+        if (f == nullptr || std::fseek(f, 64L * 1024 * 1024, SEEK_SET) != 0) {
+            return 5;
+        }
+        std::fputs("\n", f);
+        std::fclose(f);
     } else if (mode == "delete") {
         std::remove(out.c_str());
     }

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "standin_entries.h"
+#include "standin_objects.h"
 
 namespace morvane::pdf::standin {
 
@@ -16,12 +17,13 @@ namespace {
 Host *g_current = nullptr;
 
 constexpr const char *kNames[kTableCount] = {
-    "Core",     "AcroSupport", "Cos",     "PDModel", "PDFEditWrite", "PDFEditRead",
-    "PDSysFont", "PagePDEContent", "AcroView", "PDSWrite", "PDSRead", "Win",
-    "ASExtra",  "PubSecHFT",   "DigSigHFT", "Forms"};
+    "Core",      "AcroSupport",    "Cos",       "PDModel",  "PDFEditWrite", "PDFEditRead",
+    "PDSysFont", "PagePDEContent", "AcroView",  "PDSWrite", "PDSRead",      "Win",
+    "ASExtra",   "PubSecHFT",      "DigSigHFT", "Forms"};
 
 // Highest selector served per table; every entry up to it exists.
-constexpr int kTableSize[kTableCount] = {10, 110, 87, 142, 4, 4, 4, 4, 358, 4, 4, 4, 90, 13, 53, 40};
+constexpr int kTableSize[kTableCount] = {10,  110, 87, 142, 4,  4,  4,  4,
+                                         358, 4,   4,  4,   90, 13, 53, 40};
 
 template <int T, int S>
 void trap() {
@@ -41,7 +43,9 @@ std::vector<std::vector<HostEntry>> all_traps(std::integer_sequence<int, T...>) 
 }
 }  // namespace
 
-const char *table_name(TableId id) { return kNames[id]; }
+const char *table_name(TableId id) {
+    return kNames[id];
+}
 
 Host::Host() {
     if (g_current != nullptr) {
@@ -84,11 +88,28 @@ Host &Host::current() {
 void Host::build_tables() {
     tables_ = all_traps(std::make_integer_sequence<int, kTableCount>());
     install_entries(tables_);
+    install_object_entries(tables_);
 }
 
-HostTable Host::table(TableId id) const { return tables_[id].data(); }
+HostTable Host::table(TableId id) const {
+    return tables_[id].data();
+}
 
-void Host::raise_on_next_call(TableId table, int selector) { raise_ = Call{table, selector}; }
+void Host::raise_on_next_call(TableId table, int selector) {
+    raise_ = Call{table, selector};
+}
+
+void Host::answer_none_on_next_call(TableId table, int selector) {
+    none_ = Call{table, selector};
+}
+
+bool Host::answers_none(TableId table, int selector) {
+    if (none_ && none_->table == table && none_->selector == selector) {
+        none_.reset();
+        return true;
+    }
+    return false;
+}
 
 void Host::enter(TableId table, int selector) {
     calls.push_back(Call{table, selector});
@@ -259,8 +280,12 @@ bool Host::export_tables() {
 bool Host::import_tables() {
     return callback_as<EntryStepProc>(handshake_record_.import_tables)() != 0;
 }
-bool Host::init() { return callback_as<EntryStepProc>(handshake_record_.init)() != 0; }
-bool Host::unload() { return callback_as<EntryStepProc>(handshake_record_.unload)() != 0; }
+bool Host::init() {
+    return callback_as<EntryStepProc>(handshake_record_.init)() != 0;
+}
+bool Host::unload() {
+    return callback_as<EntryStepProc>(handshake_record_.unload)() != 0;
+}
 
 bool Host::start() {
     return handshake() && answer_handshake() && export_tables() && import_tables() && init();

@@ -66,7 +66,7 @@ struct Document {
 class Object;  // the object layer (documents with objects) lives elsewhere
 
 class Host {
-public:
+  public:
     Host();
     ~Host();
     Host(const Host &) = delete;
@@ -82,6 +82,9 @@ public:
     // Allocations from this index on fail (0: all of them).
     std::size_t fail_allocations_from = SIZE_MAX;
     void raise_on_next_call(TableId table, int selector);
+    // The next call of that entry answers no object (the object entries).
+    void answer_none_on_next_call(TableId table, int selector);
+    bool answers_none(TableId table, int selector);
     std::vector<std::string> appearance_names;
 
     // ---- what happened ---------------------------------------------------
@@ -90,8 +93,8 @@ public:
     std::size_t calls_of(TableId table, int selector) const;
     std::size_t live_callbacks() const { return callbacks_.size(); }
     std::size_t callbacks_made() const { return callbacks_made_; }
-    int working_copies = 0;   // made minus destroyed
-    int open_lists = 0;       // appearance list opened minus closed
+    int working_copies = 0;  // made minus destroyed
+    int open_lists = 0;      // appearance list opened minus closed
     std::size_t allocations = 0;
     SigHandlerRecord *registered = nullptr;
     int unregistrations = 0;
@@ -109,8 +112,10 @@ public:
 
     // ---- driving the plug-in ---------------------------------------------
     void load(const std::string &library_path);
-    bool plugin_main(std::uint32_t host_version, std::uint32_t *answered,
-                     HandshakeProc *handshake, void *host_data);
+    // Drives a plug-in linked into the test instead of a loaded one.
+    void use(PlugInMainProc plugin_main) { plugin_main_ = plugin_main; }
+    bool plugin_main(std::uint32_t host_version, std::uint32_t *answered, HandshakeProc *handshake,
+                     void *host_data);
     bool handshake(std::uint32_t version = kHandshakeVersion,
                    std::uint32_t record_version = kHandshakeVersion);
     bool answer_handshake(std::uint32_t version = kHandshakeVersion);
@@ -143,11 +148,12 @@ public:
     std::uint32_t version_of(HostTable table) const;
     const char *arena_c_string(const std::string &s);
 
-private:
+  private:
     void build_tables();
 
     std::vector<std::vector<HostEntry>> tables_;
     std::optional<Call> raise_;
+    std::optional<Call> none_;
     std::map<HostCallback, PluginProc> callbacks_;
     std::size_t callbacks_made_ = 0;
     std::uintptr_t next_callback_ = 0x1000;
