@@ -66,6 +66,12 @@ bool delete_file(const std::string &path);
 // Whether the document at the host's display text is read-only on disk.
 bool is_read_only(const std::string &display_text);
 
+namespace detail {
+// Platform bodies behind the hooks.
+void default_debugger(const char *line);
+void default_message_box(const char *text, const char *caption, bool warning_icon);
+}  // namespace detail
+
 }  // namespace morvane::pdf::port
 
 #endif

@@ -17,43 +17,25 @@ extern char **environ;
 
 namespace morvane::pdf::port {
 
-namespace {
+namespace detail {
 void default_debugger(const char *line) {
     std::fputs(line, stderr);
 }
-LineHook g_debugger = default_debugger;
 
 // No desktop here: the box becomes one line on standard error.
 void default_message_box(const char *text, const char *caption, bool warning_icon) {
     std::fprintf(stderr, "[message box] icon=%s caption=%s text=%s\n",
                  warning_icon ? "warning" : "none", caption != nullptr ? caption : "(none)", text);
 }
-MessageBoxHook g_message_box = default_message_box;
 
+}  // namespace detail
+
+namespace {
 RegistryAnswer g_registry;
 }  // namespace
 
 const char kPathSeparator = '/';
 const bool kKeepLeadingSlash = true;
-
-void debugger_output(const char *line) {
-    g_debugger(line);
-}
-void set_debugger_hook(LineHook hook) {
-    g_debugger = hook != nullptr ? hook : default_debugger;
-}
-
-void message_box(const char *text, const char *caption, bool warning_icon) {
-    g_message_box(text, caption, warning_icon);
-}
-void set_message_box_hook(MessageBoxHook hook) {
-    g_message_box = hook != nullptr ? hook : default_message_box;
-}
-
-void standard_output(const char *line) {
-    std::fputs(line, stdout);
-    std::fflush(stdout);
-}
 
 RegistryAnswer read_install_path() {
     return g_registry;

@@ -9,17 +9,18 @@
 
 namespace morvane::pdf::port {
 
-namespace {
+namespace detail {
 void default_debugger(const char *line) {
     OutputDebugStringA(line);
 }
-LineHook g_debugger = default_debugger;
 
 void default_message_box(const char *text, const char *caption, bool warning_icon) {
     MessageBoxA(nullptr, text, caption, MB_OK | (warning_icon ? MB_ICONWARNING : 0));
 }
-MessageBoxHook g_message_box = default_message_box;
 
+}  // namespace detail
+
+namespace {
 constexpr const char *kRegistryKey = "SOFTWARE\\Morvane Corporation\\Kestrune";
 constexpr const char *kRegistryValue = "InstallPath";
 constexpr DWORD kRegistryBuffer = 2048;
@@ -27,25 +28,6 @@ constexpr DWORD kRegistryBuffer = 2048;
 
 const char kPathSeparator = '\\';
 const bool kKeepLeadingSlash = false;
-
-void debugger_output(const char *line) {
-    g_debugger(line);
-}
-void set_debugger_hook(LineHook hook) {
-    g_debugger = hook != nullptr ? hook : default_debugger;
-}
-
-void message_box(const char *text, const char *caption, bool warning_icon) {
-    g_message_box(text, caption, warning_icon);
-}
-void set_message_box_hook(MessageBoxHook hook) {
-    g_message_box = hook != nullptr ? hook : default_message_box;
-}
-
-void standard_output(const char *line) {
-    std::fputs(line, stdout);
-    std::fflush(stdout);
-}
 
 // A text value of at most 2047 bytes with its NUL; an expandable one is
 // expanded. Anything else counts as no value.
