@@ -103,6 +103,16 @@ TEST_F(Appearance, AFieldWithoutViewOrPageCountsAsUpright) {
     EXPECT_EQ(runs().at(1).at(7), "0.25");
 }
 
+TEST_F(Appearance, AZeroSizeFieldLeavesTheRatioOut) {
+    PdfDocument doc;
+    doc.field.replaceKey("/Rect", QPDFObjectHandle::parse("[50 50 50 100]"));
+    CosObj out{};
+    ASSERT_EQ(sign_field(host, doc, nullptr, &out), 1);
+    EXPECT_EQ(runs().at(0).size(), 6u);
+    EXPECT_EQ(doc.layered->layer1_content.find("nan"), std::string::npos);
+    EXPECT_EQ(doc.layered->layer1_content.find("inf"), std::string::npos);
+}
+
 TEST_F(Appearance, ACancelledCaptureAnswersMinusTwo) {
     for (const char *mode : {"empty", "delete", "exit"}) {
         setenv("STANDIN_CAPTURE_MODE", mode, 1);
