@@ -137,6 +137,7 @@ TEST_F(Appearance, TheEngineThatCapturedIsTheOneDrawn) {
     ASSERT_EQ(sign_field(host, doc, fresh, &out), 1);
     EXPECT_NE(doc.layered->layer1_content.find("(fresh\r\n)"), std::string::npos);
     EXPECT_EQ(doc.layered->layer1_content.find("older"), std::string::npos);
+    host.slot<slot::DestroyEngine>(slot_no::kDestroyEngine)(fresh);
 }
 
 TEST_F(Appearance, AHostErrorBeforeTheCaptureIsCaught) {
@@ -160,6 +161,7 @@ TEST_F(Appearance, AHostErrorBeforeTheCaptureIsCaught) {
         EXPECT_EQ(exception_text(nullptr), "(none)");  // the given engine holds it
     }
     EXPECT_TRUE(runs().empty());
+    host.slot<slot::DestroyEngine>(slot_no::kDestroyEngine)(engine);
 }
 
 TEST_F(Appearance, FailuresAfterTheCaptureAreFailures) {
