@@ -26,6 +26,14 @@ CosObj needed(CosObj obj, const char *what) {
     return obj;
 }
 
+// A host number cut to a whole one; what no int32 can hold counts as 0.
+std::int32_t whole(float value) {
+    if (!(value > -2147483648.0f && value < 2147483648.0f)) {
+        return 0;
+    }
+    return static_cast<std::int32_t>(value);
+}
+
 FixedMatrix identity() {
     FixedMatrix m{};
     init_fixed_matrix(&m, kFixedOne, 0, 0, kFixedOne, 0, 0);
@@ -170,10 +178,9 @@ CosObj BuildSignatureXObject(HostCosDoc doc, CosObj field, const FixedRect &box,
     record.flag = 1;
 
     // Whole numbers, in the order left, top, right, bottom.
-    std::int32_t bbox[4] = {static_cast<std::int32_t>(hc::fixed_to_float(box.left)),
-                            static_cast<std::int32_t>(hc::fixed_to_float(box.top)),
-                            static_cast<std::int32_t>(hc::fixed_to_float(box.right)),
-                            static_cast<std::int32_t>(hc::fixed_to_float(box.bottom))};
+    std::int32_t bbox[4] = {whole(hc::fixed_to_float(box.left)), whole(hc::fixed_to_float(box.top)),
+                            whole(hc::fixed_to_float(box.right)),
+                            whole(hc::fixed_to_float(box.bottom))};
     CosObj dict = needed(hc::cos_dict(doc, false, 1), "no dictionary");
     CosObj array = needed(hc::cos_array(doc, false, 4), "no array");
     for (std::int32_t i = 0; i < 4; ++i) {

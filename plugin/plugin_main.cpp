@@ -113,7 +113,8 @@ HostBool AnswerHandshake(std::uint32_t version, HandshakeRecord *record) {
 }
 
 HostBool Handshake(std::uint32_t version, EntryRecord *record) {
-    if (version != kHandshakeVersion || record == nullptr || record->version != kHandshakeVersion) {
+    if (version != kHandshakeVersion || record == nullptr || record->version != kHandshakeVersion ||
+        record->core == nullptr) {
         return 0;
     }
     try {

@@ -99,6 +99,8 @@ TEST_F(Fetch, AcroSupportWithoutAVersionKeepsTheVersionAsked) {
     EXPECT_EQ(host().acro_support.version, 0x80000u);
     EXPECT_EQ(host().cos.version, 0x60000u);
     EXPECT_FALSE(hs(kHandshakeVersion, nullptr));
+    record.core = nullptr;
+    EXPECT_FALSE(hs(kHandshakeVersion, &record));
 }
 
 TEST_F(Fetch, PlugInMainKeepsTwoValuesOfTheHostData) {
