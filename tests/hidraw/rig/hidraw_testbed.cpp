@@ -226,7 +226,7 @@ std::string HidrawTestbed::root() const {
 }
 
 SimNode &HidrawTestbed::attach(std::shared_ptr<sim::SimPad> pad, NodeOptions options) {
-    const int index = static_cast<int>(nodes_.size());
+    const int index = options.index.value_or(static_cast<int>(nodes_.size()));
     auto node = std::unique_ptr<SimNode>(new SimNode());
     node->state_ = std::make_unique<SimNode::State>();
     SimNode::State &state = *node->state_;
@@ -320,6 +320,15 @@ void HidrawTestbed::unplug(SimNode &node) {
     umockdev_testbed_uevent(impl_->testbed, state.hidraw_syspath.c_str(), "remove");
     umockdev_testbed_remove_device(impl_->testbed, state.top_syspath.c_str());
     unlink(state.fifo_path.c_str());
+}
+
+SimNode &HidrawTestbed::replug(SimNode &node) {
+    unplug(node);
+    // The new node's handler takes the path over from the old one.
+    umockdev_testbed_detach_ioctl(impl_->testbed, node.path_.c_str(), nullptr);
+    NodeOptions options;
+    options.index = std::stoi(node.path_.substr(std::string("/dev/hidraw").size()));
+    return attach(std::make_shared<sim::SimPad>(node.pad().profile()), options);
 }
 
 SimNode::~SimNode() = default;
