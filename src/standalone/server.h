@@ -120,6 +120,8 @@ namespace morvane::standalone {
 // Creates the state and the dispatch; starts no thread (remote_init does
 // both). Returns the state; a second call returns the same one.
 morvane_remote_server *create_state();
+// Starts the pump thread (remote_init does); it never ends.
+void start_pump_thread();
 
 // Test-only: the tick the message handler measures silence with; nullptr
 // restores the platform's.

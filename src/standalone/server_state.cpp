@@ -60,6 +60,10 @@ morvane_remote_server *create_state() {
     return s;
 }
 
+void start_pump_thread() {
+    morvane_thread_init(&morvane_remote_state()->pumpThread, pump_thread_entry, nullptr);
+}
+
 void set_tick_source_for_testing(TickSource source) {
     tick_source.store(source);
 }
@@ -146,7 +150,7 @@ void remote_init(void) {
     morvane_remote_server *s = create_state();
     morvane_message_create_dispatch_read_thread(s->remoteDispatch);
     morvane_register_hotplug_callback(morvane_remote_hotplug_callback);
-    morvane_thread_init(&s->pumpThread, pump_thread_entry, nullptr);
+    start_pump_thread();
     morvane_thread_init(&s->pingThread, ping_thread_entry, nullptr);
 }
 
