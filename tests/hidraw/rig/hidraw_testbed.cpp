@@ -255,7 +255,8 @@ SimNode &HidrawTestbed::attach(std::shared_ptr<sim::SimPad> pad, NodeOptions opt
         throw std::runtime_error("attach_ioctl " + node->path_ + ": " + why);
     }
 
-    const std::string number = std::to_string(index + 1);
+    // Sysfs names are never reused: a replugged pad is a new USB device.
+    const std::string number = std::to_string(nodes_.size() + 1);
     const uint16_t vendor = options.vendor_id.value_or(profile.vendor_id);
     const uint16_t product = options.product_id.value_or(profile.product_id);
     std::string parent;
@@ -328,6 +329,12 @@ SimNode &HidrawTestbed::replug(SimNode &node) {
     umockdev_testbed_detach_ioctl(impl_->testbed, node.path_.c_str(), nullptr);
     NodeOptions options;
     options.index = std::stoi(node.path_.substr(std::string("/dev/hidraw").size()));
+    // Removing the device leaves its class, number and node links behind;
+    // the new node needs those names.
+    const std::string name = "hidraw" + std::to_string(*options.index);
+    unlink((impl_->root + "/sys/class/hidraw/" + name).c_str());
+    unlink((impl_->root + "/dev/.node/" + name).c_str());
+    unlink((impl_->root + "/sys/dev/char/247:" + std::to_string(*options.index)).c_str());
     return attach(std::make_shared<sim::SimPad>(node.pad().profile()), options);
 }
 
