@@ -117,10 +117,20 @@ ServerProcess::ServerProcess(int pads, bool trace) {
     posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
 
+    // libudev is not built with the thread checker: the lazy set-up inside
+    // it that the library's hot-plug thread and a listing can both reach is
+    // left to it.
+    const std::string suppressions = folder_ + "/tsan.supp";
+    std::ofstream(suppressions) << "called_from_lib:libudev.so.1\n";
+    std::string tsan_options = "TSAN_OPTIONS=suppressions=" + suppressions;
     std::vector<std::string> env;
-    for (char **e = environ; *e != nullptr; ++e)
-        if (std::strncmp(*e, "MORVANE_", 8) != 0)
+    for (char **e = environ; *e != nullptr; ++e) {
+        if (std::strncmp(*e, "TSAN_OPTIONS=", 13) == 0)
+            tsan_options += std::string(":") + (*e + 13);
+        else if (std::strncmp(*e, "MORVANE_", 8) != 0)
             env.emplace_back(*e);
+    }
+    env.push_back(tsan_options);
     env.emplace_back("MORVANE_DEBUG=1");
     env.emplace_back("MORVANE_DEBUG_LEVEL=ALL");
     env.emplace_back("MORVANE_DEBUG_LOCATION=" + folder_ + "/");
