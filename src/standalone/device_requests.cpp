@@ -108,8 +108,8 @@ void morvane_handle_deviceenum_message(morvane_messages *request) {
         entry.vendor_id = device->vendor_id;
         entry.model = copy_bytes(device->model, &entry.model_len);
         entry.manufacturer = copy_bytes(device->manufacturer, &entry.manufacturer_len);
-        const uint64_t entry_size = 4ull + entry.path_len + 2 + 2 + 4 + entry.model_len + 4 +
-                                    entry.manufacturer_len;
+        const uint64_t entry_size =
+            4ull + entry.path_len + 2 + 2 + 4 + entry.model_len + 4 + entry.manufacturer_len;
         if (size + entry_size > MORVANE_SERIAL_BUFFER_SIZE) {
             SERVER_LOG(MORVANE_DEBUG_LEVEL_WARNING,
                        "Device list reply is full: %u of %u devices are reported.",
@@ -142,8 +142,8 @@ void morvane_handle_open_message(morvane_messages *request) {
 
     char *local = morvane_lookup_device_path(path);
     morvane_device **link = &devices;
-    while (*link != nullptr && (local == nullptr || (*link)->path == nullptr ||
-                                std::strcmp((*link)->path, local) != 0))
+    while (*link != nullptr &&
+           (local == nullptr || (*link)->path == nullptr || std::strcmp((*link)->path, local) != 0))
         link = &(*link)->next;
 
     char error[MORVANE_REMOTE_ERROR_TEXT_SIZE] = "";
@@ -289,8 +289,8 @@ void morvane_remote_hotplug_callback(morvane_hotplug_type type, const char *path
         SERVER_LOG(MORVANE_DEBUG_LEVEL_INFO, "Device Attached: %s", path);
     else
         SERVER_LOG(MORVANE_DEBUG_LEVEL_INFO, "Device Detached: %s", path);
-    morvane_messages *notice = new_message(
-        attached ? MORVANE_MESSAGE_DEVICE_ATTACH : MORVANE_MESSAGE_DEVICE_DETACH, 0);
+    morvane_messages *notice =
+        new_message(attached ? MORVANE_MESSAGE_DEVICE_ATTACH : MORVANE_MESSAGE_DEVICE_DETACH, 0);
     if (notice != nullptr) {
         notice->device_attach.path = copy_text(path);
         notice->device_attach.path_len = length_of(notice->device_attach.path);

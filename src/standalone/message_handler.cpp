@@ -28,41 +28,41 @@ void morvane_handle_message(morvane_messages *message) {
     }
 
     switch (message->common.message_id) {
-    case MORVANE_MESSAGE_DEVICEENUM_REQUEST:
-        morvane_handle_deviceenum_message(message);
-        break;
-    case MORVANE_MESSAGE_OPEN_REQUEST:
-        morvane_handle_open_message(message);
-        break;
-    case MORVANE_MESSAGE_CLOSE_REQUEST:
-        morvane_handle_close_message(message);
-        break;
-    case MORVANE_MESSAGE_READ_REQUEST:
-        morvane_handle_read_message(message);
-        break;
-    case MORVANE_MESSAGE_SET_OUTPUT_REQUEST:
-        morvane_handle_set_output(message);
-        break;
-    case MORVANE_MESSAGE_SET_FEATURE_REQUEST:
-        morvane_handle_set_feature(message);
-        break;
-    case MORVANE_MESSAGE_GET_FEATURE_REQUEST:
-        morvane_handle_get_feature(message);
-        break;
-    case MORVANE_MESSAGE_PING:
-        morvane_handle_ping(message);
-        break;
-    case MORVANE_MESSAGE_PONG:
-        morvane_handle_pong(message);
-        break;
-    case MORVANE_MESSAGE_READ_BULK_REQUEST:
-        morvane_handle_read_bulk_message(message);
-        break;
-    case MORVANE_MESSAGE_VERSION_INFO:
-        morvane_handle_version_info(message);
-        break;
-    default:
-        break;
+        case MORVANE_MESSAGE_DEVICEENUM_REQUEST:
+            morvane_handle_deviceenum_message(message);
+            break;
+        case MORVANE_MESSAGE_OPEN_REQUEST:
+            morvane_handle_open_message(message);
+            break;
+        case MORVANE_MESSAGE_CLOSE_REQUEST:
+            morvane_handle_close_message(message);
+            break;
+        case MORVANE_MESSAGE_READ_REQUEST:
+            morvane_handle_read_message(message);
+            break;
+        case MORVANE_MESSAGE_SET_OUTPUT_REQUEST:
+            morvane_handle_set_output(message);
+            break;
+        case MORVANE_MESSAGE_SET_FEATURE_REQUEST:
+            morvane_handle_set_feature(message);
+            break;
+        case MORVANE_MESSAGE_GET_FEATURE_REQUEST:
+            morvane_handle_get_feature(message);
+            break;
+        case MORVANE_MESSAGE_PING:
+            morvane_handle_ping(message);
+            break;
+        case MORVANE_MESSAGE_PONG:
+            morvane_handle_pong(message);
+            break;
+        case MORVANE_MESSAGE_READ_BULK_REQUEST:
+            morvane_handle_read_bulk_message(message);
+            break;
+        case MORVANE_MESSAGE_VERSION_INFO:
+            morvane_handle_version_info(message);
+            break;
+        default:
+            break;
     }
 
     // Taken after the handler: time a handler spends (an open waiting out a
@@ -88,8 +88,7 @@ void morvane_handle_pong(morvane_messages *message) {
         SERVER_LOG(MORVANE_DEBUG_LEVEL_FINE, "Pingpong last time successfully set to %u.", now);
     else
         SERVER_LOG(MORVANE_DEBUG_LEVEL_WARNING,
-                   "Was expecting pingpong seq of %u but got %u instead.", s->expectedPongSeq,
-                   seq);
+                   "Was expecting pingpong seq of %u but got %u instead.", s->expectedPongSeq, seq);
 }
 
 void morvane_handle_version_info(morvane_messages *) {
@@ -118,8 +117,7 @@ void morvane_timeout_cleanup(void) {
             SERVER_LOG(MORVANE_DEBUG_LEVEL_WARNING, "Failed to close device: %s",
                        morvane_get_last_error());
         join_read_thread(device);
-        SERVER_LOG(MORVANE_DEBUG_LEVEL_INFO, "Freeing device because of timeout: %s",
-                   device->path);
+        SERVER_LOG(MORVANE_DEBUG_LEVEL_INFO, "Freeing device because of timeout: %s", device->path);
         morvane_list_remove(s->openDevices, item);
         free_open_device(device);
     }

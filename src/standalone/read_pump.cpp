@@ -19,8 +19,8 @@ uint32_t length_of(const char *text) {
 // A failed read reply: READ_RESPONSE carries the text as its report,
 // READ_BULK_RESPONSE as its error message.
 morvane_messages *failure_reply(uint32_t seq, bool bulk, const char *path, const char *text) {
-    morvane_messages *reply = new_message(
-        bulk ? MORVANE_MESSAGE_READ_BULK_RESPONSE : MORVANE_MESSAGE_READ_RESPONSE, seq);
+    morvane_messages *reply =
+        new_message(bulk ? MORVANE_MESSAGE_READ_BULK_RESPONSE : MORVANE_MESSAGE_READ_RESPONSE, seq);
     if (reply == nullptr)
         return nullptr;
     if (bulk) {
@@ -180,7 +180,8 @@ void drop_all_input() {
     morvane_mutex_unlock(&s->queueMutex);
     SERVER_LOG(MORVANE_DEBUG_LEVEL_INFO, "Pingpong timeout occurred, wiping read queue.");
     morvane_mutex_lock(&s->readHandleMutex);
-    auto reads = take_reads(s->readHandleMessages, [](morvane_remote_read_handle *) { return true; });
+    auto reads =
+        take_reads(s->readHandleMessages, [](morvane_remote_read_handle *) { return true; });
     morvane_mutex_unlock(&s->readHandleMutex);
     answer_dropped(reads, "Session timed out while the read was pending.");
 }

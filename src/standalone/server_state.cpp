@@ -122,15 +122,16 @@ void send_quiet(morvane_messages *message, QuietSend kind) {
         MORVANE_CODE_SUCCESS) {
         const char *error = morvane_get_last_error();
         switch (kind) {
-        case QuietSend::Ping:
-            SERVER_LOG(MORVANE_DEBUG_LEVEL_WARNING, "Failed to send ping: %s", error);
-            break;
-        case QuietSend::Notice:
-            SERVER_LOG(MORVANE_DEBUG_LEVEL_WARNING, "Failed to send hotplug message: %s", error);
-            break;
-        case QuietSend::ReadReply:
-            SERVER_LOG(MORVANE_DEBUG_LEVEL_WARNING, "Failed to send message: %s", error);
-            break;
+            case QuietSend::Ping:
+                SERVER_LOG(MORVANE_DEBUG_LEVEL_WARNING, "Failed to send ping: %s", error);
+                break;
+            case QuietSend::Notice:
+                SERVER_LOG(MORVANE_DEBUG_LEVEL_WARNING, "Failed to send hotplug message: %s",
+                           error);
+                break;
+            case QuietSend::ReadReply:
+                SERVER_LOG(MORVANE_DEBUG_LEVEL_WARNING, "Failed to send message: %s", error);
+                break;
         }
     }
     morvane_free_message(message);

@@ -11,7 +11,8 @@ namespace {
 class DeviceRequestsTest : public ServerFixture {
   protected:
     MessagePtr enumerate() {
-        MessagePtr reply = ask(remote::testing::make_message(MORVANE_MESSAGE_DEVICEENUM_REQUEST, 11));
+        MessagePtr reply =
+            ask(remote::testing::make_message(MORVANE_MESSAGE_DEVICEENUM_REQUEST, 11));
         EXPECT_NE(reply, nullptr);
         return reply;
     }
@@ -37,12 +38,27 @@ TEST_F(DeviceRequestsTest, EnumerationNamesPadsByAliasInListOrder) {
     EXPECT_STREQ(reply->enum_response.device_list[1].path, "2");
 }
 
+TEST_F(DeviceRequestsTest, ALongListStopsBeforeTheMessageLimit) {
+    for (int i = 0; i < 30; ++i) {
+        sim::Profile profile = sim::Profile::default_pad();
+        profile.path = "sim:extra" + std::to_string(i);
+        profile.model = std::string(150, 'M');
+        sim::attach(profile);
+    }
+    MessagePtr reply = enumerate();
+    const uint8_t count = reply->enum_response.device_count;
+    EXPECT_GT(count, 10);
+    EXPECT_LT(count, 32);
+    EXPECT_LE(sent_sizes().back(), 4096u);
+    EXPECT_EQ(log->count("Device list reply is full: " + std::to_string(count) + " of 32"), 1u);
+}
+
 struct OpenCase {
     const char *name;
-    const char *first;   // opened first, or null
-    const char *path;    // then this request; null sends no path
+    const char *first;  // opened first, or null
+    const char *path;   // then this request; null sends no path
     bool success;
-    const char *error;   // on failure
+    const char *error;  // on failure
     const char *reply_path;
 };
 

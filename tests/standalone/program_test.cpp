@@ -81,9 +81,9 @@ TEST(ServerProgram, UnplugOfAnOpenPadAnswersTheReadThenSendsTheLocalPath) {
     EXPECT_EQ(reply->common.seq_num, 11u);
     ASSERT_EQ(reply->read_bulk_resp.success, 1);
     ASSERT_EQ(reply->read_bulk_resp.report_count, 1u);
-    EXPECT_EQ(Bytes(reply->read_bulk_resp.reports[0].report,
-                    reply->read_bulk_resp.reports[0].report + 6),
-              coordinate(7));
+    EXPECT_EQ(
+        Bytes(reply->read_bulk_resp.reports[0].report, reply->read_bulk_resp.reports[0].report + 6),
+        coordinate(7));
 
     server.send(bulk_read_message(12, alias, 20));
     server.control("unplug 0");

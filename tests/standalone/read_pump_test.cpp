@@ -183,13 +183,13 @@ INSTANTIATE_TEST_SUITE_P(
                  {{10, false, true, {bytes_of(1)}, ""}, {11, false, true, {bytes_of(2)}, ""}},
                  {},
                  0},
-        Scenario{"BulkLimitLeavesTheRestInOrder",
-                 {report(kPadA, 1), report(kPadA, 2), report(kPadA, 3)},
-                 {{10, kPadA, true, 2}, {11, kPadA, true, 2}},
-                 {{10, true, true, {bytes_of(1), bytes_of(2)}, ""},
-                  {11, true, true, {bytes_of(3)}, ""}},
-                 {},
-                 0},
+        Scenario{
+            "BulkLimitLeavesTheRestInOrder",
+            {report(kPadA, 1), report(kPadA, 2), report(kPadA, 3)},
+            {{10, kPadA, true, 2}, {11, kPadA, true, 2}},
+            {{10, true, true, {bytes_of(1), bytes_of(2)}, ""}, {11, true, true, {bytes_of(3)}, ""}},
+            {},
+            0},
         Scenario{"InputWithoutAReadStaysQueued", {report(kPadA, 1)}, {}, {}, {}, 1}),
     [](const ::testing::TestParamInfo<Scenario> &info) { return std::string(info.param.name); });
 
@@ -224,8 +224,8 @@ TEST(ReadPumpLimits, AFullQueueDropsTheOldestReportsButNoFailure) {
     for (int i = 0; i < MORVANE_REMOTE_QUEUE_LIMIT + 5; ++i)
         queue(report(kPadA, static_cast<uint8_t>(i)));
     EXPECT_EQ(queued(), static_cast<size_t>(MORVANE_REMOTE_QUEUE_LIMIT));
-    auto *first = static_cast<morvane_remote_queue_entry *>(
-        morvane_remote_state()->inputQueue->first->ptr);
+    auto *first =
+        static_cast<morvane_remote_queue_entry *>(morvane_remote_state()->inputQueue->first->ptr);
     EXPECT_EQ(first->is_report, 0);
     auto *second = static_cast<morvane_remote_queue_entry *>(
         morvane_remote_state()->inputQueue->first->next->ptr);

@@ -3,11 +3,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
-#include <sys/syscall.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -140,13 +140,13 @@ ServerProcess::ServerProcess(int pads, bool trace) {
     envp.push_back(nullptr);
 
     std::string pads_text = std::to_string(pads);
-    std::vector<std::string> args = {MORVANE_SIMPAD_RUN, "--pads", pads_text, "--control",
-                                     control_path_, "--", MORVANE_SERVER_PROGRAM};
+    std::vector<std::string> args = {MORVANE_SIMPAD_RUN,    "--pads",      pads_text,
+                                     "--control",           control_path_, "--",
+                                     MORVANE_SERVER_PROGRAM};
     std::vector<char *> argv;
     for (auto &a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    const int error =
-        posix_spawn(&child_, argv[0], &actions, nullptr, argv.data(), envp.data());
+    const int error = posix_spawn(&child_, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(input[0]);
     close(output[1]);

@@ -40,6 +40,7 @@ TEST(ServerTrace, RecordsEveryChunkReadAndEveryMessageWritten) {
 
     const std::string path = trace_file(server.folder());
     ASSERT_FALSE(path.empty());
+    EXPECT_NE(path.find("/morvane-trace-remote-"), std::string::npos) << path;
     char error[PCAP_ERRBUF_SIZE];
     pcap_t *pcap = pcap_open_offline(path.c_str(), error);
     ASSERT_NE(pcap, nullptr) << error;
@@ -54,7 +55,7 @@ TEST(ServerTrace, RecordsEveryChunkReadAndEveryMessageWritten) {
         ASSERT_GE(header->caplen, 42u);
         const uint32_t n = header->caplen - 42;
         const bool read = data[0] == 1;
-        EXPECT_EQ((data[12] << 8) | data[13], 0x0800);                   // IPv4
+        EXPECT_EQ((data[12] << 8) | data[13], 0x0800);                    // IPv4
         EXPECT_EQ((data[16] << 8) | data[17], static_cast<int>(n + 28));  // IP length
         EXPECT_EQ(data[23], 17);                                          // UDP
         EXPECT_EQ((data[38] << 8) | data[39], static_cast<int>(n + 8));   // UDP length

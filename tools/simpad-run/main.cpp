@@ -26,9 +26,9 @@
 #include <thread>
 #include <vector>
 
+#include "control.h"
 #include "hidraw/rig/hidraw_testbed.h"
 #include "hidraw/rig/preload.h"
-#include "control.h"
 #include "playback.h"
 #include "sim/sim_display.h"
 #include "sim/sim_pad.h"
