@@ -8,6 +8,22 @@
 
 using namespace morvane::standalone;
 
+namespace {
+
+// A copy of `field` of the first entry whose `key` equals `text`, or null.
+// Call with deviceAliasesMutex held.
+char *find_copy(morvane_list *aliases, const char *text, char *morvane_remote_device_alias::*key,
+                char *morvane_remote_device_alias::*field) {
+    for (morvane_list_item *item = aliases->first; item != nullptr; item = item->next) {
+        auto *entry = static_cast<morvane_remote_device_alias *>(item->ptr);
+        if (std::strcmp(entry->*key, text) == 0)
+            return copy_text(entry->*field);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 extern "C" {
 
 char *morvane_get_device_alias(const char *path) {
@@ -15,23 +31,18 @@ char *morvane_get_device_alias(const char *path) {
         return nullptr;
     morvane_remote_server *s = morvane_remote_state();
     morvane_mutex_lock(&s->deviceAliasesMutex);
-    for (morvane_list_item *item = s->deviceAliases->first; item != nullptr; item = item->next) {
-        auto *entry = static_cast<morvane_remote_device_alias *>(item->ptr);
-        if (std::strcmp(entry->path, path) == 0) {
-            char *alias = copy_text(entry->alias);
-            morvane_mutex_unlock(&s->deviceAliasesMutex);
-            return alias;
+    char *alias = find_copy(s->deviceAliases, path, &morvane_remote_device_alias::path,
+                            &morvane_remote_device_alias::alias);
+    if (alias == nullptr) {
+        auto *entry = static_cast<morvane_remote_device_alias *>(
+            std::calloc(1, sizeof(morvane_remote_device_alias)));
+        if (entry != nullptr) {
+            entry->path = copy_text(path);
+            entry->alias = copy_text(std::to_string(s->aliasCounter).c_str());
+            ++s->aliasCounter;
+            morvane_list_add(s->deviceAliases, entry);
+            alias = copy_text(entry->alias);
         }
-    }
-    auto *entry = static_cast<morvane_remote_device_alias *>(
-        std::calloc(1, sizeof(morvane_remote_device_alias)));
-    char *alias = nullptr;
-    if (entry != nullptr) {
-        entry->path = copy_text(path);
-        entry->alias = copy_text(std::to_string(s->aliasCounter).c_str());
-        ++s->aliasCounter;
-        morvane_list_add(s->deviceAliases, entry);
-        alias = copy_text(entry->alias);
     }
     morvane_mutex_unlock(&s->deviceAliasesMutex);
     return alias;
@@ -42,16 +53,10 @@ char *morvane_lookup_device_path(const char *text) {
         text = "";
     morvane_remote_server *s = morvane_remote_state();
     morvane_mutex_lock(&s->deviceAliasesMutex);
-    for (morvane_list_item *item = s->deviceAliases->first; item != nullptr; item = item->next) {
-        auto *entry = static_cast<morvane_remote_device_alias *>(item->ptr);
-        if (std::strcmp(entry->alias, text) == 0) {
-            char *path = copy_text(entry->path);
-            morvane_mutex_unlock(&s->deviceAliasesMutex);
-            return path;
-        }
-    }
+    char *path = find_copy(s->deviceAliases, text, &morvane_remote_device_alias::alias,
+                           &morvane_remote_device_alias::path);
     morvane_mutex_unlock(&s->deviceAliasesMutex);
-    return copy_text(text);
+    return path != nullptr ? path : copy_text(text);
 }
 
 }  // extern "C"

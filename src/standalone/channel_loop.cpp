@@ -15,8 +15,8 @@ ChannelEnd run_channel_loop(morvane_serial_dispatch *dispatch) {
         const long count = platform::read_channel(chunk, sizeof chunk);
         if (count <= 0)
             return ChannelEnd::ReadFailed;
-        SERVER_LOG(MORVANE_DEBUG_LEVEL_INFO, "Got %i bytes from remote channel.",
-                   static_cast<int>(count));
+        MORVANE_LOG(MORVANE_DEBUG_LEVEL_INFO, "Got %i bytes from remote channel.",
+                    static_cast<int>(count));
         morvane_debug_write_trace(chunk, static_cast<uint32_t>(count),
                                   MORVANE_TRACE_DIRECTION_READ);
         // A full ring holds the channel back until the decoder makes room;

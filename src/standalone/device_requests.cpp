@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "standalone/list_walk.h"
 #include "standalone/server.h"
 #include "standalone/server_log.h"
 
@@ -75,7 +76,7 @@ void handle_set_report(morvane_messages *request, morvane_serial_message_types r
 extern "C" {
 
 void morvane_handle_deviceenum_message(morvane_messages *request) {
-    SERVER_FUNCTION_SCOPE();
+    MORVANE_FUNCTION_SCOPE();
     morvane_remote_server *s = morvane_remote_state();
     morvane_messages *reply =
         new_message(MORVANE_MESSAGE_DEVICEENUM_RESPONSE, request->common.seq_num);
@@ -84,8 +85,8 @@ void morvane_handle_deviceenum_message(morvane_messages *request) {
     morvane_mutex_lock(&s->enumerationMutex);
     morvane_device *devices = nullptr;
     if (morvane_list_devices(&devices) != MORVANE_CODE_SUCCESS) {
-        SERVER_LOG(MORVANE_DEBUG_LEVEL_WARNING, "Failed to enumerate devices: %s",
-                   morvane_get_last_error());
+        MORVANE_LOG(MORVANE_DEBUG_LEVEL_WARNING, "Failed to enumerate devices: %s",
+                    morvane_get_last_error());
         send_reply(reply);
         morvane_mutex_unlock(&s->enumerationMutex);
         return;
@@ -111,9 +112,9 @@ void morvane_handle_deviceenum_message(morvane_messages *request) {
         const uint64_t entry_size =
             4ull + entry.path_len + 2 + 2 + 4 + entry.model_len + 4 + entry.manufacturer_len;
         if (size + entry_size > MORVANE_SERIAL_BUFFER_SIZE) {
-            SERVER_LOG(MORVANE_DEBUG_LEVEL_WARNING,
-                       "Device list reply is full: %u of %u devices are reported.",
-                       static_cast<unsigned>(r.device_count), count);
+            MORVANE_LOG(MORVANE_DEBUG_LEVEL_WARNING,
+                        "Device list reply is full: %u of %u devices are reported.",
+                        static_cast<unsigned>(r.device_count), count);
             std::free(entry.path);
             std::free(entry.model);
             std::free(entry.manufacturer);
@@ -129,7 +130,7 @@ void morvane_handle_deviceenum_message(morvane_messages *request) {
 }
 
 void morvane_handle_open_message(morvane_messages *request) {
-    SERVER_FUNCTION_SCOPE();
+    MORVANE_FUNCTION_SCOPE();
     morvane_remote_server *s = morvane_remote_state();
     const char *path = request_path(request->open_request.path);
     morvane_messages *reply = new_message(MORVANE_MESSAGE_OPEN_RESPONSE, request->common.seq_num);
@@ -171,8 +172,8 @@ void morvane_handle_open_message(morvane_messages *request) {
                 r.success = 1;
                 morvane_register_input_callback(device, morvane_remote_input_callback);
                 if (!start_read_thread(device))
-                    SERVER_LOG(MORVANE_DEBUG_LEVEL_WARNING, "Failed to start read thread: %s",
-                               device->path);
+                    MORVANE_LOG(MORVANE_DEBUG_LEVEL_WARNING, "Failed to start read thread: %s",
+                                device->path);
                 morvane_mutex_unlock(&s->openDevicesMutex);
             } else {
                 set_error(r, morvane_get_last_error());
@@ -188,7 +189,7 @@ void morvane_handle_open_message(morvane_messages *request) {
 }
 
 void morvane_handle_close_message(morvane_messages *request) {
-    SERVER_FUNCTION_SCOPE();
+    MORVANE_FUNCTION_SCOPE();
     morvane_remote_server *s = morvane_remote_state();
     const char *path = request_path(request->close_request.path);
     morvane_messages *reply = new_message(MORVANE_MESSAGE_CLOSE_RESPONSE, request->common.seq_num);
@@ -208,7 +209,7 @@ void morvane_handle_close_message(morvane_messages *request) {
             set_error(r, morvane_get_last_error());
         join_read_thread(device);
         morvane_list_remove_ptr(s->openDevices, device);
-        SERVER_LOG(MORVANE_DEBUG_LEVEL_INFO, "Freeing device %s", device->path);
+        MORVANE_LOG(MORVANE_DEBUG_LEVEL_INFO, "Freeing device %s", device->path);
         char *local = copy_text(device->path);
         free_open_device(device);
         drop_device_input(local, "Device was closed while the read was pending.");
@@ -223,7 +224,7 @@ void morvane_handle_close_message(morvane_messages *request) {
 }
 
 void morvane_handle_set_feature(morvane_messages *request) {
-    SERVER_FUNCTION_SCOPE();
+    MORVANE_FUNCTION_SCOPE();
     handle_set_report(request, MORVANE_MESSAGE_SET_FEATURE_RESPONSE,
                       &morvane_device_driver::set_feature_report);
 }
@@ -231,13 +232,13 @@ void morvane_handle_set_feature(morvane_messages *request) {
 // An output request is a report to the pad's output endpoint, as its name
 // and its reply say.
 void morvane_handle_set_output(morvane_messages *request) {
-    SERVER_FUNCTION_SCOPE();
+    MORVANE_FUNCTION_SCOPE();
     handle_set_report(request, MORVANE_MESSAGE_SET_OUTPUT_RESPONSE,
                       &morvane_device_driver::set_output_report);
 }
 
 void morvane_handle_get_feature(morvane_messages *request) {
-    SERVER_FUNCTION_SCOPE();
+    MORVANE_FUNCTION_SCOPE();
     morvane_remote_server *s = morvane_remote_state();
     const auto &q = request->get_feature_request;
     const char *path = request_path(q.path);
@@ -280,15 +281,15 @@ void morvane_handle_get_feature(morvane_messages *request) {
 }
 
 void morvane_remote_hotplug_callback(morvane_hotplug_type type, const char *path) {
-    SERVER_FUNCTION_SCOPE();
+    MORVANE_FUNCTION_SCOPE();
     if (path == nullptr)
         return;
     morvane_remote_server *s = morvane_remote_state();
     const bool attached = type == MORVANE_HOTPLUG_ATTACHED;
     if (attached)
-        SERVER_LOG(MORVANE_DEBUG_LEVEL_INFO, "Device Attached: %s", path);
+        MORVANE_LOG(MORVANE_DEBUG_LEVEL_INFO, "Device Attached: %s", path);
     else
-        SERVER_LOG(MORVANE_DEBUG_LEVEL_INFO, "Device Detached: %s", path);
+        MORVANE_LOG(MORVANE_DEBUG_LEVEL_INFO, "Device Detached: %s", path);
     morvane_messages *notice =
         new_message(attached ? MORVANE_MESSAGE_DEVICE_ATTACH : MORVANE_MESSAGE_DEVICE_DETACH, 0);
     if (notice != nullptr) {
@@ -297,14 +298,11 @@ void morvane_remote_hotplug_callback(morvane_hotplug_type type, const char *path
     }
     if (!attached) {
         morvane_mutex_lock(&s->openDevicesMutex);
-        morvane_list_item *item = s->openDevices->first;
-        while (item != nullptr) {
-            morvane_list_item *next = item->next;
-            auto *device = static_cast<morvane_device *>(item->ptr);
-            if (device->path != nullptr && std::strcmp(device->path, path) == 0) {
-                morvane_list_remove(s->openDevices, item);
-                SERVER_LOG(MORVANE_DEBUG_LEVEL_INFO, "Freeing %s because of hotplug callback.",
-                           device->path);
+        remove_if<morvane_device>(
+            s->openDevices, [&](morvane_device *device) { return same_text(device->path, path); },
+            [&](morvane_device *device) {
+                MORVANE_LOG(MORVANE_DEBUG_LEVEL_INFO, "Freeing %s because of hotplug callback.",
+                            device->path);
                 set_stopping(device);
                 // Wakes the reader, which closes the device and ends.
                 morvane_handle_device_unplug(device->path);
@@ -313,9 +311,7 @@ void morvane_remote_hotplug_callback(morvane_hotplug_type type, const char *path
                     morvane_close_device(device);
                 free_open_device(device);
                 drop_device_input(path, "Device was unplugged while the read was pending.");
-            }
-            item = next;
-        }
+            });
         morvane_mutex_unlock(&s->openDevicesMutex);
     }
     if (notice != nullptr)

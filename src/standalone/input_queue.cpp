@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "standalone/list_walk.h"
 #include "standalone/server.h"
 #include "standalone/server_log.h"
 
@@ -19,36 +20,31 @@ std::set<std::string> &overflowing() {
     return *paths;
 }
 
-bool same_path(const char *a, const char *b) {
-    return a != nullptr && b != nullptr && std::strcmp(a, b) == 0;
-}
-
 // Drops the oldest report entries of `path` while it has more than the
 // limit. Call with queueMutex held.
 void enforce_limit(morvane_remote_server *s, const char *path) {
     uint32_t count = 0;
     for (morvane_list_item *item = s->inputQueue->first; item != nullptr; item = item->next)
-        if (same_path(static_cast<morvane_remote_queue_entry *>(item->ptr)->path, path))
+        if (same_text(static_cast<morvane_remote_queue_entry *>(item->ptr)->path, path))
             ++count;
     if (count <= MORVANE_REMOTE_QUEUE_LIMIT) {
         overflowing().erase(path);
         return;
     }
     if (overflowing().insert(path).second)
-        SERVER_LOG(MORVANE_DEBUG_LEVEL_WARNING,
-                   "Input queue of %s is full (%u entries); dropping its oldest reports.", path,
-                   static_cast<unsigned>(MORVANE_REMOTE_QUEUE_LIMIT));
-    morvane_list_item *item = s->inputQueue->first;
-    while (item != nullptr && count > MORVANE_REMOTE_QUEUE_LIMIT) {
-        morvane_list_item *next = item->next;
-        auto *entry = static_cast<morvane_remote_queue_entry *>(item->ptr);
-        if (entry->is_report != 0 && same_path(entry->path, path)) {
-            morvane_list_remove(s->inputQueue, item);
-            free_queue_entry(entry);
+        MORVANE_LOG(MORVANE_DEBUG_LEVEL_WARNING,
+                    "Input queue of %s is full (%u entries); dropping its oldest reports.", path,
+                    static_cast<unsigned>(MORVANE_REMOTE_QUEUE_LIMIT));
+    remove_if<morvane_remote_queue_entry>(
+        s->inputQueue,
+        [&](morvane_remote_queue_entry *entry) {
+            if (count <= MORVANE_REMOTE_QUEUE_LIMIT || entry->is_report == 0 ||
+                !same_text(entry->path, path))
+                return false;
             --count;
-        }
-        item = next;
-    }
+            return true;
+        },
+        free_queue_entry);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ int main() {
     morvane_debug_init("remote");
     morvane_init();
     morvane_remote_server *state = create_state();
-    SERVER_LOG(MORVANE_DEBUG_LEVEL_FINEST, "==> Entering Function");
+    MORVANE_LOG(MORVANE_DEBUG_LEVEL_FINEST, "==> Entering Function");
     morvane_debug_write_trace_header();
     // The channel is ready and the write function in place (and traced)
     // before any thread of the server can send.
@@ -25,11 +25,11 @@ int main() {
 
     const ChannelEnd end = run_channel_loop(state->remoteDispatch);
     if (end == ChannelEnd::ReadFailed)
-        SERVER_LOG(MORVANE_DEBUG_LEVEL_WARNING,
-                   "Reading from parent process failed, aborting execution.");
+        MORVANE_LOG(MORVANE_DEBUG_LEVEL_WARNING,
+                    "Reading from parent process failed, aborting execution.");
     else
-        SERVER_LOG(MORVANE_DEBUG_LEVEL_WARNING, "Writing to dispatch failed, aborting execution.");
-    SERVER_LOG(MORVANE_DEBUG_LEVEL_FINEST, "<== Leaving Function");
+        MORVANE_LOG(MORVANE_DEBUG_LEVEL_WARNING, "Writing to dispatch failed, aborting execution.");
+    MORVANE_LOG(MORVANE_DEBUG_LEVEL_FINEST, "<== Leaving Function");
     // Other threads still run: end without static destructors.
     platform::fast_exit(0);
 }

@@ -12,16 +12,16 @@ void morvane_handle_message(morvane_messages *message) {
         return;
     morvane_remote_server *s = morvane_remote_state();
     const uint32_t now = tick_now();
-    SERVER_FUNCTION_SCOPE();
+    MORVANE_FUNCTION_SCOPE();
 
     if (s->lastPingTick == 0 || open_device_count() == 0)
         s->lastPingTick = now;
     const uint32_t gap = now - s->lastPingTick;
     if (gap > MORVANE_REMOTE_PING_TIMEOUT_MS) {
-        SERVER_LOG(MORVANE_DEBUG_LEVEL_WARNING,
-                   "Timeout occurred, last ping at %u, currently %u, max %u, duration %u",
-                   s->lastPingTick, now, static_cast<unsigned>(MORVANE_REMOTE_PING_TIMEOUT_MS),
-                   gap);
+        MORVANE_LOG(MORVANE_DEBUG_LEVEL_WARNING,
+                    "Timeout occurred, last ping at %u, currently %u, max %u, duration %u",
+                    s->lastPingTick, now, static_cast<unsigned>(MORVANE_REMOTE_PING_TIMEOUT_MS),
+                    gap);
         morvane_timeout_cleanup();
         s->lastPingTick = 0;
         s->expectedPongSeq = 0;
@@ -72,27 +72,28 @@ void morvane_handle_message(morvane_messages *message) {
 }
 
 void morvane_handle_ping(morvane_messages *) {
-    SERVER_FUNCTION_SCOPE();
+    MORVANE_FUNCTION_SCOPE();
     if (morvane_messages *pong = new_message(MORVANE_MESSAGE_PONG, 0))
         send_reply(pong);
 }
 
 void morvane_handle_pong(morvane_messages *message) {
-    SERVER_FUNCTION_SCOPE();
+    MORVANE_FUNCTION_SCOPE();
     morvane_remote_server *s = morvane_remote_state();
     const uint32_t now = tick_now();
     const uint32_t seq = message->common.seq_num;
     if (s->expectedPongSeq == 0)
         s->expectedPongSeq = seq;
     if (seq == s->expectedPongSeq)
-        SERVER_LOG(MORVANE_DEBUG_LEVEL_FINE, "Pingpong last time successfully set to %u.", now);
+        MORVANE_LOG(MORVANE_DEBUG_LEVEL_FINE, "Pingpong last time successfully set to %u.", now);
     else
-        SERVER_LOG(MORVANE_DEBUG_LEVEL_WARNING,
-                   "Was expecting pingpong seq of %u but got %u instead.", s->expectedPongSeq, seq);
+        MORVANE_LOG(MORVANE_DEBUG_LEVEL_WARNING,
+                    "Was expecting pingpong seq of %u but got %u instead.", s->expectedPongSeq,
+                    seq);
 }
 
 void morvane_handle_version_info(morvane_messages *) {
-    SERVER_FUNCTION_SCOPE();
+    MORVANE_FUNCTION_SCOPE();
     morvane_messages *reply = new_message(MORVANE_MESSAGE_VERSION_INFO, 0);
     if (reply == nullptr)
         return;
@@ -105,19 +106,20 @@ void morvane_handle_version_info(morvane_messages *) {
 }
 
 void morvane_timeout_cleanup(void) {
-    SERVER_FUNCTION_SCOPE();
+    MORVANE_FUNCTION_SCOPE();
     morvane_remote_server *s = morvane_remote_state();
-    SERVER_LOG(MORVANE_DEBUG_LEVEL_WARNING, "Pingpong timeout occurred, closing open devices.");
+    MORVANE_LOG(MORVANE_DEBUG_LEVEL_WARNING, "Pingpong timeout occurred, closing open devices.");
     morvane_mutex_lock(&s->openDevicesMutex);
     while (morvane_list_item *item = s->openDevices->first) {
         auto *device = static_cast<morvane_device *>(item->ptr);
-        SERVER_LOG(MORVANE_DEBUG_LEVEL_INFO, "Closing device: %s", device->path);
+        MORVANE_LOG(MORVANE_DEBUG_LEVEL_INFO, "Closing device: %s", device->path);
         set_stopping(device);
         if (morvane_close_device(device) != MORVANE_CODE_SUCCESS)
-            SERVER_LOG(MORVANE_DEBUG_LEVEL_WARNING, "Failed to close device: %s",
-                       morvane_get_last_error());
+            MORVANE_LOG(MORVANE_DEBUG_LEVEL_WARNING, "Failed to close device: %s",
+                        morvane_get_last_error());
         join_read_thread(device);
-        SERVER_LOG(MORVANE_DEBUG_LEVEL_INFO, "Freeing device because of timeout: %s", device->path);
+        MORVANE_LOG(MORVANE_DEBUG_LEVEL_INFO, "Freeing device because of timeout: %s",
+                    device->path);
         morvane_list_remove(s->openDevices, item);
         free_open_device(device);
     }

@@ -28,8 +28,8 @@ bool stopping(morvane_remote_device_thread *record) {
 void *read_thread(void *argument) {
     auto *device = static_cast<morvane_device *>(argument);
     morvane_remote_device_thread *record = record_of(device);
-    SERVER_LOG(MORVANE_DEBUG_LEVEL_INFO, "Device reading thread started for %s - %hhu",
-               device->path, static_cast<uint8_t>(is_open(device)));
+    MORVANE_LOG(MORVANE_DEBUG_LEVEL_INFO, "Device reading thread started for %s - %hhu",
+                device->path, static_cast<uint8_t>(is_open(device)));
     while (is_open(device) && !stopping(record)) {
         if (morvane_device_read(device) == MORVANE_CODE_SUCCESS)
             continue;
@@ -45,8 +45,8 @@ void *read_thread(void *argument) {
         }
         break;
     }
-    SERVER_LOG(MORVANE_DEBUG_LEVEL_INFO, "Device reading thread ended for %s - %s", device->path,
-               morvane_get_last_error());
+    MORVANE_LOG(MORVANE_DEBUG_LEVEL_INFO, "Device reading thread ended for %s - %s", device->path,
+                morvane_get_last_error());
     return nullptr;
 }
 
@@ -102,15 +102,15 @@ extern "C" morvane_device *morvane_lookup_open_device(const char *path) {
     morvane_device *found = nullptr;
     for (morvane_list_item *item = s->openDevices->first; item != nullptr; item = item->next) {
         auto *device = static_cast<morvane_device *>(item->ptr);
-        SERVER_LOG(MORVANE_DEBUG_LEVEL_FINE, "Comparing '%s' to '%s'.", local, device->path);
+        MORVANE_LOG(MORVANE_DEBUG_LEVEL_FINE, "Comparing '%s' to '%s'.", local, device->path);
         if (local != nullptr && device->path != nullptr && std::strcmp(local, device->path) == 0) {
-            SERVER_LOG(MORVANE_DEBUG_LEVEL_FINE, "Found match.");
+            MORVANE_LOG(MORVANE_DEBUG_LEVEL_FINE, "Found match.");
             found = device;
             break;
         }
     }
     if (found == nullptr)
-        SERVER_LOG(MORVANE_DEBUG_LEVEL_FINE, "No match found.");
+        MORVANE_LOG(MORVANE_DEBUG_LEVEL_FINE, "No match found.");
     std::free(local);
     return found;
 }

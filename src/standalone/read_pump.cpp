@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "standalone/list_walk.h"
 #include "standalone/server.h"
 #include "standalone/server_log.h"
 
@@ -65,10 +66,10 @@ void handle_read(morvane_messages *request, bool bulk) {
     morvane_mutex_unlock(&s->openDevicesMutex);
     if (open) {
         morvane_event_trigger(&s->pumpEvent);
-        SERVER_LOG(MORVANE_DEBUG_LEVEL_FINE,
-                   "Successfully added read message to readHandleMessages and released mutex "
-                   "(seq: %u).",
-                   seq);
+        MORVANE_LOG(MORVANE_DEBUG_LEVEL_FINE,
+                    "Successfully added read message to readHandleMessages and released mutex "
+                    "(seq: %u).",
+                    seq);
         return;
     }
     char text[MORVANE_REMOTE_ERROR_TEXT_SIZE];
@@ -83,21 +84,13 @@ uint32_t bulk_reply_base(uint32_t path_len) {
     return 5 + 4 + path_len + 1 + 4;
 }
 
-// Takes the pending reads that `keep` rejects out of the list. Call with
+// Takes the pending reads that `match` selects out of the list. Call with
 // readHandleMutex held.
 template <typename Match>
 std::vector<morvane_remote_read_handle *> take_reads(morvane_list *reads, Match match) {
     std::vector<morvane_remote_read_handle *> taken;
-    morvane_list_item *item = reads->first;
-    while (item != nullptr) {
-        morvane_list_item *next = item->next;
-        auto *read = static_cast<morvane_remote_read_handle *>(item->ptr);
-        if (match(read)) {
-            taken.push_back(read);
-            morvane_list_remove(reads, item);
-        }
-        item = next;
-    }
+    remove_if<morvane_remote_read_handle>(
+        reads, match, [&](morvane_remote_read_handle *read) { taken.push_back(read); });
     return taken;
 }
 
@@ -121,9 +114,9 @@ bool pump_pass() {
     morvane_mutex_lock(&s->queueMutex);
     morvane_mutex_lock(&s->readHandleMutex);
     if (s->readHandleMessages->first == nullptr) {
-        SERVER_LOG(MORVANE_DEBUG_LEVEL_WARNING,
-                   "Device Read Message Pump: Unable to find current read handle from remote "
-                   "side.");
+        MORVANE_LOG(MORVANE_DEBUG_LEVEL_WARNING,
+                    "Device Read Message Pump: Unable to find current read handle from remote "
+                    "side.");
         morvane_event_reset(&s->pumpEvent);
     } else {
         morvane_list_item *item = s->readHandleMessages->first;
@@ -149,20 +142,14 @@ bool pump_pass() {
 void drop_device_input(const char *path, const char *reason) {
     morvane_remote_server *s = morvane_remote_state();
     morvane_mutex_lock(&s->queueMutex);
-    morvane_list_item *item = s->inputQueue->first;
-    while (item != nullptr) {
-        morvane_list_item *next = item->next;
-        auto *entry = static_cast<morvane_remote_queue_entry *>(item->ptr);
-        if (entry->path != nullptr && std::strcmp(entry->path, path) == 0) {
-            morvane_list_remove(s->inputQueue, item);
-            free_queue_entry(entry);
-        }
-        item = next;
-    }
+    remove_if<morvane_remote_queue_entry>(
+        s->inputQueue,
+        [&](morvane_remote_queue_entry *entry) { return same_text(entry->path, path); },
+        free_queue_entry);
     morvane_mutex_unlock(&s->queueMutex);
     morvane_mutex_lock(&s->readHandleMutex);
     auto reads = take_reads(s->readHandleMessages, [&](morvane_remote_read_handle *read) {
-        return read->path != nullptr && std::strcmp(read->path, path) == 0;
+        return same_text(read->path, path);
     });
     morvane_mutex_unlock(&s->readHandleMutex);
     answer_dropped(reads, reason);
@@ -170,15 +157,12 @@ void drop_device_input(const char *path, const char *reason) {
 
 void drop_all_input() {
     morvane_remote_server *s = morvane_remote_state();
-    SERVER_LOG(MORVANE_DEBUG_LEVEL_INFO, "Pingpong timeout occurred, wiping messages.");
+    MORVANE_LOG(MORVANE_DEBUG_LEVEL_INFO, "Pingpong timeout occurred, wiping messages.");
     morvane_mutex_lock(&s->queueMutex);
-    while (morvane_list_item *item = s->inputQueue->first) {
-        auto *entry = static_cast<morvane_remote_queue_entry *>(item->ptr);
-        morvane_list_remove(s->inputQueue, item);
-        free_queue_entry(entry);
-    }
+    remove_if<morvane_remote_queue_entry>(
+        s->inputQueue, [](morvane_remote_queue_entry *) { return true; }, free_queue_entry);
     morvane_mutex_unlock(&s->queueMutex);
-    SERVER_LOG(MORVANE_DEBUG_LEVEL_INFO, "Pingpong timeout occurred, wiping read queue.");
+    MORVANE_LOG(MORVANE_DEBUG_LEVEL_INFO, "Pingpong timeout occurred, wiping read queue.");
     morvane_mutex_lock(&s->readHandleMutex);
     auto reads =
         take_reads(s->readHandleMessages, [](morvane_remote_read_handle *) { return true; });
@@ -191,12 +175,12 @@ void drop_all_input() {
 extern "C" {
 
 void morvane_handle_read_message(morvane_messages *request) {
-    SERVER_FUNCTION_SCOPE();
+    MORVANE_FUNCTION_SCOPE();
     handle_read(request, false);
 }
 
 void morvane_handle_read_bulk_message(morvane_messages *request) {
-    SERVER_FUNCTION_SCOPE();
+    MORVANE_FUNCTION_SCOPE();
     handle_read(request, true);
 }
 
@@ -213,8 +197,7 @@ morvane_messages *morvane_build_read_response(morvane_remote_read_handle *read) 
     while (item != nullptr && taken.size() < limit) {
         morvane_list_item *next = item->next;
         auto *entry = static_cast<morvane_remote_queue_entry *>(item->ptr);
-        if (entry->path == nullptr || read->path == nullptr ||
-            std::strcmp(entry->path, read->path) != 0) {
+        if (!same_text(entry->path, read->path)) {
             item = next;
             continue;
         }

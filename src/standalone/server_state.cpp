@@ -101,18 +101,18 @@ void send_reply(morvane_messages *message, bool seq_failure) {
     char *text = static_cast<char *>(std::malloc(MORVANE_REMOTE_PRINT_BUFFER_SIZE));
     if (text != nullptr) {
         morvane_serial_print_message(message, text);
-        SERVER_LOG(MORVANE_DEBUG_LEVEL_FINE, "Sending: %s", text);
+        MORVANE_LOG(MORVANE_DEBUG_LEVEL_FINE, "Sending: %s", text);
         std::free(text);
     }
     const uint32_t seq = message->common.seq_num;
     if (morvane_serial_send_message(morvane_remote_state()->remoteDispatch, message) !=
         MORVANE_CODE_SUCCESS) {
         if (seq_failure)
-            SERVER_LOG(MORVANE_DEBUG_LEVEL_WARNING, "Failed to send message (seq: %u): %s", seq,
-                       morvane_get_last_error());
+            MORVANE_LOG(MORVANE_DEBUG_LEVEL_WARNING, "Failed to send message (seq: %u): %s", seq,
+                        morvane_get_last_error());
         else
-            SERVER_LOG(MORVANE_DEBUG_LEVEL_WARNING, "Failed to send message: %s",
-                       morvane_get_last_error());
+            MORVANE_LOG(MORVANE_DEBUG_LEVEL_WARNING, "Failed to send message: %s",
+                        morvane_get_last_error());
     }
     morvane_free_message(message);
 }
@@ -123,14 +123,14 @@ void send_quiet(morvane_messages *message, QuietSend kind) {
         const char *error = morvane_get_last_error();
         switch (kind) {
             case QuietSend::Ping:
-                SERVER_LOG(MORVANE_DEBUG_LEVEL_WARNING, "Failed to send ping: %s", error);
+                MORVANE_LOG(MORVANE_DEBUG_LEVEL_WARNING, "Failed to send ping: %s", error);
                 break;
             case QuietSend::Notice:
-                SERVER_LOG(MORVANE_DEBUG_LEVEL_WARNING, "Failed to send hotplug message: %s",
-                           error);
+                MORVANE_LOG(MORVANE_DEBUG_LEVEL_WARNING, "Failed to send hotplug message: %s",
+                            error);
                 break;
             case QuietSend::ReadReply:
-                SERVER_LOG(MORVANE_DEBUG_LEVEL_WARNING, "Failed to send message: %s", error);
+                MORVANE_LOG(MORVANE_DEBUG_LEVEL_WARNING, "Failed to send message: %s", error);
                 break;
         }
     }
@@ -147,7 +147,7 @@ morvane_remote_server *morvane_remote_state(void) {
 
 void remote_init(void) {
     using namespace morvane::standalone;
-    SERVER_FUNCTION_SCOPE();
+    MORVANE_FUNCTION_SCOPE();
     morvane_remote_server *s = create_state();
     morvane_message_create_dispatch_read_thread(s->remoteDispatch);
     morvane_register_hotplug_callback(morvane_remote_hotplug_callback);

@@ -1,18 +1,17 @@
 // The in-process harness; see server_harness.h.
 #include "standalone/server_harness.h"
 
-#include <condition_variable>
-#include <deque>
 #include <mutex>
+
+#include "standalone/message_queue.h"
 
 namespace morvane::standalone::testing {
 
 namespace {
 
 struct Capture {
-    std::mutex mutex;
-    std::condition_variable arrived;
-    std::deque<MessagePtr> messages;
+    std::mutex mutex;  // the peer and the sizes
+    MessageQueue messages;
     std::vector<uint32_t> sizes;
     morvane_serial_dispatch *peer = nullptr;  // decodes what the server wrote
 };
@@ -32,8 +31,7 @@ morvane_error_code capture_write(const uint8_t *bytes, uint32_t length) {
     morvane_messages *message = nullptr;
     if (morvane_serial_get_message(c.peer, &message) != MORVANE_CODE_SUCCESS)
         return MORVANE_CODE_ERROR;
-    c.messages.emplace_back(message);
-    c.arrived.notify_all();
+    c.messages.push(message);
     return MORVANE_CODE_SUCCESS;
 }
 
@@ -48,30 +46,15 @@ void install_capture() {
 }
 
 MessagePtr next_sent(std::chrono::milliseconds limit) {
-    Capture &c = capture();
-    std::unique_lock lock(c.mutex);
-    if (!c.arrived.wait_for(lock, limit, [&] { return !c.messages.empty(); }))
-        return nullptr;
-    MessagePtr message = std::move(c.messages.front());
-    c.messages.pop_front();
-    return message;
+    return capture().messages.pop(limit, false);
 }
 
 MessagePtr next_reply(std::chrono::milliseconds limit) {
-    for (;;) {
-        MessagePtr message = next_sent(limit);
-        if (message == nullptr || message->common.message_id != MORVANE_MESSAGE_PING)
-            return message;
-    }
+    return capture().messages.pop(limit, true);
 }
 
 std::vector<MessagePtr> take_sent() {
-    Capture &c = capture();
-    std::lock_guard lock(c.mutex);
-    std::vector<MessagePtr> taken;
-    for (auto &message : c.messages) taken.push_back(std::move(message));
-    c.messages.clear();
-    return taken;
+    return capture().messages.take_all();
 }
 
 std::vector<uint32_t> sent_sizes() {

@@ -11,16 +11,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
 #include "morvane/morvane-serial.h"
 #include "remote/dispatch_internal.h"
+#include "standalone/message_queue.h"
 
 extern char **environ;
 
@@ -30,9 +29,7 @@ namespace {
 
 // The peer's decoder: one per test process.
 struct Peer {
-    std::mutex mutex;
-    std::condition_variable arrived;
-    std::deque<MessagePtr> messages;
+    MessageQueue messages;
     morvane_serial_dispatch *dispatch = nullptr;
 };
 
@@ -42,10 +39,7 @@ Peer &peer() {
 }
 
 void on_message(morvane_messages *message) {
-    Peer &p = peer();
-    std::lock_guard lock(p.mutex);
-    p.messages.emplace_back(message);
-    p.arrived.notify_all();
+    peer().messages.push(message);
 }
 
 void write_all(int fd, const uint8_t *bytes, size_t length) {
@@ -204,17 +198,7 @@ void ServerProcess::control(const std::string &command) {
 }
 
 MessagePtr ServerProcess::next(std::chrono::milliseconds limit) {
-    Peer &p = peer();
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    std::unique_lock lock(p.mutex);
-    for (;;) {
-        if (!p.arrived.wait_until(lock, deadline, [&] { return !p.messages.empty(); }))
-            return nullptr;
-        MessagePtr message = std::move(p.messages.front());
-        p.messages.pop_front();
-        if (message->common.message_id != MORVANE_MESSAGE_PING)
-            return message;
-    }
+    return peer().messages.pop(limit, true);
 }
 
 MessagePtr ServerProcess::ask(const Bytes &request) {
