@@ -1,6 +1,8 @@
 // The device requests in process, over two simulated pads.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstring>
 
 #include "standalone/server_fixture.h"
@@ -61,6 +63,10 @@ struct OpenCase {
     const char *error;  // on failure
     const char *reply_path;
 };
+
+void PrintTo(const OpenCase &value, std::ostream *out) {
+    *out << value.name;
+}
 
 class OpenTest : public DeviceRequestsTest, public ::testing::WithParamInterface<OpenCase> {};
 
@@ -133,6 +139,10 @@ struct LengthCase {
     uint32_t length;
     bool too_large;
 };
+
+void PrintTo(const LengthCase &value, std::ostream *out) {
+    *out << value.length;
+}
 
 class GetFeatureLengthTest : public DeviceRequestsTest,
                              public ::testing::WithParamInterface<LengthCase> {};

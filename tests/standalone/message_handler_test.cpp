@@ -2,6 +2,8 @@
 // the replies to PING, PONG and VERSION_INFO.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "standalone/server_fixture.h"
 
 namespace morvane::standalone::testing {
@@ -15,6 +17,10 @@ struct Gap {
     uint32_t gap;
     bool cleanup;
 };
+
+void PrintTo(const Gap &value, std::ostream *out) {
+    *out << value.name;
+}
 
 class LivenessGapTest : public LivenessTest, public ::testing::WithParamInterface<Gap> {};
 

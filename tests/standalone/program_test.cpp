@@ -86,6 +86,10 @@ TEST(ServerProgram, UnplugOfAnOpenPadAnswersTheReadThenSendsTheLocalPath) {
         coordinate(7));
 
     server.send(bulk_read_message(12, alias, 20));
+    // Handled in order: once the PONG is back, the read is pending.
+    MessagePtr pong = server.ask(Wire(MORVANE_MESSAGE_PING, 1).bytes());
+    ASSERT_NE(pong, nullptr);
+    ASSERT_EQ(pong->common.message_id, MORVANE_MESSAGE_PONG);
     server.control("unplug 0");
     reply = server.next();
     ASSERT_NE(reply, nullptr);

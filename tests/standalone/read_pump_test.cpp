@@ -2,6 +2,8 @@
 // pending read, and the replies built from them.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -45,6 +47,10 @@ struct Scenario {
     std::vector<uint32_t> still_pending;
     size_t still_queued;
 };
+
+void PrintTo(const Scenario &value, std::ostream *out) {
+    *out << value.name;
+}
 
 Entry report(const char *path, uint8_t tag) {
     return {path, {1, tag, 0x10, 0x20, 0x30, 0x40}, ""};
