@@ -166,6 +166,13 @@ ServerProcess::~ServerProcess() {
         close(control_fd_);
     morvane_message_destroy_dispatch(peer().dispatch);
     peer().dispatch = nullptr;
+    if (DIR *dir = opendir(folder_.c_str())) {
+        while (dirent *entry = readdir(dir))
+            if (entry->d_name[0] != '.')
+                unlink((folder_ + "/" + entry->d_name).c_str());
+        closedir(dir);
+    }
+    rmdir(folder_.c_str());
 }
 
 void ServerProcess::read_output() {
