@@ -254,3 +254,32 @@ TEST_F(DeviceRequestsTest, UnplugAnsweresThePendingReadThenSendsTheLocalPath) {
 
 }  // namespace
 }  // namespace morvane::standalone::testing
+
+namespace morvane::standalone::testing {
+namespace {
+
+TEST_F(DeviceRequestsTest, AFailingReadIsQueuedOnceAndItsThreadEnds) {
+    enumerate();
+    open("1");
+    pad0->unplug();  // reads fail while the device stays open
+    deliver(bulk_read(80, "1", 20));
+    MessagePtr reply = next_reply();
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(reply->common.seq_num, 80u);
+    EXPECT_EQ(reply->read_bulk_resp.success, 0);
+    EXPECT_STREQ(reply->read_bulk_resp.error_msg, "Device has been unplugged.");
+    // The thread has ended (a spinning one would never be joined) and left
+    // nothing more: the next read stays pending.
+    morvane_remote_server *s = morvane_remote_state();
+    morvane_mutex_lock(&s->openDevicesMutex);
+    join_read_thread(morvane_lookup_open_device("1"));
+    morvane_mutex_unlock(&s->openDevicesMutex);
+    EXPECT_EQ(log->count("Device reading thread ended for sim:0"), 1u);
+    deliver(bulk_read(81, "1", 20));
+    EXPECT_EQ(morvane_list_count(s->inputQueue), 0u);
+    EXPECT_EQ(morvane_list_count(s->readHandleMessages), 1u);
+    EXPECT_EQ(open_device_count(), 1u);
+}
+
+}  // namespace
+}  // namespace morvane::standalone::testing
