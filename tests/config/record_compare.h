@@ -1,4 +1,4 @@
-// Compares whole records, byte by byte, padding included. The library
+// Compares whole records, byte by byte. The library
 // zero-fills every record it returns before decoding into it, and the
 // expected records are built zero-filled too (zero_filled), so a member
 // that a layout forgets shows up as a difference here, whatever the
@@ -38,11 +38,18 @@ std::string record_bytes(const Record &record) {
     return text;
 }
 
+// A record returned by value may carry any bytes in its padding (a small
+// one comes back in registers), so both sides lose their padding before the
+// byte comparison; every member byte still counts.
 template <class Record>
 void expect_same_record(const Record &actual, const Record &expected) {
     static_assert(std::is_trivially_copyable_v<Record>);
-    EXPECT_EQ(0, std::memcmp(&actual, &expected, sizeof actual))
-        << "actual:   " << record_bytes(actual) << "\nexpected: " << record_bytes(expected);
+    Record left = actual;
+    Record right = expected;
+    __builtin_clear_padding(&left);
+    __builtin_clear_padding(&right);
+    EXPECT_EQ(0, std::memcmp(&left, &right, sizeof left))
+        << "actual:   " << record_bytes(left) << "\nexpected: " << record_bytes(right);
 }
 
 // The record a failed read gives: every byte zero.
