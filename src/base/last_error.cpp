@@ -2,7 +2,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "build_config.h"
+#include "build_date.h"
 #include "base/log.h"
 
 namespace {

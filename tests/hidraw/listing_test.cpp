@@ -48,7 +48,7 @@ TEST_F(ListingTest, ListsOnlyTheMakersPadsAndSkipsWhatCannotBeLookedAt) {
     EXPECT_STREQ(records[0]->path, "/dev/hidraw0");
     EXPECT_EQ(records[0]->vendor_id, MORVANE_USB_VENDOR_ID);
     EXPECT_EQ(records[0]->product_id, 0x0101);
-    EXPECT_STREQ(records[0]->manufacturer, "Morvane Simulated");
+    EXPECT_STREQ(records[0]->manufacturer, "Morvane");
     EXPECT_STREQ(records[0]->model, "First Pad");
     EXPECT_EQ(records[0]->driver, &morvane_real_driver);
     EXPECT_EQ(records[0]->open, 0);
