@@ -186,7 +186,8 @@ int main(int argc, char **argv) {
             return 0;
         } else if (strcmp(argv[arg], "--pad") == 0 && arg + 1 < argc) {
             pad_path = argv[++arg];
-        } else if (argv[arg][0] == '-' && argv[arg][1] != '\0') {
+        } else if (argv[arg][0] == '-' && argv[arg][1] != '\0' &&
+                   (argv[arg][1] < '0' || argv[arg][1] > '9')) { /* "-5" is a bad SECONDS */
             fprintf(stderr, "signature_capture: unknown option %s\n", argv[arg]);
             usage(stderr);
             return 1;
