@@ -9,6 +9,7 @@
 
 #include "morvane/morvane-fonts.h"
 #include "sim/sim_legacy_regions.h"
+#include "support/byte_helpers.h"
 
 namespace morvane::sim {
 
@@ -18,13 +19,12 @@ constexpr uint8_t kCoordinate = 1;
 constexpr uint8_t kExtendedCoordinate = 2;
 constexpr uint8_t kCoordinateRange = 23;
 
-// Region record: type in byte 1 (0 container, 1 button), flags in byte 2,
-// the inclusive rectangle as little-endian x0, x1, y0, y1 from byte 8, the
-// foreground colour (r, g, b, a) from byte 16, a container's ink enable in
-// byte 24, the caption from byte 28.
+// Region record: type in byte 1 (0 container, 1 button), flags in byte 2
+// (sim_legacy_regions.h), the inclusive rectangle as little-endian x0, x1,
+// y0, y1 from byte 8, the foreground colour (r, g, b, a) from byte 16, a
+// container's ink enable in byte 24, the caption from byte 28.
 constexpr uint8_t kContainer = 0;
 constexpr uint8_t kButton = 1;
-constexpr uint8_t kVisible = 4, kInUse = 8, kHasFrame = 16;
 constexpr size_t kCaptionOffset = 28;
 
 struct Rect {
@@ -32,9 +32,7 @@ struct Rect {
     bool contains(int x, int y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
 };
 
-int le16(const std::vector<uint8_t> &bytes, size_t offset) {
-    return bytes[offset] | bytes[offset + 1] << 8;
-}
+using test_support::le16;
 
 Rect rect_of(const std::vector<uint8_t> &record) {
     return Rect{le16(record, 8), le16(record, 12), le16(record, 10), le16(record, 14)};
@@ -101,7 +99,7 @@ void on_pen(SimPad &pad, Ink &ink, std::span<const uint8_t> report) {
     if (!pen)
         return;
     const bool down = (report[1] & 1) != 0;
-    const auto [x, y] = to_pixel(pad, report[2] | report[3] << 8, report[4] | report[5] << 8);
+    const auto [x, y] = to_pixel(pad, le16(report, 2), le16(report, 4));
     std::optional<std::pair<int, int>> previous = ink.last;
     ink.last.reset();
     if (!down)
@@ -173,7 +171,7 @@ Screen signer_view(SimPad &pad) {
         if (grey_levels)
             morvane_draw_thick_aa_line(&bitmap, s.x0, s.y0, s.x1, s.y1, 1.5f, s.color);
         else
-            morvane_draw_thick_line(&bitmap, s.x0, s.y0, s.x1, s.y1, 1.5f, s.color);
+            morvane_draw_thick_line(&bitmap, s.x0, s.y0, s.x1, s.y1, 2.0f, s.color);
     }
 
     for (int y = 0; y < screen.height; ++y)
