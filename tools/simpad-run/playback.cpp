@@ -16,9 +16,12 @@ std::string check_report(const Report &report) {
     const auto &known = morvane::hidraw::kPadInputReports;
     const auto found = std::find_if(std::begin(known), std::end(known),
                                     [&](const auto &input) { return input.id == report[0]; });
-    if (found == std::end(known))
-        return "report " + std::to_string(report[0]) +
-               " is not an input report of the pad (1, 2, 3, 12 or 254)";
+    if (found == std::end(known)) {
+        std::string ids;
+        for (const auto &input : known) ids += (ids.empty() ? "" : ", ") + std::to_string(input.id);
+        return "report " + std::to_string(report[0]) + " is not an input report of the pad (" +
+               ids + ")";
+    }
     if (report.size() != found->length)
         return "report " + std::to_string(report[0]) + " has " + std::to_string(found->length) +
                " bytes, the line has " + std::to_string(report.size());
