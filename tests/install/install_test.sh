@@ -43,6 +43,11 @@ echo "pkg-config --cflags --libs morvane-ordavis: $flags"
 "$cc" -std=c99 -Wall -Wextra -Wpedantic -Werror $cflags "$consumer/pad_probe.c" \
     -o "$work/pad_probe_pkg_config" $flags -Wl,-rpath,"$libdir" $ldflags
 
+# The installed headers are also C++20 without extensions.
+# shellcheck disable=SC2086
+c++ -std=c++20 -Wall -Wextra -Wpedantic -Werror -fsyntax-only -x c++ \
+    $(pkg-config --cflags morvane-ordavis) "$consumer/pad_probe.c"
+
 # find_package
 cmake -S "$consumer" -B "$work/consumer" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
     -DCMAKE_C_COMPILER="$cc" -DCMAKE_C_FLAGS="$cflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
