@@ -1,14 +1,16 @@
 /* signature_capture: the smallest complete program with the morvane kit.
  *
- * It lists the signature pads, opens the first one, prints what the pad is,
- * reads pen input until a button on the pad's display is pressed (or a
- * time-out passes), and draws the captured strokes into a picture file.
+ * It lists the signature pads, opens the first one (or the one named with
+ * --pad), prints what the pad is, reads pen input until a button on the
+ * pad's display is pressed (or a time-out passes), and draws the captured
+ * strokes into a picture file.
  *
- *   signature_capture [PICTURE.bmp] [SECONDS]
+ *   signature_capture [--pad PATH] [PICTURE.bmp] [SECONDS]
  *
  * Defaults: signature.bmp, 30 seconds. The exit status is 0 when a button
  * ended the signature, 1 on an error, 2 on the time-out.
  */
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -84,6 +86,13 @@ static void show_prompt(morvane_device *device) {
         fprintf(stderr, "Unable to show the prompt: %s\n", morvane_get_last_error());
 }
 
+/* The number of pen positions with the pen down. */
+static size_t inked_points(void) {
+    size_t i, count = 0;
+    for (i = 0; i < point_count; ++i) count += points[i].down ? 1 : 0;
+    return count;
+}
+
 /* Draws the strokes, scaled from the digitizer range to the picture, and
  * writes the picture. A morvane_bitmap is a BMP file in memory. */
 static int save_strokes(const morvane_hid_feature_coordinate_range *range, int width, int height,
@@ -95,8 +104,10 @@ static int save_strokes(const morvane_hid_feature_coordinate_range *range, int w
     unsigned span_y = range->y_max > range->y_min ? range->y_max - range->y_min : 1;
     FILE *file;
     size_t i;
-    if (buffer == NULL)
+    if (buffer == NULL) {
+        errno = ENOMEM;
         return 0;
+    }
     morvane_bitmap_init(&picture, buffer, width, height); /* all white */
     for (i = 1; i < point_count; ++i) {
         const point *a = &points[i - 1], *b = &points[i];
@@ -109,37 +120,117 @@ static int save_strokes(const morvane_hid_feature_coordinate_range *range, int w
                                    0x102060FFu /* dark blue, opaque */);
     }
     file = fopen(path, "wb");
-    if (file == NULL ||
-        fwrite(picture.bitmap, 1, (size_t)picture.totalSize, file) != (size_t)picture.totalSize) {
-        if (file != NULL)
-            fclose(file);
+    if (file == NULL) {
         free(buffer);
         return 0;
     }
-    fclose(file);
+    if (fwrite(picture.bitmap, 1, (size_t)picture.totalSize, file) != (size_t)picture.totalSize) {
+        const int error = errno;
+        fclose(file);
+        free(buffer);
+        errno = error;
+        return 0;
+    }
     free(buffer);
-    return 1;
+    return fclose(file) == 0;
+}
+
+static void usage(FILE *to) {
+    fprintf(to,
+            "usage: signature_capture [--pad PATH] [PICTURE.bmp] [SECONDS]\n"
+            "Captures a signature on a signature pad and saves its strokes as a BMP picture\n"
+            "(default signature.bmp), waiting at most SECONDS (default 30) for a button\n"
+            "on the pad. --pad chooses the pad by its path (for example /dev/hidraw0);\n"
+            "without it the first pad found is used. Exit status: 0 when a button ended\n"
+            "the signature, 1 on an error, 2 on the time-out.\n");
+}
+
+/* The seconds as a positive whole number, or 0 when the text is not one. */
+static int parse_seconds(const char *text) {
+    char *end = NULL;
+    long value;
+    errno = 0;
+    value = strtol(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || value <= 0 || value > 86400)
+        return 0;
+    return (int)value;
+}
+
+/* The pad with the path, or NULL (then it says which pads there are). */
+static morvane_device *find_pad(morvane_device *pads, const char *path) {
+    morvane_device *pad;
+    if (path == NULL)
+        return pads;
+    for (pad = pads; pad != NULL; pad = pad->next)
+        if (strcmp(pad->path, path) == 0)
+            return pad;
+    fprintf(stderr, "No signature pad at %s; the pads found are:\n", path);
+    for (pad = pads; pad != NULL; pad = pad->next) fprintf(stderr, "  %s\n", pad->path);
+    return NULL;
 }
 
 int main(int argc, char **argv) {
-    const char *picture_path = argc > 1 ? argv[1] : "signature.bmp";
-    const int seconds = argc > 2 ? atoi(argv[2]) : 30;
+    const char *picture_path = "signature.bmp";
+    const char *pad_path = NULL;
+    int seconds = 30;
+    int arg, positional = 0;
     morvane_device *pads = NULL;
     morvane_device *pad;
     morvane_hid_feature_coordinate_range range;
     time_t deadline;
     int status = 1;
 
+    for (arg = 1; arg < argc; ++arg) {
+        if (strcmp(argv[arg], "--help") == 0 || strcmp(argv[arg], "-h") == 0) {
+            usage(stdout);
+            return 0;
+        } else if (strcmp(argv[arg], "--pad") == 0 && arg + 1 < argc) {
+            pad_path = argv[++arg];
+        } else if (argv[arg][0] == '-' && argv[arg][1] != '\0' &&
+                   (argv[arg][1] < '0' || argv[arg][1] > '9')) { /* "-5" is a bad SECONDS */
+            fprintf(stderr, "signature_capture: unknown option %s\n", argv[arg]);
+            usage(stderr);
+            return 1;
+        } else if (positional == 0) {
+            picture_path = argv[arg];
+            ++positional;
+        } else if (positional == 1) {
+            seconds = parse_seconds(argv[arg]);
+            if (seconds == 0) {
+                fprintf(stderr,
+                        "signature_capture: SECONDS must be a whole number from 1 to 86400, "
+                        "not \"%s\"\n",
+                        argv[arg]);
+                return 1;
+            }
+            ++positional;
+        } else {
+            fprintf(stderr, "signature_capture: too many arguments\n");
+            usage(stderr);
+            return 1;
+        }
+    }
+
     morvane_init(); /* once per process, before anything else */
 
-    morvane_list_devices(&pads);
+    if (morvane_list_devices(&pads) != MORVANE_CODE_SUCCESS)
+        fprintf(stderr, "Listing the pads failed: %s\n", morvane_get_last_error());
     if (pads == NULL) {
-        fprintf(stderr, "No signature pad found.\n");
+        fprintf(stderr,
+                "No signature pad found.\n"
+                "Check that the pad's USB vendor id is the one the library was built for\n"
+                "(MORVANE_USB_VENDOR_ID) and that its product id is not the skipped one;\n"
+                "MORVANE_DEBUG=1 MORVANE_DEBUG_LEVEL=INFO logs every hidraw node seen.\n");
         morvane_destroy();
         return 1;
     }
-    printf("%u pad(s) found; using %s\n", morvane_count_device_list(pads), pads->path);
-    pad = pads;
+    pad = find_pad(pads, pad_path);
+    if (pad == NULL) {
+        morvane_free_device_list(pads);
+        morvane_destroy();
+        return 1;
+    }
+    printf("%u pad(s) found; using %s\n", morvane_count_device_list(pads), pad->path);
 
     if (morvane_open_device(pad) != MORVANE_CODE_SUCCESS) {
         fprintf(stderr, "Cannot open %s: %s\n", pad->path, morvane_get_last_error());
@@ -179,12 +270,17 @@ int main(int argc, char **argv) {
     else if (time(NULL) >= deadline)
         status = 2;
 
-    if (save_strokes(&range, pad->display_info.width > 0 ? 2 * pad->display_info.width : 480,
-                     pad->display_info.height > 0 ? 2 * pad->display_info.height : 128,
-                     picture_path))
+    if (inked_points() == 0) {
+        printf(
+            "%zu pen positions, none with the pen down: no signature was captured, "
+            "nothing saved\n",
+            point_count);
+    } else if (save_strokes(&range, pad->display_info.width > 0 ? 2 * pad->display_info.width : 480,
+                            pad->display_info.height > 0 ? 2 * pad->display_info.height : 128,
+                            picture_path)) {
         printf("%zu pen positions; signature saved as %s\n", point_count, picture_path);
-    else {
-        fprintf(stderr, "Cannot write %s\n", picture_path);
+    } else {
+        fprintf(stderr, "Cannot write %s: %s\n", picture_path, strerror(errno));
         status = 1;
     }
 

@@ -2,8 +2,8 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "build_config.h"
 #include "base/log.h"
+#include "build_date.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // Listing pads among the hidraw nodes, and the small parsers it uses.
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -9,9 +10,9 @@
 #include <gmock/gmock.h>
 
 #include "build_config.h"
+#include "drivers/linux/real_driver.h"
 #include "hidraw/hidraw_fixture.h"
 #include "hidraw/udev_counting.h"
-#include "drivers/linux/real_driver.h"
 
 namespace morvane::hidraw {
 namespace {
@@ -48,7 +49,7 @@ TEST_F(ListingTest, ListsOnlyTheMakersPadsAndSkipsWhatCannotBeLookedAt) {
     EXPECT_STREQ(records[0]->path, "/dev/hidraw0");
     EXPECT_EQ(records[0]->vendor_id, MORVANE_USB_VENDOR_ID);
     EXPECT_EQ(records[0]->product_id, 0x0101);
-    EXPECT_STREQ(records[0]->manufacturer, "Morvane Simulated");
+    EXPECT_STREQ(records[0]->manufacturer, "Morvane");
     EXPECT_STREQ(records[0]->model, "First Pad");
     EXPECT_EQ(records[0]->driver, &morvane_real_driver);
     EXPECT_EQ(records[0]->open, 0);
@@ -61,6 +62,37 @@ TEST_F(ListingTest, ListsOnlyTheMakersPadsAndSkipsWhatCannotBeLookedAt) {
     EXPECT_THAT(info, testing::Contains(
                           HasSubstr("Skipping HID device whose USB identifiers cannot be read: ")));
     EXPECT_TRUE(log.messages(MORVANE_DEBUG_LEVEL_WARNING).empty());
+}
+
+// A user whose pad is not listed finds in the log which vendor was looked
+// for, every node seen and why it was left out.
+TEST_F(ListingTest, TheLogNamesTheVendorEveryNodeAndWhyANodeWasSkipped) {
+    attach(pad_profile(0x046d, 0xc52b));                                     // hidraw0
+    attach(pad_profile(MORVANE_USB_VENDOR_ID, MORVANE_SKIPPED_PRODUCT_ID));  // hidraw1
+    attach(pad_profile(MORVANE_USB_VENDOR_ID, 0x0101));                      // hidraw2
+
+    ASSERT_EQ(list().size(), 1u);
+
+    auto text = [](const char *format, unsigned a, unsigned b = 0) {
+        char line[160];
+        std::snprintf(line, sizeof line, format, a, b);
+        return std::string(line);
+    };
+    const unsigned vendor = MORVANE_USB_VENDOR_ID;
+    const unsigned skipped = MORVANE_SKIPPED_PRODUCT_ID;
+    const auto info = log.messages(MORVANE_DEBUG_LEVEL_INFO);
+    const std::string expected[] = {
+        text("Listing HID devices of vendor 0x%04x (product 0x%04x is skipped)", vendor, skipped),
+        "Found HID device: path: /dev/hidraw0, vendor: 0x046d, product: 0xc52b",
+        text("Skipping HID device /dev/hidraw0: vendor 0x046d is not 0x%04x", vendor),
+        text("Found HID device: path: /dev/hidraw1, vendor: 0x%04x, product: 0x%04x", vendor,
+             skipped),
+        text("Skipping HID device /dev/hidraw1: product 0x%04x is the skipped product", skipped),
+        text("Found HID device: path: /dev/hidraw2, vendor: 0x%04x, product: 0x0101", vendor),
+    };
+    for (const std::string &line : expected) EXPECT_THAT(info, testing::Contains(line)) << line;
+    EXPECT_THAT(info,
+                testing::Not(testing::Contains(HasSubstr("Skipping HID device /dev/hidraw2"))));
 }
 
 TEST_F(ListingTest, NoPadGivesAnEmptyChainAndSuccess) {

@@ -1,15 +1,16 @@
 // Reading on a library thread, and what the hot-plug thread reports.
 #include <dirent.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 
 #include <gmock/gmock.h>
 
 #include "device/device_open_flag.h"
+#include "drivers/linux/real_driver.h"
 #include "hidraw/hidraw_fixture.h"
 #include "hidraw/udev_counting.h"
-#include "drivers/linux/real_driver.h"
 #include "sim/sim_legacy_regions.h"
 
 namespace morvane::hidraw {
@@ -82,10 +83,17 @@ TEST_F(ReadUntilDoneTest, UnplugEndsTheLoopAndTheHotplugThreadReportsTheRemoval)
 
     testbed->unplug(*node_);
 
-    ASSERT_TRUE(received().wait_for([](const Received &r) { return !r.hotplugs().empty(); }));
-    const auto events = received().hotplugs();
-    EXPECT_EQ(events[0].type, MORVANE_HOTPLUG_DETACHED);
-    EXPECT_EQ(events[0].path, "/dev/hidraw0");
+    // The hot-plug thread may hand on the fixture's own attach after the
+    // callback was registered, so the removal is looked for, not taken first.
+    auto removal = [](const Received &r) {
+        const auto events = r.hotplugs();
+        return std::find_if(events.begin(), events.end(), [](const ReceivedHotplug &e) {
+                   return e.type == MORVANE_HOTPLUG_DETACHED;
+               }) != events.end();
+    };
+    ASSERT_TRUE(received().wait_for(removal));
+    for (const ReceivedHotplug &event : received().hotplugs())
+        EXPECT_EQ(event.path, "/dev/hidraw0");
     ASSERT_TRUE(eventually([&] { return !device_is_open(device_); }));
     ASSERT_TRUE(loop_ended());
     EXPECT_STREQ(morvane_get_last_error(),

@@ -75,9 +75,6 @@ void put_caption(std::vector<uint8_t> &record, uint8_t caption_length, std::stri
     std::copy_n(text.begin(), std::min<size_t>(text.size(), caption_length), record.begin() + 28);
 }
 
-// Flag bits of byte 2.
-constexpr uint8_t kAcceptTouch = 1, kVisible = 4, kInUse = 8, kHasFrame = 16;
-
 bool valid_slot(const Store &store, uint8_t number) {
     return number >= 1 && number <= store.working.size();
 }

@@ -20,6 +20,9 @@ inline constexpr uint8_t kSigningRegion = 1;
 inline constexpr uint8_t kOkRegion = 2;
 inline constexpr uint8_t kCancelRegion = 3;
 
+// Flag bits of a record's byte 2.
+inline constexpr uint8_t kAcceptTouch = 1, kVisible = 4, kInUse = 8, kHasFrame = 16;
+
 // One slot's record bytes (the pad's caption length + 29); empty when the
 // slot does not exist.
 std::vector<uint8_t> legacy_region(const SimPad &pad, RegionLayer layer, uint8_t number);

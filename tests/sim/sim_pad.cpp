@@ -274,7 +274,13 @@ void SimPad::clear_faults() {
 
 void SimPad::push_input(std::vector<uint8_t> report) {
     std::lock_guard lock(mutex_);
+    for (const auto &watcher : input_watchers_) watcher(report);
     input_.push_back(std::move(report));
+}
+
+void SimPad::watch_input(std::function<void(std::span<const uint8_t>)> watcher) {
+    std::lock_guard lock(mutex_);
+    input_watchers_.push_back(std::move(watcher));
 }
 
 std::optional<std::vector<uint8_t>> SimPad::pop_input() {

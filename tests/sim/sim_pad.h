@@ -23,7 +23,7 @@ struct Profile {
     std::string path = "sim:0";
     uint16_t vendor_id = 0x1d5f;
     uint16_t product_id = 0x0101;
-    std::string manufacturer = "Morvane Simulated";
+    std::string manufacturer = "Morvane";
     std::string model = "Simulated Pad";
 
     uint16_t width = 240;
@@ -134,6 +134,9 @@ class SimPad {
     void push_input(std::vector<uint8_t> report);
     std::optional<std::vector<uint8_t>> pop_input();
     size_t pending_input() const;
+    // Calls `watcher` with every report pushed from now on, under the pad's
+    // lock (a family module that reacts to the pen installs one).
+    void watch_input(std::function<void(std::span<const uint8_t>)> watcher);
 
     // For family modules: the pad's lock and violation recording.
     std::recursive_mutex &mutex() const { return mutex_; }
@@ -166,6 +169,7 @@ class SimPad {
     int status_reads_ = 0;
     std::string last_failure_;
     std::deque<std::vector<uint8_t>> input_;
+    std::vector<std::function<void(std::span<const uint8_t>)>> input_watchers_;
 };
 
 // Family modules register an installer that runs for every new pad, so a

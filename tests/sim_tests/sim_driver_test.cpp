@@ -29,7 +29,7 @@ TEST_F(SimDriverTest, ListedRecordDescribesThePad) {
     EXPECT_EQ(device->vendor_id, 0x1d5f);
     EXPECT_EQ(device->product_id, 0x0101);
     EXPECT_STREQ(device->model, "Simulated Pad");
-    EXPECT_STREQ(device->manufacturer, "Morvane Simulated");
+    EXPECT_STREQ(device->manufacturer, "Morvane");
     EXPECT_EQ(device->driver, driver());
     EXPECT_EQ(pad_of(device), pad.get());
     EXPECT_EQ(pad_of(nullptr), nullptr);

@@ -8,10 +8,13 @@
 // preload, so the library's real Linux driver finds and drives the pads
 // exactly as it would drive real ones. With --playback, the recorded input
 // reports of FILE are played into the first pad once the program has opened
-// it. With --save-display, what the first pad shows is saved as a PNG
-// picture when the program has ended. With --control, commands read from
-// the FIFO inject input into a chosen pad, unplug it or plug it back in
-// while the program runs (control.h). The exit status is the program's.
+// it. With --save-display, what the first pad shows (with the pad's own
+// regions and ink) is saved as a PNG picture when the program has ended.
+// With --control, commands read from the FIFO inject input into a chosen
+// pad, unplug it or plug it back in while the program runs (control.h).
+// The exit status is the program's, made non-zero when the picture cannot
+// be saved; 2 for a mistake in the options.
+#include <errno.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -30,8 +33,8 @@
 #include "hidraw/rig/hidraw_testbed.h"
 #include "hidraw/rig/preload.h"
 #include "playback.h"
-#include "sim/sim_display.h"
 #include "sim/sim_pad.h"
+#include "sim/sim_signer_view.h"
 
 extern char **environ;
 
@@ -45,39 +48,99 @@ struct Options {
     char **program = nullptr;
 };
 
-void usage() {
-    std::fprintf(stderr,
-                 "usage: simpad-run [--pads N] [--playback FILE] [--save-display FILE.png] "
-                 "[--control FIFO] -- PROGRAM [ARGS...]\n"
-                 "Runs PROGRAM against N simulated pads (default 1) presented as hidraw "
-                 "nodes.\n");
+constexpr const char *kUsage =
+    "usage: simpad-run [--pads N] [--playback FILE] [--save-display FILE.png] "
+    "[--control FIFO] -- PROGRAM [ARGS...]\n";
+
+void help() {
+    std::fputs(kUsage, stdout);
+    std::fputs(
+        "\n"
+        "Runs PROGRAM against simulated signature pads presented as hidraw nodes\n"
+        "(/dev/hidraw0 ...), so the library's own Linux driver finds and drives them.\n"
+        "No root rights are needed. The exit status is PROGRAM's, or 2 for a mistake\n"
+        "in the options.\n"
+        "\n"
+        "  --pads N             number of simulated pads, 1 to 16 (default 1)\n"
+        "  --playback FILE      play the input reports of FILE into the first pad once\n"
+        "                       PROGRAM has opened it\n"
+        "  --save-display FILE.png\n"
+        "                       when PROGRAM has ended, save what the first pad shows:\n"
+        "                       what PROGRAM sent, the pad's regions and the ink of the\n"
+        "                       pen; a picture that cannot be saved makes the exit\n"
+        "                       status non-zero\n"
+        "  --control FIFO       read commands from FIFO while PROGRAM runs, one a line:\n"
+        "                       'input N HEX' plays one input report into pad N,\n"
+        "                       'unplug N' and 'replug N' take pad N away and back\n"
+        "  --help               show this text\n"
+        "\n"
+        "Playback file: one raw input report per line, as hexadecimal bytes separated\n"
+        "by blanks, the report id first; text after '#' and blank lines are ignored.\n"
+        "The reports and their lengths in bytes: 1 pen coordinate (6), 2 pen\n"
+        "coordinate with the region under the pen (7), 3 converter values (11),\n"
+        "12 card swipe (231), 254 debug coordinate (22). For example\n"
+        "  02 01 e8 03 58 02 01   # report 2, pen down, x 1000, y 600, region 1\n"
+        "The simulated pad has 20 digitizer points per display pixel.\n",
+        stdout);
 }
 
-bool parse(int argc, char **argv, Options &options) {
+// A mistake in the options: says what it is and how to get help.
+bool mistake(const std::string &what) {
+    std::fprintf(stderr, "simpad-run: %s\nTry 'simpad-run --help'.\n", what.c_str());
+    return false;
+}
+
+bool parse_pads(const char *text, int &pads) {
+    char *end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || value < 1 || value > 16)
+        return mistake(std::string("--pads needs a number from 1 to 16, not '") + text + "'");
+    pads = static_cast<int>(value);
+    return true;
+}
+
+enum class Parsed { Run, Help, Mistake };
+
+Parsed parse(int argc, char **argv, Options &options) {
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
-        const bool has_value = i + 1 < argc;
+        if (word == "--help" || word == "-h")
+            return Parsed::Help;
         if (word == "--") {
-            if (i + 1 >= argc)
-                return false;
+            if (i + 1 >= argc) {
+                mistake("no PROGRAM after --");
+                return Parsed::Mistake;
+            }
             options.program = argv + i + 1;
-            return true;
+            return Parsed::Run;
         }
-        if (word == "--pads" && has_value) {
-            options.pads = std::atoi(argv[++i]);
-            if (options.pads < 1 || options.pads > 16)
-                return false;
-        } else if (word == "--playback" && has_value) {
-            options.playback = argv[++i];
-        } else if (word == "--save-display" && has_value) {
-            options.save_display = argv[++i];
-        } else if (word == "--control" && has_value) {
-            options.control = argv[++i];
+        const bool takes_value =
+            word == "--pads" || word == "--playback" || word == "--save-display" ||
+            word == "--control";
+        if (!takes_value) {
+            mistake(word.starts_with("-") ? "unknown option '" + word + "'"
+                                          : "'" + word + "' comes before --; put PROGRAM after --");
+            return Parsed::Mistake;
+        }
+        if (i + 1 >= argc) {
+            mistake(word + " needs a value");
+            return Parsed::Mistake;
+        }
+        const char *value = argv[++i];
+        if (word == "--pads") {
+            if (!parse_pads(value, options.pads))
+                return Parsed::Mistake;
+        } else if (word == "--playback") {
+            options.playback = value;
+        } else if (word == "--control") {
+            options.control = value;
         } else {
-            return false;
+            options.save_display = value;
         }
     }
-    return false;
+    mistake("no PROGRAM given (put it after --)");
+    return Parsed::Mistake;
 }
 
 pid_t start(char **program) {
@@ -103,9 +166,14 @@ int exit_status(int status) {
 int main(int argc, char **argv) {
     morvane::hidraw::ensure_preloaded(argv);
     Options options;
-    if (!parse(argc, argv, options)) {
-        usage();
-        return 2;
+    switch (parse(argc, argv, options)) {
+        case Parsed::Help:
+            help();
+            return 0;
+        case Parsed::Mistake:
+            return 2;
+        case Parsed::Run:
+            break;
     }
     std::vector<morvane::simpad::Report> recording;
     if (!options.playback.empty()) {
@@ -155,8 +223,19 @@ int main(int argc, char **argv) {
             control->poll();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    int result = exit_status(status);
+    if (!played)
+        std::fprintf(stderr,
+                     "simpad-run: the playback of %s did not start: %s never opened the pad\n",
+                     options.playback.c_str(), options.program[0]);
+    errno = 0;
     if (!options.save_display.empty() &&
-        !morvane::sim::save_screen_png(first.pad(), options.save_display, 4))
-        std::fprintf(stderr, "simpad-run: cannot write %s\n", options.save_display.c_str());
-    return exit_status(status);
+        !morvane::sim::save_signer_view_png(first.pad(), options.save_display, 4)) {
+        const int error = errno;
+        std::fprintf(stderr, "simpad-run: cannot write %s: %s\n", options.save_display.c_str(),
+                     error != 0 ? std::strerror(error) : "the picture could not be made");
+        if (result == 0)
+            result = 1;
+    }
+    return result;
 }

@@ -1,6 +1,7 @@
 // Recorded input of a pad: one raw input report per line, as hexadecimal
 // bytes separated by blanks ("02 01 e8 03 58 02 01"). Blank lines and text
-// after '#' are ignored.
+// after '#' are ignored. Each line is a whole input report the pad sends
+// (a known report id, the length of that report).
 #pragma once
 
 #include <cstdint>
@@ -13,7 +14,8 @@ namespace morvane::simpad {
 using Report = std::vector<uint8_t>;
 
 // The reports of a recording, or nothing (with `error` set) when the file
-// cannot be read or a line is not hexadecimal bytes.
+// cannot be read, a line is not hexadecimal bytes or not a whole input
+// report of the pad.
 std::optional<std::vector<Report>> load_playback(const std::string &path, std::string &error);
 
 }  // namespace morvane::simpad

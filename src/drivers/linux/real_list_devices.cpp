@@ -1,5 +1,6 @@
 // Listing: the hidraw nodes whose USB device carries the maker's vendor id.
 #include <libudev.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -74,13 +75,27 @@ morvane_device *new_record(morvane_device_driver *driver, const char *node, int 
     return record;
 }
 
+// Says in the log, for a user whose pad is not listed, whether the node of
+// a listed pad can be opened by this process.
+void log_access(const char *node) {
+    if (access(node, R_OK | W_OK) != 0) {
+        const int error = errno;
+        MORVANE_LOG(MORVANE_DEBUG_LEVEL_INFO,
+                    "HID device %s cannot be opened for reading and writing (%i): %s", node, error,
+                    strerror(error));
+    }
+}
+
 // One hidraw entry: a new record when it is one of our pads, else null. A
 // node that cannot be looked at is skipped, never fatal for the listing.
 bool add_entry(udev *context, const char *syspath, morvane_device_driver *driver, Chain &chain) {
+    errno = 0;
     UdevPtr<udev_device> hidraw(udev_device_new_from_syspath(context, syspath));
     if (!hidraw) {
-        MORVANE_LOG(MORVANE_DEBUG_LEVEL_INFO, "Skipping HID device that cannot be read: %s",
-                    syspath);
+        const int error = errno;
+        MORVANE_LOG(MORVANE_DEBUG_LEVEL_INFO,
+                    "Skipping HID device that cannot be read: %s (%i): %s", syspath, error,
+                    strerror(error));
         return true;
     }
     const char *node = udev_device_get_devnode(hidraw.get());
@@ -99,14 +114,28 @@ bool add_entry(udev *context, const char *syspath, morvane_device_driver *driver
                     "Skipping HID device whose USB identifiers cannot be read: %s", syspath);
         return true;
     }
-    if (vendor != MORVANE_USB_VENDOR_ID || product == MORVANE_SKIPPED_PRODUCT_ID)
+    MORVANE_LOG(MORVANE_DEBUG_LEVEL_INFO,
+                "Found HID device: path: %s, vendor: 0x%04x, product: 0x%04x", node,
+                static_cast<unsigned>(vendor), static_cast<unsigned>(product));
+    if (vendor != MORVANE_USB_VENDOR_ID) {
+        MORVANE_LOG(MORVANE_DEBUG_LEVEL_INFO, "Skipping HID device %s: vendor 0x%04x is not 0x%04x",
+                    node, static_cast<unsigned>(vendor),
+                    static_cast<unsigned>(MORVANE_USB_VENDOR_ID));
         return true;
+    }
+    if (product == MORVANE_SKIPPED_PRODUCT_ID) {
+        MORVANE_LOG(MORVANE_DEBUG_LEVEL_INFO,
+                    "Skipping HID device %s: product 0x%04x is the skipped product", node,
+                    static_cast<unsigned>(product));
+        return true;
+    }
     morvane_device *record = new_record(driver, node, vendor, product, usb);
     if (record == nullptr) {
         MORVANE_REPORT_ERROR("Problem allocating a device record (%i): %s\n", ENOMEM,
                              strerror(ENOMEM));
         return false;
     }
+    log_access(node);
     chain.append(record);
     return true;
 }
@@ -129,6 +158,10 @@ extern "C" morvane_error_code morvane_real_list_devices(morvane_device_driver *d
         MORVANE_REPORT_ERROR("Problem getting a handle to udev (%i): %s\n", error, strerror(error));
         return MORVANE_CODE_ERROR;
     }
+    MORVANE_LOG(MORVANE_DEBUG_LEVEL_INFO,
+                "Listing HID devices of vendor 0x%04x (product 0x%04x is skipped)",
+                static_cast<unsigned>(MORVANE_USB_VENDOR_ID),
+                static_cast<unsigned>(MORVANE_SKIPPED_PRODUCT_ID));
     udev_enumerate_add_match_subsystem(enumeration.get(), "hidraw");
     udev_enumerate_scan_devices(enumeration.get());
 

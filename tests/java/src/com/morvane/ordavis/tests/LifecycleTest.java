@@ -20,7 +20,7 @@ class LifecycleTest extends SimTestBase {
     void listingGivesTheRecordsFieldsAndFreesEveryRecord() {
         Device device = listed(PATH);
         assertEquals("Simulated Pad", device.getModel());
-        assertEquals("Morvane Simulated", device.getManufacturer());
+        assertEquals("Morvane", device.getManufacturer());
         assertEquals(0x1d5f, device.getVendorId());
         assertEquals(0x0101, device.getProductId());
         assertEquals("SIM", device.getDriverName());

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Installs the kit into a temporary prefix, builds a program outside the
+# tree against it both ways a user would (pkg-config, and find_package in a
+# CMake project), then runs each against a simulated pad.
+#
+#   install_test.sh BUILD_DIR SOURCE_DIR SIMPAD_RUN C_COMPILER C_FLAGS LINKER_FLAGS
+set -euo pipefail
+build=$1
+source=$2
+simpad_run=$3
+cc=$4
+cflags=$5
+ldflags=$6
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+consumer=$source/tests/install/consumer
+
+cmake --install "$build" --prefix "$prefix" >"$work/install.log"
+library=$(find "$prefix" -name libmorvane-ordavis.so -print -quit)
+if [ -z "$library" ]; then
+    echo "no libmorvane-ordavis.so under $prefix" >&2
+    exit 1
+fi
+libdir=$(dirname "$library")
+for file in "$libdir/pkgconfig/morvane-ordavis.pc" \
+    "$libdir/cmake/morvane-ordavis/morvane-ordavis-config.cmake" \
+    "$prefix/lib/udev/rules.d/70-morvane-ordavis.rules" \
+    "$prefix/include/morvane/morvane-ordavis.h"; do
+    if [ ! -f "$file" ]; then
+        echo "not installed: $file" >&2
+        exit 1
+    fi
+done
+echo "udev rule: $(grep -v '^#' "$prefix/lib/udev/rules.d/70-morvane-ordavis.rules")"
+
+# pkg-config
+export PKG_CONFIG_PATH=$libdir/pkgconfig
+flags=$(pkg-config --cflags --libs morvane-ordavis)
+echo "pkg-config --cflags --libs morvane-ordavis: $flags"
+# shellcheck disable=SC2086 # the flags are lists of words
+"$cc" -std=c99 -Wall -Wextra -Wpedantic -Werror $cflags "$consumer/pad_probe.c" \
+    -o "$work/pad_probe_pkg_config" $flags -Wl,-rpath,"$libdir" $ldflags
+
+# The installed headers are also C++20 without extensions.
+# shellcheck disable=SC2086
+c++ -std=c++20 -Wall -Wextra -Wpedantic -Werror -fsyntax-only -x c++ \
+    $(pkg-config --cflags morvane-ordavis) "$consumer/pad_probe.c"
+
+# find_package
+cmake -S "$consumer" -B "$work/consumer" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+    -DCMAKE_C_COMPILER="$cc" -DCMAKE_C_FLAGS="$cflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
+    >"$work/consumer.log"
+cmake --build "$work/consumer" >>"$work/consumer.log"
+
+for program in "$work/pad_probe_pkg_config" "$work/consumer/pad_probe"; do
+    if ! ldd "$program" | grep -q "$libdir/libmorvane-ordavis.so"; then
+        echo "$program does not use the installed library:" >&2
+        ldd "$program" >&2
+        exit 1
+    fi
+    output=$("$simpad_run" -- "$program")
+    echo "$output"
+    if ! grep -q '^opened /dev/hidraw0: Morvane Simulated Pad' <<<"$output"; then
+        echo "$program did not open the simulated pad" >&2
+        exit 1
+    fi
+done
+echo "installed kit builds and runs both ways"

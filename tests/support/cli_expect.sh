@@ -1,0 +1,32 @@
+# Shared by the command-line tests (sourced): `expect` runs a command and
+# checks its exit status and output; `finish` ends the test with the verdict.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+# expect NAME STATUS STREAM PATTERN -- COMMAND...: runs COMMAND and checks its
+# exit status and that STREAM (stdout or stderr) matches the extended regular
+# expression PATTERN (an empty PATTERN checks the status only).
+expect() {
+    local name=$1 status=$2 stream=$3 pattern=$4
+    shift 5
+    "$@" >"$work/stdout" 2>"$work/stderr"
+    local got=$?
+    if [ "$got" -ne "$status" ] || { [ -n "$pattern" ] && ! grep -Eq -- "$pattern" "$work/$stream"; }; then
+        echo "FAIL $name: status $got (wanted $status), $stream not matching '$pattern'"
+        echo "--- stdout"; cat "$work/stdout"; echo "--- stderr"; cat "$work/stderr"
+        failures=$((failures + 1))
+    else
+        echo "ok   $name"
+    fi
+}
+
+# fail NAME WHY: records a failed check of the caller's own.
+fail() {
+    echo "FAIL $1: $2"
+    failures=$((failures + 1))
+}
+
+finish() {
+    [ "$failures" -eq 0 ]
+}
