@@ -1,5 +1,7 @@
 #include "hidraw/hidraw_fixture.h"
 
+#include <dirent.h>
+
 #include <thread>
 
 #include "drivers/linux/real_driver.h"
@@ -82,6 +84,24 @@ void record_input(morvane_device *, morvane_input_report *report, uint8_t report
 
 void record_hotplug(morvane_hotplug_type type, const char *path) {
     received().add(ReceivedHotplug{type, path != nullptr ? path : ""});
+}
+
+int thread_count() {
+    int count = 0;
+    if (DIR *dir = opendir("/proc/self/task"); dir != nullptr) {
+        while (dirent *entry = readdir(dir)) count += entry->d_name[0] != '.';
+        closedir(dir);
+    }
+    return count;
+}
+
+std::vector<uint8_t> pen(uint16_t x, uint16_t y) {
+    return {1,
+            1,
+            static_cast<uint8_t>(x),
+            static_cast<uint8_t>(x >> 8),
+            static_cast<uint8_t>(y),
+            static_cast<uint8_t>(y >> 8)};
 }
 
 bool eventually(const std::function<bool()> &condition, std::chrono::milliseconds limit) {

@@ -55,6 +55,12 @@ void record_input(morvane_device *device, morvane_input_report *report, uint8_t 
                   uint8_t *buffer, uint32_t length);
 void record_hotplug(morvane_hotplug_type type, const char *path);
 
+// Threads of this process.
+int thread_count();
+
+// Raw report 1 with the tip down.
+std::vector<uint8_t> pen(uint16_t x, uint16_t y);
+
 // Polls `condition` every millisecond for at most `limit`.
 bool eventually(const std::function<bool()> &condition,
                 std::chrono::milliseconds limit = std::chrono::seconds(5));

@@ -1,14 +1,18 @@
-// The device's legacy region table: replacement, retirement, release, and
-// lookups that run while another thread replaces slots.
+// The device's legacy region table: replacement, retirement while a reader
+// may use the table, release, and lookups that run while another thread
+// replaces slots.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
+#include "device/input_delivery.h"
 #include "region_test_support.h"
 
 namespace {
 
+using morvane::delivery::Reader;
 using morvane::sim::Direction;
 using namespace morvane::regions;
 using namespace morvane::regions::testing;
@@ -26,25 +30,67 @@ TEST(RegionTable, EmptyTableIsNotNull) {
     free_table(table);
 }
 
-TEST(RegionTable, ReplacementRetiresAndReleaseFreesAll) {
+// While a reader is under way, a replaced table stays readable.
+TEST(RegionTable, ReplacementUnderAReaderRetiresAndReleaseFreesAll) {
     morvane_device device = blank_device(3);
     morvane_device_region_info *first = allocate_table(3);
     morvane_device_region_info *second = allocate_table(3);
     ASSERT_TRUE(replace_device_table(&device, first));
     EXPECT_EQ(current_table(&device), first);
     EXPECT_EQ(retired_table_count(&device), 0u);
-    ASSERT_TRUE(replace_device_table(&device, second));
-    EXPECT_EQ(current_table(&device), second);
-    EXPECT_EQ(retired_table_count(&device), 1u);
-    first[0].common.region_number = 9;  // still ours to read and write
+    {
+        Reader reader(&device, Reader::kParseOnly);
+        ASSERT_TRUE(replace_device_table(&device, second));
+        EXPECT_EQ(current_table(&device), second);
+        EXPECT_EQ(retired_table_count(&device), 1u);
+        first[0].common.region_number = 9;  // still readable and writable
 
-    EXPECT_FALSE(replace_device_table(&device, nullptr));
-    EXPECT_EQ(current_table(&device), second);
+        EXPECT_FALSE(replace_device_table(&device, nullptr));
+        EXPECT_EQ(current_table(&device), second);
 
-    release_device_tables(&device);  // the leak checker sees both go
-    EXPECT_EQ(device.regions, nullptr);
-    EXPECT_EQ(retired_table_count(&device), 0u);
+        release_device_tables(&device);  // the leak checker sees both go
+        EXPECT_EQ(device.regions, nullptr);
+        EXPECT_EQ(retired_table_count(&device), 0u);
+    }
     release_device_tables(&device);  // a second release is harmless
+    morvane::release_record(&device);
+}
+
+// Without a reader a replaced table is freed at once, so a long session of
+// replacements keeps one table.
+TEST(RegionTable, ReplacementWithoutAReaderFreesTheOldTableAtOnce) {
+    morvane_device device = blank_device(3);
+    ASSERT_TRUE(replace_device_table(&device, allocate_table(3)));
+    for (int round = 0; round < 20000; ++round) {
+        if (round % 2 == 0)
+            ASSERT_TRUE(replace_device_table(&device, allocate_table(3)));
+        else
+            store_device_slot(&device, 3, button(2, "Again"), allocate_table(3));
+    }
+    EXPECT_EQ(retired_table_count(&device), 0u);
+    release_device_tables(&device);
+    morvane::release_record(&device);
+}
+
+// Tables replaced under readers are freed when the last of them ends.
+TEST(RegionTable, TheLastReaderFreesTheTablesReplacedUnderIt) {
+    morvane_device device = blank_device(3);
+    morvane_device_region_info *first = allocate_table(3);
+    first[1] = button(2, "First");
+    ASSERT_TRUE(replace_device_table(&device, first));
+    auto outer = std::make_unique<Reader>(&device, Reader::kParseOnly);
+    {
+        Reader inner(&device, Reader::kParseOnly);
+        store_device_slot(&device, 3, button(2, "Second"), allocate_table(3));
+    }
+    store_device_slot(&device, 3, button(2, "Third"), allocate_table(3));
+    EXPECT_EQ(retired_table_count(&device), 2u);
+    EXPECT_STREQ(first[1].button.caption, "First");
+    outer.reset();
+    EXPECT_EQ(retired_table_count(&device), 0u);
+    EXPECT_STREQ(current_table(&device)[1].button.caption, "Third");
+    release_device_tables(&device);
+    morvane::release_record(&device);
 }
 
 TEST(RegionTable, StoringASlotCopiesTheRest) {
@@ -52,12 +98,16 @@ TEST(RegionTable, StoringASlotCopiesTheRest) {
     morvane_device_region_info *first = allocate_table(3);
     first[0] = button(1, "Keep");
     replace_device_table(&device, first);
-    store_device_slot(&device, 3, button(3, "New"), allocate_table(3));
-    const morvane_device_region_info *now = current_table(&device);
-    EXPECT_STREQ(now[0].button.caption, "Keep");
-    EXPECT_STREQ(now[2].button.caption, "New");
-    EXPECT_STREQ(first[2].button.caption, "");
+    {
+        Reader reader(&device, Reader::kParseOnly);  // keeps `first` readable
+        store_device_slot(&device, 3, button(3, "New"), allocate_table(3));
+        const morvane_device_region_info *now = current_table(&device);
+        EXPECT_STREQ(now[0].button.caption, "Keep");
+        EXPECT_STREQ(now[2].button.caption, "New");
+        EXPECT_STREQ(first[2].button.caption, "");
+    }
     release_device_tables(&device);
+    morvane::release_record(&device);
 }
 
 // A refresh of a record that has no table yet is part of this suite.
@@ -74,12 +124,13 @@ TEST_F(RegionTableRefresh, FailedRereadKeepsTheOldTable) {
     EXPECT_EQ(current_table(device), before);
     EXPECT_TRUE(refresh_device_table(device));
     EXPECT_NE(current_table(device), before);
-    EXPECT_EQ(retired_table_count(device), 1u);
+    EXPECT_EQ(retired_table_count(device), 0u);  // no delivery was reading it
     EXPECT_STREQ(current_table(device)[2].button.caption, "Cancel");
 }
 
 // A reader looks regions up while a writer keeps replacing slots: every
-// lookup sees a whole table, never freed memory.
+// lookup sees a whole table, never freed memory, and the replaced tables
+// are freed while the session goes on.
 TEST(RegionTable, LookupsDuringReplacementStayValid) {
     morvane_device device = blank_device(3);
     morvane_device_region_info *first = allocate_table(3);
@@ -90,6 +141,7 @@ TEST(RegionTable, LookupsDuringReplacementStayValid) {
     std::atomic<long> lookups{0};
     std::thread reader([&] {
         while (!done.load()) {
+            Reader reader(&device, Reader::kParseOnly);
             const morvane_device_region_info *table = current_table(&device);
             for (int i = 0; i < 3; ++i) {
                 ASSERT_EQ(table[i].common.region_number, i + 1);
@@ -105,8 +157,9 @@ TEST(RegionTable, LookupsDuringReplacementStayValid) {
     while (lookups.load() == 0) std::this_thread::yield();
     done = true;
     reader.join();
-    EXPECT_EQ(retired_table_count(&device), 500u);
+    EXPECT_EQ(retired_table_count(&device), 0u);  // the last reader freed them
     release_device_tables(&device);
+    morvane::release_record(&device);
 }
 
 }  // namespace
