@@ -44,6 +44,10 @@ class Concurrency : public HidrawTest {
 
 TEST_F(Concurrency, OfTwoRacingOpensExactlyOneSucceedsAndNothingLeaks) {
     morvane_device *record = list().at(0);
+    // One open first, so that what the rig or the library set up once per
+    // process is in the baseline.
+    ASSERT_EQ(morvane_open_device(record), MORVANE_CODE_SUCCESS) << morvane_get_last_error();
+    ASSERT_EQ(morvane_close_device(record), MORVANE_CODE_SUCCESS);
     const int descriptors = descriptor_count();
     for (int round = 0; round < 50; ++round) {
         std::atomic<int> go{0};
