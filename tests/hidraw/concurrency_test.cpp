@@ -1,8 +1,6 @@
 // The hidraw driver under concurrent use: racing opens of one record, an
 // input callback that frees its own list, and a restart of the library
 // from a hot-plug callback.
-#include <dirent.h>
-
 #include <atomic>
 #include <string>
 #include <thread>
@@ -15,14 +13,7 @@
 namespace morvane::hidraw {
 namespace {
 
-int descriptor_count() {
-    int count = 0;
-    if (DIR *dir = opendir("/proc/self/fd"); dir != nullptr) {
-        while (dirent *entry = readdir(dir)) count += entry->d_name[0] != '.';
-        closedir(dir);
-    }
-    return count;
-}
+using morvane::proc::descriptor_count;
 
 class Concurrency : public HidrawTest {
   protected:
@@ -32,12 +23,9 @@ class Concurrency : public HidrawTest {
         node_ = &attach();
     }
 
-    // A chain of this test's own (the fixture does not free it).
-    morvane_device *own_chain() {
-        morvane_device *chain = nullptr;
-        EXPECT_EQ(morvane_list_devices(&chain), MORVANE_CODE_SUCCESS);
-        return chain;
-    }
+    // A chain of this test's own (the fixture does not free it), its pad
+    // open, with frees_its_chain registered to free it.
+    morvane_device *open_chain_that_frees_itself();
 
     SimNode *node_ = nullptr;
 };
@@ -89,12 +77,20 @@ void frees_its_chain(morvane_device *, morvane_input_report *, uint8_t, uint8_t 
     }
 }
 
-TEST_F(Concurrency, ACallbackFreesItsListDuringARead) {
-    morvane_device *chain = own_chain();
-    ASSERT_NE(chain, nullptr);
-    ASSERT_EQ(morvane_open_device(chain), MORVANE_CODE_SUCCESS) << morvane_get_last_error();
+morvane_device *Concurrency::open_chain_that_frees_itself() {
+    morvane_device *chain = nullptr;
+    EXPECT_EQ(morvane_list_devices(&chain), MORVANE_CODE_SUCCESS);
+    if (chain == nullptr)
+        return nullptr;
+    EXPECT_EQ(morvane_open_device(chain), MORVANE_CODE_SUCCESS) << morvane_get_last_error();
     morvane_register_input_callback(chain, frees_its_chain);
     chain_to_free = chain;
+    return chain;
+}
+
+TEST_F(Concurrency, ACallbackFreesItsListDuringARead) {
+    morvane_device *chain = open_chain_that_frees_itself();
+    ASSERT_NE(chain, nullptr);
     node_->pad().push_input(pen(10, 20));
     for (int read = 0; read < 20 && frees_in_callback.load() == 0; ++read)
         ASSERT_EQ(morvane_device_read(chain), MORVANE_CODE_SUCCESS);
@@ -102,11 +98,8 @@ TEST_F(Concurrency, ACallbackFreesItsListDuringARead) {
 }
 
 TEST_F(Concurrency, ACallbackFreesItsListOnTheReadUntilDoneThread) {
-    morvane_device *chain = own_chain();
+    morvane_device *chain = open_chain_that_frees_itself();
     ASSERT_NE(chain, nullptr);
-    ASSERT_EQ(morvane_open_device(chain), MORVANE_CODE_SUCCESS) << morvane_get_last_error();
-    morvane_register_input_callback(chain, frees_its_chain);
-    chain_to_free = chain;
     const int threads = thread_count();
     morvane_device_read_until_done(chain);
     node_->pad().push_input(pen(10, 20));

@@ -1,7 +1,5 @@
 #include "hidraw/hidraw_fixture.h"
 
-#include <dirent.h>
-
 #include <thread>
 
 #include "drivers/linux/real_driver.h"
@@ -84,15 +82,6 @@ void record_input(morvane_device *, morvane_input_report *report, uint8_t report
 
 void record_hotplug(morvane_hotplug_type type, const char *path) {
     received().add(ReceivedHotplug{type, path != nullptr ? path : ""});
-}
-
-int thread_count() {
-    int count = 0;
-    if (DIR *dir = opendir("/proc/self/task"); dir != nullptr) {
-        while (dirent *entry = readdir(dir)) count += entry->d_name[0] != '.';
-        closedir(dir);
-    }
-    return count;
 }
 
 std::vector<uint8_t> pen(uint16_t x, uint16_t y) {

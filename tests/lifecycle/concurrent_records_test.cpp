@@ -1,7 +1,6 @@
 // One record used by several threads at once: two opens race, a feature
 // request runs while another thread closes, and an input callback frees the
 // list its record belongs to (run under the sanitizers in CI).
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -15,6 +14,7 @@
 #include "device/feature_access.h"
 #include "morvane/morvane-ordavis.h"
 #include "sim/sim_driver.h"
+#include "support/process_counts.h"
 
 namespace {
 
@@ -51,14 +51,7 @@ morvane_error_code counted_free(morvane_device *device) {
     return sim_free(device);
 }
 
-int thread_count() {
-    int count = 0;
-    if (DIR *dir = opendir("/proc/self/task"); dir != nullptr) {
-        while (dirent *entry = readdir(dir)) count += entry->d_name[0] != '.';
-        closedir(dir);
-    }
-    return count;
-}
+using morvane::proc::thread_count;
 
 class ConcurrentRecords : public ::testing::Test {
   protected:
