@@ -141,5 +141,30 @@ TEST_F(Concurrency, ARestartFromAHotplugCallbackLeavesOneIdleHotplugThread) {
     EXPECT_EQ(real::hotplug_threads_for_tests(), 1);
 }
 
+// A hot-plug callback that returns only once another thread began to stop
+// the library.
+std::atomic<bool> callback_entered{false};
+
+void waits_for_the_stop(morvane_hotplug_type, const char *) {
+    callback_entered = true;
+    eventually([] { return morvane_real_thread_running() == 0; });
+}
+
+TEST_F(Concurrency, ARestartFromAnotherThreadWhileACallbackRunsLeavesOneHotplugThread) {
+    morvane_register_hotplug_callback(waits_for_the_stop);
+    attach();
+    ASSERT_TRUE(eventually([] { return callback_entered.load(); }));
+    std::thread restarter([] {
+        morvane_destroy();  // waits for the callback
+        morvane_init();
+    });
+    restarter.join();
+    EXPECT_EQ(real::hotplug_threads_for_tests(), 1);
+    EXPECT_EQ(morvane_real_thread_running(), 1);
+    morvane_register_hotplug_callback(record_hotplug);
+    attach();
+    EXPECT_TRUE(received().wait_for([](const Received &r) { return !r.hotplugs().empty(); }));
+}
+
 }  // namespace
 }  // namespace morvane::hidraw
