@@ -17,12 +17,20 @@ using morvane::sim::Direction;
 using namespace morvane::regions;
 using namespace morvane::regions::testing;
 
-morvane_device blank_device(uint8_t count) {
-    morvane_device device{};
-    device.display_info.region_count = count;
-    device.display_info.max_caption_length = kCaption;
-    return device;
-}
+// A record without a pad behind it; its tables and its private record go
+// with it.
+struct BlankDevice : morvane_device {
+    explicit BlankDevice(uint8_t count) : morvane_device{} {
+        display_info.region_count = count;
+        display_info.max_caption_length = kCaption;
+    }
+    ~BlankDevice() {
+        release_device_tables(this);
+        morvane::release_record(this);
+    }
+    BlankDevice(const BlankDevice &) = delete;
+    BlankDevice &operator=(const BlankDevice &) = delete;
+};
 
 TEST(RegionTable, EmptyTableIsNotNull) {
     morvane_device_region_info *table = allocate_table(0);
@@ -32,7 +40,7 @@ TEST(RegionTable, EmptyTableIsNotNull) {
 
 // While a reader is under way, a replaced table stays readable.
 TEST(RegionTable, ReplacementUnderAReaderRetiresAndReleaseFreesAll) {
-    morvane_device device = blank_device(3);
+    BlankDevice device(3);
     morvane_device_region_info *first = allocate_table(3);
     morvane_device_region_info *second = allocate_table(3);
     ASSERT_TRUE(replace_device_table(&device, first));
@@ -53,13 +61,12 @@ TEST(RegionTable, ReplacementUnderAReaderRetiresAndReleaseFreesAll) {
         EXPECT_EQ(retired_table_count(&device), 0u);
     }
     release_device_tables(&device);  // a second release is harmless
-    morvane::release_record(&device);
 }
 
 // Without a reader a replaced table is freed at once, so a long session of
 // replacements keeps one table.
 TEST(RegionTable, ReplacementWithoutAReaderFreesTheOldTableAtOnce) {
-    morvane_device device = blank_device(3);
+    BlankDevice device(3);
     ASSERT_TRUE(replace_device_table(&device, allocate_table(3)));
     for (int round = 0; round < 20000; ++round) {
         if (round % 2 == 0)
@@ -68,13 +75,11 @@ TEST(RegionTable, ReplacementWithoutAReaderFreesTheOldTableAtOnce) {
             store_device_slot(&device, 3, button(2, "Again"), allocate_table(3));
     }
     EXPECT_EQ(retired_table_count(&device), 0u);
-    release_device_tables(&device);
-    morvane::release_record(&device);
 }
 
 // Tables replaced under readers are freed when the last of them ends.
 TEST(RegionTable, TheLastReaderFreesTheTablesReplacedUnderIt) {
-    morvane_device device = blank_device(3);
+    BlankDevice device(3);
     morvane_device_region_info *first = allocate_table(3);
     first[1] = button(2, "First");
     ASSERT_TRUE(replace_device_table(&device, first));
@@ -89,12 +94,10 @@ TEST(RegionTable, TheLastReaderFreesTheTablesReplacedUnderIt) {
     outer.reset();
     EXPECT_EQ(retired_table_count(&device), 0u);
     EXPECT_STREQ(current_table(&device)[1].button.caption, "Third");
-    release_device_tables(&device);
-    morvane::release_record(&device);
 }
 
 TEST(RegionTable, StoringASlotCopiesTheRest) {
-    morvane_device device = blank_device(3);
+    BlankDevice device(3);
     morvane_device_region_info *first = allocate_table(3);
     first[0] = button(1, "Keep");
     replace_device_table(&device, first);
@@ -106,8 +109,6 @@ TEST(RegionTable, StoringASlotCopiesTheRest) {
         EXPECT_STREQ(now[2].button.caption, "New");
         EXPECT_STREQ(first[2].button.caption, "");
     }
-    release_device_tables(&device);
-    morvane::release_record(&device);
 }
 
 // A refresh of a record that has no table yet is part of this suite.
@@ -132,7 +133,7 @@ TEST_F(RegionTableRefresh, FailedRereadKeepsTheOldTable) {
 // lookup sees a whole table, never freed memory, and the replaced tables
 // are freed while the session goes on.
 TEST(RegionTable, LookupsDuringReplacementStayValid) {
-    morvane_device device = blank_device(3);
+    BlankDevice device(3);
     morvane_device_region_info *first = allocate_table(3);
     for (uint8_t n = 1; n <= 3; ++n) first[n - 1] = button(n, "Start");
     replace_device_table(&device, first);
@@ -158,8 +159,6 @@ TEST(RegionTable, LookupsDuringReplacementStayValid) {
     done = true;
     reader.join();
     EXPECT_EQ(retired_table_count(&device), 0u);  // the last reader freed them
-    release_device_tables(&device);
-    morvane::release_record(&device);
 }
 
 }  // namespace
