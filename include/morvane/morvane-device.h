@@ -147,15 +147,20 @@ struct morvane_device {
  *                     for the rest: the region tables, the identifier, the
  *                     callback list, the read thread, the private record
  *                     and any driver state kept in it. Calling that twice
- *                     is harmless. Returns 1.
+ *                     is harmless. Returns 1. When an input callback
+ *                     frees its own record, the library closes it and
+ *                     takes it off the open-device list at once, and
+ *                     calls free_device when the read (or delivery) under
+ *                     way on that thread has returned.
  * 17 report_error     filled by the library: sets the last-error text; any
  *                     thread; takes no lock.
  * 18 debug            filled by the library: writes a log record; any
  *                     thread; takes only the debug module's own locks.
  * 19 input_report     filled by the library: parses one raw input report
  *                     and calls the record's input callbacks on the calling
- *                     thread, from a snapshot of the list; returns when
- *                     they have. The bytes stay the driver's.
+ *                     thread, from a snapshot of the list, skipping one
+ *                     unregistered meanwhile; returns when they have. The
+ *                     bytes stay the driver's.
  *
  * Beyond the table, a driver may register a DriverExtension
  * (device/driver_extension.h): wake_blocked_read, called by
@@ -164,10 +169,10 @@ struct morvane_device {
  *
  * Who frees what: the driver allocates and frees the record, its texts and
  * driver_defined. The library allocates and frees `uuid`, `regions` (and
- * every table it replaced while the device was open), `input_callbacks`,
- * the read-until-done thread and the private record; open attaches them,
- * close (or a failed open) releases them, release_record releases what is
- * left when the record is freed.
+ * every table it replaced, once no delivery can still read it),
+ * `input_callbacks`, the read-until-done thread and the private record;
+ * open attaches them, close (or a failed open) releases them,
+ * release_record releases what is left when the record is freed.
  *
  * Lock order of the library, outer first; a lock is only ever taken while
  * holding locks above it:

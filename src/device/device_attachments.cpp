@@ -15,6 +15,20 @@ using Guard = std::lock_guard<std::mutex>;
 
 }  // namespace
 
+bool claim_open(morvane_device *device) {
+    Guard guard(slots::lock());
+    slots::Slot &slot = slots::slot_locked(device);
+    if (device_is_open(device) || slot.opening)
+        return false;
+    slot.opening = true;
+    return true;
+}
+
+void end_open_claim(morvane_device *device) {
+    Guard guard(slots::lock());
+    slots::slot_locked(device).opening = false;
+}
+
 bool begin_open(morvane_device *device) {
     morvane_list *callbacks = morvane_create_list();
     Guard guard(slots::lock());
@@ -30,10 +44,9 @@ bool begin_open(morvane_device *device) {
 }
 
 void attach_regions(morvane_device *device, morvane_device_region_info *table) {
-    if (table == nullptr)
+    if (!regions::replace_device_table(device, table))
         return;
     Guard guard(slots::lock());
-    regions::replace_device_table(device, table);
     slots::Slot &slot = slots::slot_locked(device);
     slot.region_count = device->display_info.region_count;
     slot.buttons_ready = true;
@@ -76,13 +89,37 @@ bool add_callback(morvane_device *device, morvane_input_callback callback) {
 }
 
 Removal remove_callback(morvane_device *device, morvane_input_callback callback) {
-    Guard guard(slots::lock());
+    std::unique_lock guard(slots::lock());
     morvane_list *list = device->input_callbacks;
     if (list == nullptr || list->first == nullptr)
         return Removal::kNothingListed;
-    return morvane_list_remove_ptr(list, reinterpret_cast<void *>(callback)) != 0
-               ? Removal::kRemoved
-               : Removal::kNotListed;
+    auto *item = reinterpret_cast<void *>(callback);
+    if (morvane_list_remove_ptr(list, item) == 0)
+        return Removal::kNotListed;
+    slots::Slot &slot = slots::slot_locked(device);
+    ++slot.waiters;
+    callbacks::wait_for_calls_elsewhere(guard, slots::reader_ended(), slot.calls, item);
+    --slot.waiters;
+    return Removal::kRemoved;
+}
+
+CallbackCall::CallbackCall(morvane_device *device, morvane_input_callback callback)
+    : callback_(reinterpret_cast<const void *>(callback)) {
+    Guard guard(slots::lock());
+    if (device->input_callbacks == nullptr ||
+        morvane_list_find(device->input_callbacks, const_cast<void *>(callback_)) == nullptr)
+        return;
+    slot_ = &slots::slot_locked(device);
+    slot_->calls.begin(callback_);
+}
+
+CallbackCall::~CallbackCall() {
+    if (slot_ == nullptr)
+        return;
+    Guard guard(slots::lock());
+    slot_->calls.end(callback_);
+    if (slot_->waiters > 0)
+        slots::reader_ended().notify_all();
 }
 
 }  // namespace morvane::attachments

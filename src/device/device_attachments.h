@@ -3,9 +3,16 @@
 // (input_delivery.h) always see them whole.
 #pragma once
 
+#include "device/device_record.h"
 #include "morvane/morvane-input.h"
 
 namespace morvane::attachments {
+
+// Open: claims the record for this thread's open. False when the record is
+// open or another thread is opening it; end_open_claim gives the claim back
+// whatever the open's outcome.
+bool claim_open(morvane_device *device);
+void end_open_claim(morvane_device *device);
 
 // Open: the button state starts idle, and a new empty callback list is
 // attached. False when memory runs out.
@@ -28,7 +35,24 @@ void release(morvane_device *device);
 // Registration. add: false when the record has no callback list (not open).
 bool add_callback(morvane_device *device, morvane_input_callback callback);
 
+// remove: once removed, waits until no other thread is still inside a call
+// of the callback.
 enum class Removal { kRemoved, kNothingListed, kNotListed };
 Removal remove_callback(morvane_device *device, morvane_input_callback callback);
+
+// A delivery's call of one callback: made only while the callback is still
+// registered, and marked under way until it returns.
+class CallbackCall {
+  public:
+    CallbackCall(morvane_device *device, morvane_input_callback callback);
+    ~CallbackCall();
+    CallbackCall(const CallbackCall &) = delete;
+    CallbackCall &operator=(const CallbackCall &) = delete;
+    explicit operator bool() const { return slot_ != nullptr; }
+
+  private:
+    record::Slot *slot_ = nullptr;
+    const void *callback_;
+};
 
 }  // namespace morvane::attachments

@@ -1,12 +1,16 @@
 // Delivery of one raw input report: parse it, call the device's input
 // callbacks on this thread, free the parsed report.
 #include "base/log.h"
+#include "device/device_attachments.h"
+#include "device/device_use.h"
 #include "device/input_delivery.h"
 
 extern "C" {
 
 void morvane_get_driver_input_report(morvane_device *device, uint8_t *buffer, size_t length) {
     MORVANE_FUNCTION_SCOPE();
+    // A callback may free the record: that waits until the delivery is over.
+    morvane::device_use::Scope use(device);
     morvane::delivery::Reader reader(device, morvane::delivery::Reader::kWithCallbacks);
     morvane_input_report *report = morvane_parse_input_report(device, buffer, length);
     if (report != nullptr && reader.callbacks().has_list()) {
@@ -15,7 +19,10 @@ void morvane_get_driver_input_report(morvane_device *device, uint8_t *buffer, si
             // A close (from a callback or another thread) ends the delivery.
             if (reader.closed_since_start())
                 break;
-            callback(device, report, report_id, buffer, static_cast<uint32_t>(length));
+            // A callback unregistered since the delivery began is skipped.
+            const morvane::attachments::CallbackCall call(device, callback);
+            if (call)
+                callback(device, report, report_id, buffer, static_cast<uint32_t>(length));
         }
     }
     morvane_free_input_report(report);

@@ -2,6 +2,7 @@
 #include "base/log.h"
 #include "device/device_open_flag.h"
 #include "device/device_record.h"
+#include "device/device_use.h"
 
 namespace {
 
@@ -55,11 +56,8 @@ void morvane_free_device_list(morvane_device *devices) {
         morvane_lock_open_devices();
         morvane_list_remove_ptr(morvane_get_open_devices(), device);
         morvane_unlock_open_devices();
-        // The driver's free_device releases the library's part too; doing
-        // it here first means a driver that forgets leaves nothing behind.
-        morvane::release_record(device);
         morvane_device *next = device->next;
-        device->driver->free_device(device);
+        morvane::device_use::free_record(device);
         device = next;
     }
 }

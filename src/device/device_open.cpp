@@ -43,6 +43,18 @@ bool attach_identity(morvane_device *device) {
            device->uuid != nullptr && regions != nullptr;
 }
 
+// Gives the claim of claim_open back when the open ends, whatever its outcome.
+class OpenClaim {
+  public:
+    explicit OpenClaim(morvane_device *device) : device_(device) {}
+    ~OpenClaim() { morvane::attachments::end_open_claim(device_); }
+    OpenClaim(const OpenClaim &) = delete;
+    OpenClaim &operator=(const OpenClaim &) = delete;
+
+  private:
+    morvane_device *device_;
+};
+
 void add_to_open_devices(morvane_device *device) {
     morvane_lock_open_devices();
     morvane_list *open_devices = morvane_get_open_devices();
@@ -64,10 +76,13 @@ morvane_error_code morvane_open_device(morvane_device *device) {
         MORVANE_REPORT_ERROR("Parameter passed into morvane_open_device was null.");
         return MORVANE_CODE_ERROR;
     }
-    if (morvane::device_is_open(device)) {
+    // Checked and claimed in one step: of two threads opening one record,
+    // only one reaches the driver.
+    if (!morvane::attachments::claim_open(device)) {
         MORVANE_REPORT_ERROR("Device is already open.");
         return MORVANE_CODE_ERROR;
     }
+    const OpenClaim claim(device);
     // Only exactly 1 is success: a driver module answering 2 has not
     // opened anything this library can rely on.
     if (static_cast<int>(device->driver->open_device(device)) != MORVANE_CODE_SUCCESS)

@@ -1,5 +1,6 @@
 // One read poll through the device's driver.
 #include "base/log.h"
+#include "device/device_use.h"
 
 extern "C" {
 
@@ -9,6 +10,9 @@ morvane_error_code morvane_device_read(morvane_device *device) {
         MORVANE_REPORT_ERROR("Parameter passed into morvane_device_read was null.");
         return MORVANE_CODE_ERROR;
     }
+    // The driver still looks at the record after its delivery, so a record
+    // freed by an input callback is freed when the read returns.
+    morvane::device_use::Scope use(device);
     return device->driver->device_read(device);
 }
 

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "device/callback_calls.h"
 #include "morvane/morvane-device.h"
 
 namespace morvane::record {
@@ -30,13 +31,16 @@ struct Slot {
     bool release_pending = false;     // close found readers: the last frees the tables
     bool forgotten = false;           // the record is being freed
     bool buttons_ready = false;       // open attached the region table
+    bool opening = false;             // an open is under way
     uint8_t region_count = 0;         // display information read by that open
     std::atomic<uint32_t> closes{0};  // closes begun; readers compare it
+    callbacks::CallsUnderWay calls;   // input callbacks being called
 };
 
 struct DeviceRecord {
     Slot slot;
-    // Region tables replaced while the device is open (device/region_table.h).
+    // Region tables replaced while a delivery may still read them
+    // (device/region_table.h).
     std::vector<morvane_device_region_info *> retired_tables;
     // The read-until-done loop of the record, and a loop that read_done
     // detached because it ran on the loop's own thread (read_until_done).

@@ -1,11 +1,13 @@
 // The library-wide list of hot-plug callbacks and its lock.
 #include "device/hotplug_callbacks.h"
 
+#include <condition_variable>
 #include <mutex>
 #include <utility>
 #include <vector>
 
 #include "base/log.h"
+#include "device/callback_calls.h"
 
 namespace {
 
@@ -14,6 +16,34 @@ morvane_list *morvane_device_callbacks = nullptr;
 std::mutex &callbacks_lock() {
     static auto *mutex = new std::mutex;
     return *mutex;
+}
+
+// Guarded by callbacks_lock(); signalled when a call ends.
+morvane::callbacks::CallsUnderWay &calls_under_way() {
+    static auto *calls = new morvane::callbacks::CallsUnderWay;
+    return *calls;
+}
+
+std::condition_variable &call_ended() {
+    static auto *condition = new std::condition_variable;
+    return *condition;
+}
+
+// Marks the call under way when the callback is still registered.
+bool begin_call(morvane_hotplug_callback callback) {
+    std::lock_guard guard(callbacks_lock());
+    void *item = reinterpret_cast<void *>(callback);
+    if (morvane_device_callbacks == nullptr ||
+        morvane_list_find(morvane_device_callbacks, item) == nullptr)
+        return false;
+    calls_under_way().begin(item);
+    return true;
+}
+
+void end_call(morvane_hotplug_callback callback) {
+    std::lock_guard guard(callbacks_lock());
+    calls_under_way().end(reinterpret_cast<void *>(callback));
+    call_ended().notify_all();
 }
 
 void *as_item(morvane_hotplug_callback callback) {
@@ -34,7 +64,14 @@ void notify(morvane_hotplug_type type, const char *path) {
              item = item->next)
             snapshot.push_back(reinterpret_cast<morvane_hotplug_callback>(item->ptr));
     }
-    for (morvane_hotplug_callback callback : snapshot) callback(type, path);
+    // A callback unregistered since the snapshot (or with the list gone)
+    // is skipped.
+    for (morvane_hotplug_callback callback : snapshot) {
+        if (!begin_call(callback))
+            continue;
+        callback(type, path);
+        end_call(callback);
+    }
 }
 
 void create_list() {
@@ -88,10 +125,14 @@ void morvane_unregister_hotplug_callback(morvane_hotplug_callback callback) {
     bool removed = false;
     bool empty = false;
     {
-        std::lock_guard guard(callbacks_lock());
+        std::unique_lock guard(callbacks_lock());
         empty = morvane_device_callbacks == nullptr || morvane_device_callbacks->first == nullptr;
         if (!empty)
             removed = morvane_list_remove_ptr(morvane_device_callbacks, as_item(callback));
+        // Once this returns, the callback is not called again.
+        if (removed)
+            morvane::callbacks::wait_for_calls_elsewhere(guard, call_ended(), calls_under_way(),
+                                                         as_item(callback));
     }
     if (empty)
         MORVANE_LOG(MORVANE_DEBUG_LEVEL_INFO, "Callbacks list is empty, nothing to remove.");

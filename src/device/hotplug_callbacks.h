@@ -3,7 +3,8 @@
 // walked on the drivers' threads while the application registers and
 // unregisters on its own. Drivers call notify, which calls every callback
 // from a snapshot taken under the list's lock, so a callback may unregister
-// itself.
+// itself; a callback unregistered meanwhile is skipped, and an
+// unregistration returns only when no other thread is inside the callback.
 #pragma once
 
 #include "morvane/morvane-input.h"

@@ -64,6 +64,8 @@ Reader::~Reader() {
     if (slot_->release_pending) {
         slot_->release_pending = false;
         regions::release_device_tables(device_);
+    } else {
+        regions::free_retired_tables(device_);
     }
     if (slot_->forgotten)
         slots::forget_locked(device_);

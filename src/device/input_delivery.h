@@ -1,8 +1,9 @@
 // Readers of a record's attachments. A delivery (parse, then the input
 // callbacks) or a parse on its own registers as a reader for its duration:
 // it copies the callback list and the button view under the slot lock, and
-// while any reader of a record is alive a close leaves the region tables
-// for the last reader to free. Callbacks therefore run from a snapshot, may
+// while any reader of a record is alive a close leaves the region tables,
+// and a replacement the tables it replaced, for the last reader to free.
+// Callbacks therefore run from a snapshot, may
 // unregister themselves or close their device, and never see a table freed
 // under them.
 #pragma once

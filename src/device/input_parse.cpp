@@ -178,7 +178,8 @@ extern "C" {
 
 // The region table looked at is the one of the delivery under way on this
 // thread; called on its own, the parse holds the table for its duration
-// only, so region pointers of the result last until the device is closed.
+// only, so region pointers of the result last until the device is closed
+// or its table is replaced.
 morvane_input_report *morvane_parse_input_report(morvane_device *device, uint8_t *buffer,
                                                  size_t length) {
     MORVANE_FUNCTION_SCOPE();

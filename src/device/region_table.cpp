@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "device/device_record.h"
+#include "device/device_slots.h"
 #include "morvane/morvane-regions.h"
 
 namespace morvane::regions {
@@ -35,6 +36,16 @@ void install(morvane_device *device, morvane_device_region_info *table) {
         record::of(device).retired_tables.push_back(old);
 }
 
+// Frees the tables replaced so far unless a reader may still use one.
+// Readers register under the slot lock before they take the table, so one
+// that took a replaced table is counted here.
+void reclaim_unread(morvane_device *device) {
+    std::lock_guard guard(slots::lock());
+    const record::DeviceRecord *found = record::find(device);
+    if (found != nullptr && found->slot.readers == 0)
+        free_retired_tables(device);
+}
+
 }  // namespace
 
 morvane_device_region_info *allocate_table(size_t count) {
@@ -53,8 +64,11 @@ const morvane_device_region_info *current_table(const morvane_device *device) {
 bool replace_device_table(morvane_device *device, morvane_device_region_info *table) {
     if (table == nullptr)
         return false;
-    std::lock_guard guard(tables_lock());
-    install(device, table);
+    {
+        std::lock_guard guard(tables_lock());
+        install(device, table);
+    }
+    reclaim_unread(device);
     return true;
 }
 
@@ -65,14 +79,28 @@ bool refresh_device_table(morvane_device *device) {
 void store_device_slot(morvane_device *device, size_t count,
                        const morvane_device_region_info &region,
                        morvane_device_region_info *spare) {
-    std::lock_guard guard(tables_lock());
-    const morvane_device_region_info *current = regions_of(device).load(std::memory_order_acquire);
-    if (current != nullptr && count > 0)
-        std::memcpy(spare, current, count * sizeof(morvane_device_region_info));
-    const size_t slot = region.common.region_number;
-    if (slot >= 1 && slot <= count)
-        spare[slot - 1] = region;
-    install(device, spare);
+    {
+        std::lock_guard guard(tables_lock());
+        const morvane_device_region_info *current =
+            regions_of(device).load(std::memory_order_acquire);
+        if (current != nullptr && count > 0)
+            std::memcpy(spare, current, count * sizeof(morvane_device_region_info));
+        const size_t slot = region.common.region_number;
+        if (slot >= 1 && slot <= count)
+            spare[slot - 1] = region;
+        install(device, spare);
+    }
+    reclaim_unread(device);
+}
+
+void free_retired_tables(morvane_device *device) {
+    std::vector<morvane_device_region_info *> tables;
+    {
+        std::lock_guard guard(tables_lock());
+        if (record::DeviceRecord *found = record::find(device))
+            tables.swap(found->retired_tables);
+    }
+    for (morvane_device_region_info *table : tables) free_table(table);
 }
 
 void release_device_tables(morvane_device *device) {

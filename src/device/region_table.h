@@ -1,8 +1,9 @@
 // The device's copy of the legacy region table (`regions` of
 // morvane_device). Input parsing looks regions up in it on the read thread
-// while commands replace it on the caller's thread, so a table is never
-// freed while the device is open: a replaced table is retired and freed
-// with the current one when the device closes. While the device is open
+// while commands replace it on the caller's thread, so a replaced table is
+// retired and freed as soon as no reader (input_delivery.h) can still use
+// it: at once when none is under way, else when the last one ends. While
+// the device is open
 // the pointer is never null (a region count of 0 gives an empty, non-null
 // table), and a failed re-read keeps the old table.
 #pragma once
@@ -23,7 +24,7 @@ void free_table(morvane_device_region_info *table);
 const morvane_device_region_info *current_table(const morvane_device *device);
 
 // Makes `table` the device's table and retires the previous one. A null
-// `table` changes nothing and returns false.
+// `table` changes nothing and returns false. The caller holds no slot lock.
 bool replace_device_table(morvane_device *device, morvane_device_region_info *table);
 
 // Reads the pad's table (report 110) and makes it the device's; on failure
@@ -37,11 +38,15 @@ bool refresh_device_table(morvane_device *device);
 void store_device_slot(morvane_device *device, size_t count,
                        const morvane_device_region_info &region, morvane_device_region_info *spare);
 
+// Caller holds the slot lock and has found no reader of the record: frees
+// its retired tables.
+void free_retired_tables(morvane_device *device);
+
 // Frees the current and every retired table of the device and leaves
 // `regions` null. Called when the device is closed or freed.
 void release_device_tables(morvane_device *device);
 
-// Retired tables waiting for the device to close (for tests).
+// Retired tables waiting for their readers to end (for tests).
 size_t retired_table_count(const morvane_device *device);
 
 }  // namespace morvane::regions

@@ -84,6 +84,15 @@ void record_hotplug(morvane_hotplug_type type, const char *path) {
     received().add(ReceivedHotplug{type, path != nullptr ? path : ""});
 }
 
+std::vector<uint8_t> pen(uint16_t x, uint16_t y) {
+    return {1,
+            1,
+            static_cast<uint8_t>(x),
+            static_cast<uint8_t>(x >> 8),
+            static_cast<uint8_t>(y),
+            static_cast<uint8_t>(y >> 8)};
+}
+
 bool eventually(const std::function<bool()> &condition, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!condition()) {

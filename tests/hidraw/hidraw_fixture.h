@@ -15,6 +15,7 @@
 #include "hidraw/rig/hidraw_testbed.h"
 #include "morvane/morvane-device.h"
 #include "morvane/morvane-input.h"
+#include "support/process_counts.h"
 #include "support/sim_log_capture.h"
 
 namespace morvane::hidraw {
@@ -54,6 +55,11 @@ Received &received();
 void record_input(morvane_device *device, morvane_input_report *report, uint8_t report_id,
                   uint8_t *buffer, uint32_t length);
 void record_hotplug(morvane_hotplug_type type, const char *path);
+
+using morvane::proc::thread_count;
+
+// Raw report 1 with the tip down.
+std::vector<uint8_t> pen(uint16_t x, uint16_t y);
 
 // Polls `condition` every millisecond for at most `limit`.
 bool eventually(const std::function<bool()> &condition,

@@ -1,5 +1,4 @@
 // Reading on a library thread, and what the hot-plug thread reports.
-#include <dirent.h>
 
 #include <algorithm>
 #include <atomic>
@@ -19,24 +18,6 @@ namespace {
 using morvane::device_is_open;
 using ::testing::Contains;
 using ::testing::HasSubstr;
-
-int thread_count() {
-    int count = 0;
-    if (DIR *dir = opendir("/proc/self/task"); dir != nullptr) {
-        while (dirent *entry = readdir(dir)) count += entry->d_name[0] != '.';
-        closedir(dir);
-    }
-    return count;
-}
-
-std::vector<uint8_t> pen(uint16_t x, uint16_t y) {
-    return {1,
-            1,
-            static_cast<uint8_t>(x),
-            static_cast<uint8_t>(x >> 8),
-            static_cast<uint8_t>(y),
-            static_cast<uint8_t>(y >> 8)};
-}
 
 class ReadUntilDoneTest : public HidrawTest {
   protected:

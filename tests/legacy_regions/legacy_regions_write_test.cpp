@@ -48,7 +48,7 @@ TEST_F(LegacyRegionsWrite, SetRegionRefusesNumbersOutOfBounds) {
 TEST_F(LegacyRegionsWrite, SetRegionSendsTheRecordAndUpdatesTheDevicesCopy) {
     load_table(device);
     const morvane_device_region_info *before = current_table(device);
-    const morvane_device_region_info old_ok = before[1];
+    const std::vector<morvane_device_region_info> old_slots(before, before + 3);
     pad->clear_log();
 
     morvane_device_region_info region = button(2, "Accept");
@@ -68,15 +68,15 @@ TEST_F(LegacyRegionsWrite, SetRegionSendsTheRecordAndUpdatesTheDevicesCopy) {
     EXPECT_EQ(morvane::sim::legacy_region(*pad, RegionLayer::Working, 2),
               std::vector<uint8_t>(wire.begin() + 1, wire.end()));
 
-    // The copy: a new table with the slot replaced; the old one stays
-    // readable (retired) until the device is closed.
+    // The copy: a new table with the slot replaced; the old one is freed
+    // at once, since no delivery is reading it.
     const morvane_device_region_info *after = current_table(device);
     ASSERT_NE(after, before);
     EXPECT_TRUE(same(after[1], region));
-    EXPECT_TRUE(same(after[0], before[0]));
-    EXPECT_TRUE(same(after[2], before[2]));
-    EXPECT_TRUE(same(before[1], old_ok));
-    EXPECT_EQ(retired_table_count(device), 1u);
+    EXPECT_TRUE(same(after[0], old_slots[0]));
+    EXPECT_TRUE(same(after[2], old_slots[2]));
+    EXPECT_FALSE(same(after[1], old_slots[1]));
+    EXPECT_EQ(retired_table_count(device), 0u);
     EXPECT_EQ(device->regions, after);
 }
 

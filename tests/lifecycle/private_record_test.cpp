@@ -4,7 +4,10 @@
 // the identifier and the region tables go).
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "device/device_record.h"
+#include "device/input_delivery.h"
 #include "device/region_table.h"
 #include "morvane/morvane-ordavis.h"
 #include "sim/sim_driver.h"
@@ -39,9 +42,13 @@ class PrivateRecord : public ::testing::Test {
 TEST_F(PrivateRecord, AnOpenRecordFreedByItsDriverLeavesNothingBehind) {
     morvane_device *record = open_record();
     ASSERT_NE(record, nullptr);
-    // A replaced table is retired until the record goes.
+    // A table replaced under a delivery is retired until the delivery ends.
+    auto reader =
+        std::make_unique<morvane::delivery::Reader>(record, morvane::delivery::Reader::kParseOnly);
     ASSERT_TRUE(morvane::regions::refresh_device_table(record));
     ASSERT_EQ(morvane::regions::retired_table_count(record), 1u);
+    reader.reset();
+    ASSERT_EQ(morvane::regions::retired_table_count(record), 0u);
     ASSERT_NE(morvane::record::find(record), nullptr);
     const void *address = record;
     morvane_device_read_until_done(record);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "content/content_test_support.h"
+#include "device/input_delivery.h"
 #include "morvane/morvane-content.h"
 #include "morvane/morvane-presets.h"
 #include "sim/sim_legacy_regions.h"
@@ -51,6 +52,8 @@ void expect_full_screen_container(const Bytes &report, bool visible) {
 
 TEST_F(ClearScreen, WithoutAnActiveScreenShowsAndHidesAFullScreenContainer) {
     load_table();
+    // A delivery under way holds the table it reads until it ends.
+    morvane::delivery::Reader delivery(device, morvane::delivery::Reader::kParseOnly);
     const morvane_device_region_info *before = morvane::regions::current_table(device);
     const morvane_device_region_info old_cancel = before[2];
     pad->clear_log();
@@ -71,7 +74,7 @@ TEST_F(ClearScreen, WithoutAnActiveScreenShowsAndHidesAFullScreenContainer) {
     EXPECT_EQ(after[2].common.visible, 0);
     EXPECT_EQ(after[2].common.x2, 239);
     EXPECT_EQ(after[2].common.color_background.red, old_cancel.common.color_background.red);
-    // The table the input thread may still hold was never written.
+    // The table the delivery still holds was never written.
     EXPECT_EQ(before[2].common.region_type, MORVANE_REGION_TYPE_BUTTON);
 }
 

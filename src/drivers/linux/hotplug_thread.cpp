@@ -43,6 +43,22 @@ struct Monitor {
     }
 };
 
+// One started thread's own stop flag and end signal. Each thread has its
+// own, so a thread that a stop from its own hot-plug callback detached
+// cannot be set running again by the next start, and signals its end to no
+// one else's waiters.
+struct ThreadControl {
+    std::atomic<bool> stop{false};
+    std::mutex ended_mutex;
+    std::condition_variable ended_signal;
+    bool ended = false;
+
+    void wait_until_ended() {
+        std::unique_lock lock(ended_mutex);
+        ended_signal.wait(lock, [this] { return ended; });
+    }
+};
+
 // Process-wide state of the thread. Built on first use and never destroyed:
 // a program may return from main (or call exit on another thread) without
 // morvane_destroy, while the thread still runs, and static destructors must
@@ -53,12 +69,12 @@ struct HotplugState {
     std::shared_ptr<Monitor> monitor;
     std::thread thread;
     std::atomic<uint8_t> running{0};
-
-    // Lets morvane_real_thread_wait wait for the end without joining, so
-    // that only the stop joins.
-    std::mutex ended_mutex;
-    std::condition_variable ended_signal;
-    bool thread_ended = true;
+    std::atomic<int> live_threads{0};
+    // The control of the thread started last; morvane_real_thread_wait
+    // waits for its end without joining, so that only the stop joins. Its
+    // own lock, so that a wait never waits for a stop.
+    std::mutex control_mutex;
+    std::shared_ptr<ThreadControl> control;
 };
 
 HotplugState &hotplug() {
@@ -88,16 +104,24 @@ void handle_event(udev_device *device) {
     morvane::hotplug::notify(type, node);
 }
 
-void morvane_hotplug_thread(std::shared_ptr<Monitor> owned) {
+void drain(int wake_fd) {
+    uint64_t count = 0;
+    while (read(wake_fd, &count, sizeof count) < 0 && errno == EINTR) {
+    }
+}
+
+void morvane_hotplug_thread(std::shared_ptr<Monitor> owned,
+                            std::shared_ptr<ThreadControl> control) {
     MORVANE_FUNCTION_SCOPE();
     udev_monitor *monitor = owned->monitor;
     pollfd fds[2] = {{udev_monitor_get_fd(monitor), POLLIN, 0}, {owned->wake_fd, POLLIN, 0}};
-    HotplugState &state = hotplug();
-    while (state.running.load()) {
+    while (!control->stop.load()) {
         if (poll(fds, 2, -1) <= 0)
             continue;  // a signal: test the flag again
-        if (fds[1].revents != 0)
-            continue;  // woken by the stop
+        if (fds[1].revents != 0) {
+            drain(owned->wake_fd);  // woken by the stop
+            continue;
+        }
         if ((fds[0].revents & POLLNVAL) != 0) {
             MORVANE_LOG(MORVANE_DEBUG_LEVEL_WARNING,
                         "The udev monitor was closed; hotplug "
@@ -112,9 +136,10 @@ void morvane_hotplug_thread(std::shared_ptr<Monitor> owned) {
         }
     }
     owned.reset();
-    std::lock_guard lock(state.ended_mutex);
-    state.thread_ended = true;
-    state.ended_signal.notify_all();
+    hotplug().live_threads.fetch_sub(1);
+    std::lock_guard lock(control->ended_mutex);
+    control->ended = true;
+    control->ended_signal.notify_all();
 }
 
 // Makes the monitor on the calling thread, so that a failure leaves no
@@ -141,23 +166,20 @@ bool start_hotplug_thread() {
         return false;
     }
     HotplugState &hot = hotplug();
-    {
-        std::lock_guard lock(hot.ended_mutex);
-        hot.thread_ended = false;
-    }
+    auto control = std::make_shared<ThreadControl>();
     hot.running.store(1);
+    hot.live_threads.fetch_add(1);
     try {
-        hot.thread = std::thread(morvane_hotplug_thread, state);
+        hot.thread = std::thread(morvane_hotplug_thread, state, control);
     } catch (const std::system_error &failure) {
         hot.running.store(0);
-        {
-            std::lock_guard lock(hot.ended_mutex);
-            hot.thread_ended = true;
-        }
+        hot.live_threads.fetch_sub(1);
         MORVANE_REPORT_ERROR("Problem starting the hotplug thread: %s\n", failure.what());
         return false;
     }
     hot.monitor = std::move(state);
+    std::lock_guard lock(hot.control_mutex);
+    hot.control = std::move(control);
     return true;
 }
 
@@ -166,6 +188,7 @@ void stop_hotplug_thread() {
     if (!hot.thread.joinable())
         return;
     hot.running.store(0);
+    hot.control->stop.store(true);
     const uint64_t one = 1;
     while (write(hot.monitor->wake_fd, &one, sizeof one) < 0 && errno == EINTR) {
     }
@@ -177,6 +200,14 @@ void stop_hotplug_thread() {
 }
 
 }  // namespace
+
+namespace morvane::real {
+
+int hotplug_threads_for_tests() {
+    return ::hotplug().live_threads.load();
+}
+
+}  // namespace morvane::real
 
 extern "C" {
 
@@ -208,9 +239,14 @@ uint8_t morvane_real_thread_running(void) {
 
 void morvane_real_thread_wait(void) {
     MORVANE_FUNCTION_SCOPE();
-    HotplugState &hot = hotplug();
-    std::unique_lock lock(hot.ended_mutex);
-    hot.ended_signal.wait(lock, [&hot] { return hot.thread_ended; });
+    std::shared_ptr<ThreadControl> control;
+    {
+        HotplugState &hot = hotplug();
+        std::lock_guard lock(hot.control_mutex);
+        control = hot.control;
+    }
+    if (control)
+        control->wait_until_ended();
 }
 
 }  // extern "C"

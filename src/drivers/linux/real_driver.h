@@ -56,6 +56,9 @@ inline constexpr size_t kMaxFeatureLength = 16383;
 int read_wait_ms();
 void set_read_wait_ms_for_tests(int milliseconds);
 
+// Hot-plug threads that have not ended yet, a detached one included (tests).
+int hotplug_threads_for_tests();
+
 // The driver's extension: wakes a read blocked on the record's node at once;
 // the woken read closes the record when nobody has (an unplug notice).
 void wake_blocked_read(morvane_device *device);
