@@ -27,6 +27,7 @@
 #include "hidraw/rig/preload.h"
 #include "playback.h"
 #include "sim/sim_display.h"
+#include "sim/sim_identity.h"
 #include "sim/sim_pad.h"
 
 extern char **environ;
@@ -115,7 +116,11 @@ int main(int argc, char **argv) {
     for (int i = 0; i < options.pads; ++i) {
         morvane::sim::Profile profile = morvane::sim::Profile::default_pad();
         profile.path = "sim:" + std::to_string(i);
-        testbed.attach(std::make_shared<morvane::sim::SimPad>(profile));
+        auto pad = std::make_shared<morvane::sim::SimPad>(profile);
+        // Pads of one model differ by their serial number.
+        if (i > 0)
+            morvane::sim::set_serial_text(*pad, "MVS-SIM-" + std::to_string(1000042 + i).substr(1));
+        testbed.attach(pad);
     }
     morvane::hidraw::SimNode &first = *testbed.nodes().front();
 
@@ -128,9 +133,10 @@ int main(int argc, char **argv) {
     bool played = recording.empty();
     int status = 0;
     while (waitpid(child, &status, WNOHANG) == 0) {
-        // The program has opened the pad once its driver read the report
-        // descriptor; the reports wait in the node until it reads them.
-        if (!played && first.ioctls().descriptor > 0) {
+        // The program has opened the pad once a HID request reached it (this
+        // library reads the report descriptor, others may ask for a feature
+        // report first); the reports wait in the node until it reads them.
+        if (!played && first.ioctls().hid_requests() > 0) {
             for (auto &report : recording) first.pad().push_input(report);
             played = true;
         }

@@ -58,6 +58,7 @@ struct IoctlCounts {
     int set_feature = 0;
     int other = 0;
     int features() const { return get_feature + set_feature; }
+    int hid_requests() const { return descriptor_size + descriptor + features(); }
 };
 
 class SimNode;
