@@ -1,0 +1,228 @@
+// hidapi_side_by_side: the input path of this library beside hidapi's, on
+// the same simulated hidraw node, in one run.
+//
+//   simpad-run -- hidapi_side_by_side [--short]
+//
+// Reports are written into the pad's node as the kernel would hand them to
+// hidraw; each side in turn opens the pad and receives them: latency (p50,
+// p99) at 1000 reports a second and flat out, the highest paced rate it
+// sustains without losing a report, and the CPU time of its receiving
+// thread per report; then the time to list and to open the pad. Ratios are
+// library / hidapi. --short runs a few hundred reports per measurement.
+#include <hidapi/hidapi.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "morvane/morvane-device.h"
+#include "node_feeder.h"
+#include "open_timing.h"
+#include "receipts.h"
+#include "sides.h"
+
+namespace morvane::bench {
+
+namespace {
+
+const std::string kNode = "/dev/hidraw0";
+
+struct Settings {
+    int reports = 5000;         // per latency run
+    int search_reports = 3000;  // per step of the rate search
+    int open_repeats = 15;
+    int warm_up = 50;
+};
+
+struct SideResult {
+    std::string name;
+    Receipts::Summary paced;
+    Receipts::Summary flat_out;
+    double highest_rate = 0;  // per second, no loss
+};
+
+class Bench {
+  public:
+    explicit Bench(Settings settings) : settings_(settings), feeder_(kNode) {}
+
+    bool ready() const { return feeder_.ready(); }
+    const std::string &error() const { return feeder_.error(); }
+
+    // One run of `reports` at `per_second` (0: flat out) into the open side.
+    Receipts::Summary run(int reports, double per_second) {
+        all_.push_back(std::make_unique<Receipts>(reports));
+        Receipts &receipts = *all_.back();
+        current_receipts.store(&receipts, std::memory_order_release);
+        const int written = feeder_.feed(receipts, per_second);
+        settle(receipts, written);
+        current_receipts.store(nullptr, std::memory_order_release);
+        return receipts.summary();
+    }
+
+    bool measure(Side &side, SideResult &result) {
+        result.name = side.name();
+        if (!side.start(kNode)) {
+            std::fprintf(stderr, "%s: cannot open %s\n", side.name(), kNode.c_str());
+            return false;
+        }
+        run(settings_.warm_up, 1000);
+        result.paced = run(settings_.reports, 1000);
+        result.flat_out = run(settings_.reports, 0);
+        result.highest_rate = highest_rate();
+        side.stop();
+        return true;
+    }
+
+  private:
+    // Waits until every written report arrived, or nothing more arrives.
+    static void settle(const Receipts &receipts, int written) {
+        int seen = -1;
+        auto quiet_since = std::chrono::steady_clock::now();
+        while (receipts.count() < written) {
+            if (receipts.count() != seen) {
+                seen = receipts.count();
+                quiet_since = std::chrono::steady_clock::now();
+            } else if (std::chrono::steady_clock::now() - quiet_since > std::chrono::seconds(1)) {
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
+
+    // Doubles the paced rate until a report is lost, then halves the gap
+    // between the last rate without loss and the first with loss.
+    double highest_rate() {
+        double good = 0;
+        double bad = 0;
+        for (double rate = 1000; rate <= 512000; rate *= 2) {
+            if (run(settings_.search_reports, rate).lost == 0) {
+                good = rate;
+            } else {
+                bad = rate;
+                break;
+            }
+        }
+        for (int step = 0; step < 4 && bad > 0 && good > 0; ++step) {
+            const double middle = (good + bad) / 2;
+            (run(settings_.search_reports, middle).lost == 0 ? good : bad) = middle;
+        }
+        return good;
+    }
+
+    Settings settings_;
+    NodeFeeder feeder_;
+    // Kept to the end: a receiving thread may still hold a finished run.
+    std::vector<std::unique_ptr<Receipts>> all_;
+};
+
+double ratio(double library, double hidapi) {
+    return hidapi > 0 ? library / hidapi : 0;
+}
+
+void print_latency(const char *title, const std::vector<SideResult> &results,
+                   Receipts::Summary SideResult::*which) {
+    std::printf("\n%s\n", title);
+    std::printf("  %-31s %7s %5s %9s %9s %9s %10s %9s\n", "side", "reports", "lost", "p50 us",
+                "p99 us", "max us", "CPU us/rep", "rate/s");
+    for (const SideResult &result : results) {
+        const Receipts::Summary &s = result.*which;
+        std::printf("  %-31s %7d %5d %9.1f %9.1f %9.1f %10.2f %9.0f\n", result.name.c_str(),
+                    s.reports, s.lost, s.p50_us, s.p99_us, s.max_us, s.cpu_us_per_report,
+                    s.rate_per_s);
+    }
+}
+
+void print_ratios(const std::vector<SideResult> &results) {
+    const SideResult &hidapi = results[2];
+    const SideResult &node = results[3];
+    std::printf("\nRatios library / hidapi (and time above the bare node, us: library, hidapi)\n");
+    for (size_t i = 0; i < 2; ++i) {
+        const SideResult &library = results[i];
+        std::printf("  %s\n", library.name.c_str());
+        const struct {
+            const char *name;
+            Receipts::Summary SideResult::*which;
+        } runs[] = {{"1000/s  ", &SideResult::paced}, {"flat out", &SideResult::flat_out}};
+        for (const auto &run : runs) {
+            const Receipts::Summary &l = library.*run.which;
+            const Receipts::Summary &h = hidapi.*run.which;
+            const Receipts::Summary &n = node.*run.which;
+            std::printf(
+                "    %s p50 %.3f (%+.1f, %+.1f)  p99 %.3f  CPU/report %.3f (%+.2f, %+.2f)\n",
+                run.name, ratio(l.p50_us, h.p50_us), l.p50_us - n.p50_us, h.p50_us - n.p50_us,
+                ratio(l.p99_us, h.p99_us), ratio(l.cpu_us_per_report, h.cpu_us_per_report),
+                l.cpu_us_per_report - n.cpu_us_per_report,
+                h.cpu_us_per_report - n.cpu_us_per_report);
+        }
+        std::printf("    highest rate without loss %.3f\n",
+                    ratio(library.highest_rate, hidapi.highest_rate));
+    }
+}
+
+void print_rates(const std::vector<SideResult> &results) {
+    std::printf("\nHighest paced rate without loss (the node holds 64 unread reports)\n");
+    for (const SideResult &result : results)
+        std::printf("  %-31s %9.0f reports/s\n", result.name.c_str(), result.highest_rate);
+}
+
+void print_open_times(const OpenTimes &t, int repeats) {
+    std::printf("\nList and open, median of %d (ms)\n", repeats);
+    std::printf("  %-31s list %8.3f  open %8.3f\n", "library", t.library_list, t.library_open);
+    std::printf("    open = driver's open %.3f + start-up pause %.3f + attachment reads %.3f\n",
+                t.library_driver_open, t.library_startup_pause, t.library_attachment_reads);
+    std::printf("  %-31s list %8.3f  open %8.3f\n", "hidapi", t.hidapi_list, t.hidapi_open);
+    std::printf("  ratios library / hidapi: list %.2f, open %.2f, driver's open alone %.2f\n",
+                ratio(t.library_list, t.hidapi_list), ratio(t.library_open, t.hidapi_open),
+                ratio(t.library_driver_open, t.hidapi_open));
+}
+
+}  // namespace
+
+}  // namespace morvane::bench
+
+int main(int argc, char **argv) {
+    using namespace morvane::bench;
+    Settings settings;
+    if (argc > 1 && std::strcmp(argv[1], "--short") == 0) {
+        settings.reports = 300;
+        settings.search_reports = 300;
+        settings.open_repeats = 3;
+        settings.warm_up = 20;
+    } else if (argc > 1) {
+        std::fprintf(stderr, "usage: simpad-run -- hidapi_side_by_side [--short]\n");
+        return 2;
+    }
+    Bench bench(settings);
+    if (!bench.ready()) {
+        std::fprintf(stderr, "hidapi_side_by_side: %s\n", bench.error().c_str());
+        return 1;
+    }
+    morvane_init();
+    hid_init();
+    std::printf(
+        "Input path on %s: report 1 (6 bytes) written into the node -> the application "
+        "has it\n",
+        kNode.c_str());
+    std::unique_ptr<Side> sides[] = {library_read_until_done(), library_read_loop(),
+                                     hidapi_read_loop(), bare_node_read_loop()};
+    std::vector<SideResult> results(4);
+    bool ok = true;
+    for (size_t i = 0; i < 4 && ok; ++i) ok = bench.measure(*sides[i], results[i]);
+    OpenTimes times;
+    ok = ok && measure_open_times(kNode, settings.open_repeats, times);
+    if (ok) {
+        print_latency("At 1000 reports/s", results, &SideResult::paced);
+        print_latency("Flat out (the writer waits for room, nothing is dropped)", results,
+                      &SideResult::flat_out);
+        print_rates(results);
+        print_ratios(results);
+        print_open_times(times, settings.open_repeats);
+    }
+    hid_exit();
+    morvane_destroy();
+    return ok ? 0 : 1;
+}
