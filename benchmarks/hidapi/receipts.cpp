@@ -49,32 +49,49 @@ void Receipts::received(uint32_t sequence) {
 }
 
 Receipts::Summary Receipts::summary() const {
-    Summary summary;
-    summary.reports = reports();
-    std::vector<int64_t> latencies;
+    Tally tally;
+    tally.add(*this);
+    return tally.summary();
+}
+
+void Tally::add(const Receipts &receipts) {
+    reports_ += receipts.reports();
     int64_t first_sent = 0;
     int64_t last_received = 0;
-    for (size_t i = 0; i < sent_.size(); ++i) {
-        if (sent_[i] != 0 && first_sent == 0)
-            first_sent = sent_[i];
-        if (sent_[i] == 0 || received_[i] == 0) {
-            ++summary.lost;
+    for (size_t i = 0; i < receipts.sent_.size(); ++i) {
+        const int64_t sent = receipts.sent_[i];
+        const int64_t received = receipts.received_[i];
+        if (sent != 0 && first_sent == 0)
+            first_sent = sent;
+        if (sent == 0 || received == 0) {
+            ++lost_;
             continue;
         }
-        latencies.push_back(received_[i] - sent_[i]);
-        last_received = std::max(last_received, received_[i]);
+        latencies_.push_back(received - sent);
+        last_received = std::max(last_received, received);
     }
-    std::sort(latencies.begin(), latencies.end());
-    summary.p50_us = percentile(latencies, 0.50);
-    summary.p99_us = percentile(latencies, 0.99);
-    summary.max_us = percentile(latencies, 1.0);
-    const int got = count();
-    if (got > 1)
-        summary.cpu_us_per_report =
-            static_cast<double>(last_cpu_ - first_cpu_) / 1000.0 / (got - 1);
     if (last_received > first_sent)
-        summary.rate_per_s = static_cast<double>(latencies.size()) * 1e9 /
-                             static_cast<double>(last_received - first_sent);
+        span_ns_ += last_received - first_sent;
+    if (const int got = receipts.count(); got > 1) {
+        cpu_ns_ += receipts.last_cpu_ - receipts.first_cpu_;
+        cpu_reports_ += got - 1;
+    }
+}
+
+Receipts::Summary Tally::summary() const {
+    Receipts::Summary summary;
+    summary.reports = reports_;
+    summary.lost = lost_;
+    std::vector<int64_t> sorted = latencies_;
+    std::sort(sorted.begin(), sorted.end());
+    summary.p50_us = percentile(sorted, 0.50);
+    summary.p99_us = percentile(sorted, 0.99);
+    summary.max_us = percentile(sorted, 1.0);
+    if (cpu_reports_ > 0)
+        summary.cpu_us_per_report = static_cast<double>(cpu_ns_) / 1000.0 / cpu_reports_;
+    if (span_ns_ > 0)
+        summary.rate_per_s =
+            static_cast<double>(sorted.size()) * 1e9 / static_cast<double>(span_ns_);
     return summary;
 }
 

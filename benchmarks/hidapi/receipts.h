@@ -30,7 +30,7 @@ class Receipts {
         double p99_us = 0;
         double max_us = 0;
         double cpu_us_per_report = 0;
-        double rate_per_s = 0;  // received reports over the run's span
+        double rate_per_s = 0;  // received reports over the runs' spans
     };
     // After the feeder ended and the receiver went quiet.
     Summary summary() const;
@@ -41,6 +41,23 @@ class Receipts {
     std::atomic<int> count_{0};
     int64_t first_cpu_ = 0;
     int64_t last_cpu_ = 0;
+
+    friend class Tally;
+};
+
+// The receipts of several runs of one side, pooled.
+class Tally {
+  public:
+    void add(const Receipts &receipts);
+    Receipts::Summary summary() const;
+
+  private:
+    std::vector<int64_t> latencies_;
+    int reports_ = 0;
+    int lost_ = 0;
+    int64_t cpu_ns_ = 0;
+    int cpu_reports_ = 0;  // reports after the first of each run
+    int64_t span_ns_ = 0;  // first write to last receipt, per run
 };
 
 // The run the receiving threads record into; null between runs.

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -32,7 +33,8 @@ namespace {
 const std::string kNode = "/dev/hidraw0";
 
 struct Settings {
-    int reports = 5000;         // per latency run
+    int rounds = 5;             // each side measured in turn, this many times
+    int reports = 1000;         // per latency run
     int search_reports = 3000;  // per step of the rate search
     int open_repeats = 15;
     int warm_up = 50;
@@ -45,39 +47,97 @@ struct SideResult {
     double highest_rate = 0;  // per second, no loss
 };
 
+// Doubles the paced rate from 1000 a second until a report is lost, then
+// halves the gap between the last rate without loss and the first with.
+class RateSearch {
+  public:
+    bool done() const { return done_; }
+    double next() const { return next_; }
+    double highest() const { return good_; }
+    void record(bool lost) {
+        (lost ? bad_ : good_) = next_;
+        if (bad_ == 0) {
+            next_ *= 2;
+            done_ = next_ > 512000;
+        } else if (good_ == 0 || halvings_++ == 4) {
+            done_ = true;
+        } else {
+            next_ = (good_ + bad_) / 2;
+        }
+    }
+
+  private:
+    double next_ = 1000;
+    double good_ = 0;
+    double bad_ = 0;
+    int halvings_ = 0;
+    bool done_ = false;
+};
+
+// The sides take turns on the node (each report reaches one reader only),
+// so every measurement goes round all of them before the next one: a
+// machine that gets busier slows every side alike.
 class Bench {
   public:
-    explicit Bench(Settings settings) : settings_(settings), feeder_(kNode) {}
+    Bench(Settings settings, std::vector<std::unique_ptr<Side>> sides)
+        : settings_(settings), feeder_(kNode), sides_(std::move(sides)) {}
 
     bool ready() const { return feeder_.ready(); }
     const std::string &error() const { return feeder_.error(); }
 
+    bool measure(std::vector<SideResult> &results) {
+        std::vector<Tally> paced(sides_.size()), flat_out(sides_.size());
+        for (int round = 0; round < settings_.rounds; ++round) {
+            for (size_t i = 0; i < sides_.size(); ++i) {
+                if (!start(*sides_[i]))
+                    return false;
+                run(settings_.warm_up, 1000);
+                paced[i].add(run(settings_.reports, 1000));
+                flat_out[i].add(run(settings_.reports, 0));
+                sides_[i]->stop();
+            }
+        }
+        std::vector<RateSearch> searches(sides_.size());
+        for (bool searching = true; searching;) {
+            searching = false;
+            for (size_t i = 0; i < sides_.size(); ++i) {
+                if (searches[i].done())
+                    continue;
+                if (!start(*sides_[i]))
+                    return false;
+                run(settings_.warm_up, 1000);
+                searches[i].record(
+                    run(settings_.search_reports, searches[i].next()).summary().lost > 0);
+                sides_[i]->stop();
+                searching = searching || !searches[i].done();
+            }
+        }
+        results.clear();
+        for (size_t i = 0; i < sides_.size(); ++i)
+            results.push_back({sides_[i]->name(), paced[i].summary(), flat_out[i].summary(),
+                               searches[i].highest()});
+        return true;
+    }
+
+  private:
+    static bool start(Side &side) {
+        if (side.start(kNode))
+            return true;
+        std::fprintf(stderr, "%s: cannot open %s\n", side.name(), kNode.c_str());
+        return false;
+    }
+
     // One run of `reports` at `per_second` (0: flat out) into the open side.
-    Receipts::Summary run(int reports, double per_second) {
+    const Receipts &run(int reports, double per_second) {
         all_.push_back(std::make_unique<Receipts>(reports));
         Receipts &receipts = *all_.back();
         current_receipts.store(&receipts, std::memory_order_release);
         const int written = feeder_.feed(receipts, per_second);
         settle(receipts, written);
         current_receipts.store(nullptr, std::memory_order_release);
-        return receipts.summary();
+        return receipts;
     }
 
-    bool measure(Side &side, SideResult &result) {
-        result.name = side.name();
-        if (!side.start(kNode)) {
-            std::fprintf(stderr, "%s: cannot open %s\n", side.name(), kNode.c_str());
-            return false;
-        }
-        run(settings_.warm_up, 1000);
-        result.paced = run(settings_.reports, 1000);
-        result.flat_out = run(settings_.reports, 0);
-        result.highest_rate = highest_rate();
-        side.stop();
-        return true;
-    }
-
-  private:
     // Waits until every written report arrived, or nothing more arrives.
     static void settle(const Receipts &receipts, int written) {
         int seen = -1;
@@ -93,28 +153,9 @@ class Bench {
         }
     }
 
-    // Doubles the paced rate until a report is lost, then halves the gap
-    // between the last rate without loss and the first with loss.
-    double highest_rate() {
-        double good = 0;
-        double bad = 0;
-        for (double rate = 1000; rate <= 512000; rate *= 2) {
-            if (run(settings_.search_reports, rate).lost == 0) {
-                good = rate;
-            } else {
-                bad = rate;
-                break;
-            }
-        }
-        for (int step = 0; step < 4 && bad > 0 && good > 0; ++step) {
-            const double middle = (good + bad) / 2;
-            (run(settings_.search_reports, middle).lost == 0 ? good : bad) = middle;
-        }
-        return good;
-    }
-
     Settings settings_;
     NodeFeeder feeder_;
+    std::vector<std::unique_ptr<Side>> sides_;
     // Kept to the end: a receiving thread may still hold a finished run.
     std::vector<std::unique_ptr<Receipts>> all_;
 };
@@ -163,8 +204,11 @@ void print_ratios(const std::vector<SideResult> &results) {
     }
 }
 
-void print_rates(const std::vector<SideResult> &results) {
-    std::printf("\nHighest paced rate without loss (the node holds 64 unread reports)\n");
+void print_rates(const std::vector<SideResult> &results, int reports) {
+    std::printf(
+        "\nHighest paced rate without loss over %d reports (the node holds 64 unread "
+        "reports)\n",
+        reports);
     for (const SideResult &result : results)
         std::printf("  %-31s %9.0f reports/s\n", result.name.c_str(), result.highest_rate);
 }
@@ -188,6 +232,7 @@ int main(int argc, char **argv) {
     using namespace morvane::bench;
     Settings settings;
     if (argc > 1 && std::strcmp(argv[1], "--short") == 0) {
+        settings.rounds = 1;
         settings.reports = 300;
         settings.search_reports = 300;
         settings.open_repeats = 3;
@@ -196,29 +241,31 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "usage: simpad-run -- hidapi_side_by_side [--short]\n");
         return 2;
     }
-    Bench bench(settings);
+    std::vector<std::unique_ptr<Side>> sides;
+    sides.push_back(library_read_until_done());
+    sides.push_back(library_read_loop());
+    sides.push_back(hidapi_read_loop());
+    sides.push_back(bare_node_read_loop());
+    Bench bench(settings, std::move(sides));
     if (!bench.ready()) {
         std::fprintf(stderr, "hidapi_side_by_side: %s\n", bench.error().c_str());
         return 1;
     }
     morvane_init();
     hid_init();
-    std::printf(
-        "Input path on %s: report 1 (6 bytes) written into the node -> the application "
-        "has it\n",
-        kNode.c_str());
-    std::unique_ptr<Side> sides[] = {library_read_until_done(), library_read_loop(),
-                                     hidapi_read_loop(), bare_node_read_loop()};
-    std::vector<SideResult> results(4);
-    bool ok = true;
-    for (size_t i = 0; i < 4 && ok; ++i) ok = bench.measure(*sides[i], results[i]);
+    std::vector<SideResult> results;
     OpenTimes times;
-    ok = ok && measure_open_times(kNode, settings.open_repeats, times);
+    const bool ok =
+        bench.measure(results) && measure_open_times(kNode, settings.open_repeats, times);
     if (ok) {
+        std::printf(
+            "Input path on %s: report 1 (6 bytes) written into the node -> the "
+            "application has it; %d x %d reports per side and load\n",
+            kNode.c_str(), settings.rounds, settings.reports);
         print_latency("At 1000 reports/s", results, &SideResult::paced);
         print_latency("Flat out (the writer waits for room, nothing is dropped)", results,
                       &SideResult::flat_out);
-        print_rates(results);
+        print_rates(results, settings.search_reports);
         print_ratios(results);
         print_open_times(times, settings.open_repeats);
     }
