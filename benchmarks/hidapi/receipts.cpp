@@ -34,17 +34,14 @@ int64_t thread_cpu_ns() {
     return clock_ns(CLOCK_THREAD_CPUTIME_ID);
 }
 
-Receipts::Receipts(int reports) : sent_(reports, 0), received_(reports, 0) {}
+Receipts::Receipts(int reports) : sent_(reports, 0), received_(reports, 0), cpu_(reports, 0) {}
 
 void Receipts::received(uint32_t sequence) {
     const int64_t when = now_ns();
     if (sequence >= received_.size() || received_[sequence] != 0)
         return;
     received_[sequence] = when;
-    // Only the one receiving thread writes these.
-    last_cpu_ = thread_cpu_ns();
-    if (count_.load(std::memory_order_relaxed) == 0)
-        first_cpu_ = last_cpu_;
+    cpu_[sequence] = thread_cpu_ns();
     count_.fetch_add(1, std::memory_order_release);
 }
 
@@ -72,10 +69,12 @@ void Tally::add(const Receipts &receipts) {
     }
     if (last_received > first_sent)
         span_ns_ += last_received - first_sent;
-    if (const int got = receipts.count(); got > 1) {
-        cpu_ns_ += receipts.last_cpu_ - receipts.first_cpu_;
-        cpu_reports_ += got - 1;
-    }
+    // A report and the one before it, both received by one thread: the
+    // CPU time of one report's wait, read and delivery.
+    for (size_t i = 1; i < receipts.cpu_.size(); ++i)
+        if (receipts.cpu_[i] != 0 && receipts.cpu_[i - 1] != 0 &&
+            receipts.received_[i] >= receipts.received_[i - 1])
+            cpu_deltas_.push_back(receipts.cpu_[i] - receipts.cpu_[i - 1]);
 }
 
 Receipts::Summary Tally::summary() const {
@@ -87,8 +86,9 @@ Receipts::Summary Tally::summary() const {
     summary.p50_us = percentile(sorted, 0.50);
     summary.p99_us = percentile(sorted, 0.99);
     summary.max_us = percentile(sorted, 1.0);
-    if (cpu_reports_ > 0)
-        summary.cpu_us_per_report = static_cast<double>(cpu_ns_) / 1000.0 / cpu_reports_;
+    std::vector<int64_t> deltas = cpu_deltas_;
+    std::sort(deltas.begin(), deltas.end());
+    summary.cpu_us_per_report = percentile(deltas, 0.50);
     if (span_ns_ > 0)
         summary.rate_per_s =
             static_cast<double>(sorted.size()) * 1e9 / static_cast<double>(span_ns_);

@@ -29,8 +29,8 @@ class Receipts {
         double p50_us = 0;
         double p99_us = 0;
         double max_us = 0;
-        double cpu_us_per_report = 0;
-        double rate_per_s = 0;  // received reports over the runs' spans
+        double cpu_us_per_report = 0;  // median, between consecutive reports
+        double rate_per_s = 0;         // received reports over the runs' spans
     };
     // After the feeder ended and the receiver went quiet.
     Summary summary() const;
@@ -38,9 +38,8 @@ class Receipts {
   private:
     std::vector<int64_t> sent_;
     std::vector<int64_t> received_;
+    std::vector<int64_t> cpu_;  // the receiving thread's CPU time at each receipt
     std::atomic<int> count_{0};
-    int64_t first_cpu_ = 0;
-    int64_t last_cpu_ = 0;
 
     friend class Tally;
 };
@@ -55,9 +54,8 @@ class Tally {
     std::vector<int64_t> latencies_;
     int reports_ = 0;
     int lost_ = 0;
-    int64_t cpu_ns_ = 0;
-    int cpu_reports_ = 0;  // reports after the first of each run
-    int64_t span_ns_ = 0;  // first write to last receipt, per run
+    std::vector<int64_t> cpu_deltas_;  // from one report to the next
+    int64_t span_ns_ = 0;              // first write to last receipt, per run
 };
 
 // The run the receiving threads record into; null between runs.

@@ -231,21 +231,35 @@ void print_open_times(const OpenTimes &t, int repeats) {
 int main(int argc, char **argv) {
     using namespace morvane::bench;
     Settings settings;
-    if (argc > 1 && std::strcmp(argv[1], "--short") == 0) {
-        settings.rounds = 1;
-        settings.reports = 300;
-        settings.search_reports = 300;
-        settings.open_repeats = 3;
-        settings.warm_up = 20;
-    } else if (argc > 1) {
-        std::fprintf(stderr, "usage: simpad-run -- hidapi_side_by_side [--short]\n");
-        return 2;
+    std::string only;  // profiling aid: measure the one side whose name starts so
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--short") == 0) {
+            settings.rounds = 1;
+            settings.reports = 300;
+            settings.search_reports = 300;
+            settings.open_repeats = 3;
+            settings.warm_up = 20;
+        } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
+            only = argv[++i];
+        } else {
+            std::fprintf(stderr,
+                         "usage: simpad-run -- hidapi_side_by_side [--short] "
+                         "[--only library|hidapi|bare]\n");
+            return 2;
+        }
     }
     std::vector<std::unique_ptr<Side>> sides;
     sides.push_back(library_read_until_done());
     sides.push_back(library_read_loop());
     sides.push_back(hidapi_read_loop());
     sides.push_back(bare_node_read_loop());
+    if (!only.empty()) {
+        std::erase_if(sides, [&](const std::unique_ptr<Side> &side) {
+            return std::string(side->name()).rfind(only, 0) != 0;
+        });
+        if (sides.empty())
+            return 2;
+    }
     Bench bench(settings, std::move(sides));
     if (!bench.ready()) {
         std::fprintf(stderr, "hidapi_side_by_side: %s\n", bench.error().c_str());
@@ -266,8 +280,10 @@ int main(int argc, char **argv) {
         print_latency("Flat out (the writer waits for room, nothing is dropped)", results,
                       &SideResult::flat_out);
         print_rates(results, settings.search_reports);
-        print_ratios(results);
-        print_open_times(times, settings.open_repeats);
+        if (only.empty()) {
+            print_ratios(results);
+            print_open_times(times, settings.open_repeats);
+        }
     }
     hid_exit();
     morvane_destroy();
