@@ -8,7 +8,7 @@ packages=(
   libclang-rt-14-dev
   libicu-dev libssl-dev libudev-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  umockdev libumockdev-dev
+  umockdev libumockdev-dev libhidapi-dev
   libpng-dev libfreetype-dev fonts-dejavu-core
 )
 

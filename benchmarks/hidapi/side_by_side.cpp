@@ -1,14 +1,16 @@
 // hidapi_side_by_side: the input path of this library beside hidapi's, on
 // the same simulated hidraw node, in one run.
 //
-//   simpad-run -- hidapi_side_by_side [--short]
+//   simpad-run -- hidapi_side_by_side [--short] [--save FILE] [--only SIDE]
 //
 // Reports are written into the pad's node as the kernel would hand them to
 // hidraw; each side in turn opens the pad and receives them: latency (p50,
 // p99) at 1000 reports a second and flat out, the highest paced rate it
 // sustains without losing a report, and the CPU time of its receiving
 // thread per report; then the time to list and to open the pad. Ratios are
-// library / hidapi. --short runs a few hundred reports per measurement.
+// library / hidapi. --short runs a few hundred reports per measurement,
+// --save writes a copy of the figures to FILE, --only measures only the
+// sides whose name starts with SIDE ("library", "hidapi", "bare").
 #include <hidapi/hidapi.h>
 
 #include <chrono>
@@ -164,26 +166,27 @@ double ratio(double library, double hidapi) {
     return hidapi > 0 ? library / hidapi : 0;
 }
 
-void print_latency(const char *title, const std::vector<SideResult> &results,
+void print_latency(std::FILE *out, const char *title, const std::vector<SideResult> &results,
                    Receipts::Summary SideResult::*which) {
-    std::printf("\n%s\n", title);
-    std::printf("  %-31s %7s %5s %9s %9s %9s %10s %9s\n", "side", "reports", "lost", "p50 us",
-                "p99 us", "max us", "CPU us/rep", "rate/s");
+    std::fprintf(out, "\n%s\n", title);
+    std::fprintf(out, "  %-31s %7s %5s %9s %9s %9s %10s %9s\n", "side", "reports", "lost", "p50 us",
+                 "p99 us", "max us", "CPU us/rep", "rate/s");
     for (const SideResult &result : results) {
         const Receipts::Summary &s = result.*which;
-        std::printf("  %-31s %7d %5d %9.1f %9.1f %9.1f %10.2f %9.0f\n", result.name.c_str(),
-                    s.reports, s.lost, s.p50_us, s.p99_us, s.max_us, s.cpu_us_per_report,
-                    s.rate_per_s);
+        std::fprintf(out, "  %-31s %7d %5d %9.1f %9.1f %9.1f %10.2f %9.0f\n", result.name.c_str(),
+                     s.reports, s.lost, s.p50_us, s.p99_us, s.max_us, s.cpu_us_per_report,
+                     s.rate_per_s);
     }
 }
 
-void print_ratios(const std::vector<SideResult> &results) {
+void print_ratios(std::FILE *out, const std::vector<SideResult> &results) {
     const SideResult &hidapi = results[2];
     const SideResult &node = results[3];
-    std::printf("\nRatios library / hidapi (and time above the bare node, us: library, hidapi)\n");
+    std::fprintf(out,
+                 "\nRatios library / hidapi (and time above the bare node, us: library, hidapi)\n");
     for (size_t i = 0; i < 2; ++i) {
         const SideResult &library = results[i];
-        std::printf("  %s\n", library.name.c_str());
+        std::fprintf(out, "  %s\n", library.name.c_str());
         const struct {
             const char *name;
             Receipts::Summary SideResult::*which;
@@ -192,36 +195,38 @@ void print_ratios(const std::vector<SideResult> &results) {
             const Receipts::Summary &l = library.*run.which;
             const Receipts::Summary &h = hidapi.*run.which;
             const Receipts::Summary &n = node.*run.which;
-            std::printf(
-                "    %s p50 %.3f (%+.1f, %+.1f)  p99 %.3f  CPU/report %.3f (%+.2f, %+.2f)\n",
+            std::fprintf(
+                out, "    %s p50 %.3f (%+.1f, %+.1f)  p99 %.3f  CPU/report %.3f (%+.2f, %+.2f)\n",
                 run.name, ratio(l.p50_us, h.p50_us), l.p50_us - n.p50_us, h.p50_us - n.p50_us,
                 ratio(l.p99_us, h.p99_us), ratio(l.cpu_us_per_report, h.cpu_us_per_report),
                 l.cpu_us_per_report - n.cpu_us_per_report,
                 h.cpu_us_per_report - n.cpu_us_per_report);
         }
-        std::printf("    highest rate without loss %.3f\n",
-                    ratio(library.highest_rate, hidapi.highest_rate));
+        std::fprintf(out, "    highest rate without loss %.3f\n",
+                     ratio(library.highest_rate, hidapi.highest_rate));
     }
 }
 
-void print_rates(const std::vector<SideResult> &results, int reports) {
-    std::printf(
-        "\nHighest paced rate without loss over %d reports (the node holds 64 unread "
-        "reports)\n",
-        reports);
+void print_rates(std::FILE *out, const std::vector<SideResult> &results, int reports) {
+    std::fprintf(out,
+                 "\nHighest paced rate without loss over %d reports (the node holds 64 unread "
+                 "reports)\n",
+                 reports);
     for (const SideResult &result : results)
-        std::printf("  %-31s %9.0f reports/s\n", result.name.c_str(), result.highest_rate);
+        std::fprintf(out, "  %-31s %9.0f reports/s\n", result.name.c_str(), result.highest_rate);
 }
 
-void print_open_times(const OpenTimes &t, int repeats) {
-    std::printf("\nList and open, median of %d (ms)\n", repeats);
-    std::printf("  %-31s list %8.3f  open %8.3f\n", "library", t.library_list, t.library_open);
-    std::printf("    open = driver's open %.3f + start-up pause %.3f + attachment reads %.3f\n",
-                t.library_driver_open, t.library_startup_pause, t.library_attachment_reads);
-    std::printf("  %-31s list %8.3f  open %8.3f\n", "hidapi", t.hidapi_list, t.hidapi_open);
-    std::printf("  ratios library / hidapi: list %.2f, open %.2f, driver's open alone %.2f\n",
-                ratio(t.library_list, t.hidapi_list), ratio(t.library_open, t.hidapi_open),
-                ratio(t.library_driver_open, t.hidapi_open));
+void print_open_times(std::FILE *out, const OpenTimes &t, int repeats) {
+    std::fprintf(out, "\nList and open, median of %d (ms)\n", repeats);
+    std::fprintf(out, "  %-31s list %8.3f  open %8.3f\n", "library", t.library_list,
+                 t.library_open);
+    std::fprintf(out,
+                 "    open = driver's open %.3f + start-up pause %.3f + attachment reads %.3f\n",
+                 t.library_driver_open, t.library_startup_pause, t.library_attachment_reads);
+    std::fprintf(out, "  %-31s list %8.3f  open %8.3f\n", "hidapi", t.hidapi_list, t.hidapi_open);
+    std::fprintf(out, "  ratios library / hidapi: list %.2f, open %.2f, driver's open alone %.2f\n",
+                 ratio(t.library_list, t.hidapi_list), ratio(t.library_open, t.hidapi_open),
+                 ratio(t.library_driver_open, t.hidapi_open));
 }
 
 }  // namespace
@@ -232,6 +237,7 @@ int main(int argc, char **argv) {
     using namespace morvane::bench;
     Settings settings;
     std::string only;  // profiling aid: measure the one side whose name starts so
+    std::string save;  // a copy of the figures
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--short") == 0) {
             settings.rounds = 1;
@@ -241,10 +247,12 @@ int main(int argc, char **argv) {
             settings.warm_up = 20;
         } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
             only = argv[++i];
+        } else if (std::strcmp(argv[i], "--save") == 0 && i + 1 < argc) {
+            save = argv[++i];
         } else {
             std::fprintf(stderr,
                          "usage: simpad-run -- hidapi_side_by_side [--short] "
-                         "[--only library|hidapi|bare]\n");
+                         "[--only library|hidapi|bare] [--save FILE]\n");
             return 2;
         }
     }
@@ -271,18 +279,25 @@ int main(int argc, char **argv) {
     OpenTimes times;
     const bool ok =
         bench.measure(results) && measure_open_times(kNode, settings.open_repeats, times);
-    if (ok) {
-        std::printf(
-            "Input path on %s: report 1 (6 bytes) written into the node -> the "
-            "application has it; %d x %d reports per side and load\n",
-            kNode.c_str(), settings.rounds, settings.reports);
-        print_latency("At 1000 reports/s", results, &SideResult::paced);
-        print_latency("Flat out (the writer waits for room, nothing is dropped)", results,
+    const auto report = [&](std::FILE *out) {
+        std::fprintf(out,
+                     "Input path on %s: report 1 (6 bytes) written into the node -> the "
+                     "application has it; %d x %d reports per side and load\n",
+                     kNode.c_str(), settings.rounds, settings.reports);
+        print_latency(out, "At 1000 reports/s", results, &SideResult::paced);
+        print_latency(out, "Flat out (the writer waits for room, nothing is dropped)", results,
                       &SideResult::flat_out);
-        print_rates(results, settings.search_reports);
+        print_rates(out, results, settings.search_reports);
         if (only.empty()) {
-            print_ratios(results);
-            print_open_times(times, settings.open_repeats);
+            print_ratios(out, results);
+            print_open_times(out, times, settings.open_repeats);
+        }
+    };
+    if (ok) {
+        report(stdout);
+        if (std::FILE *file = save.empty() ? nullptr : std::fopen(save.c_str(), "w")) {
+            report(file);
+            std::fclose(file);
         }
     }
     hid_exit();
