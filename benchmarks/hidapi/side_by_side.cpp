@@ -51,12 +51,17 @@ struct SideResult {
 
 // Doubles the paced rate from 1000 a second until a report is lost, then
 // halves the gap between the last rate without loss and the first with.
+// A rate counts as lost only when three tries lost reports: a shared
+// machine can stall a reader for longer than 64 reports now and then.
 class RateSearch {
   public:
     bool done() const { return done_; }
     double next() const { return next_; }
     double highest() const { return good_; }
     void record(bool lost) {
+        if (lost && ++failed_tries_ < kTries)
+            return;  // the same rate again
+        failed_tries_ = 0;
         (lost ? bad_ : good_) = next_;
         if (bad_ == 0) {
             next_ *= 2;
@@ -69,10 +74,12 @@ class RateSearch {
     }
 
   private:
+    static constexpr int kTries = 3;
     double next_ = 1000;
     double good_ = 0;
     double bad_ = 0;
     int halvings_ = 0;
+    int failed_tries_ = 0;
     bool done_ = false;
 };
 
