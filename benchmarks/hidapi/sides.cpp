@@ -39,13 +39,20 @@ void library_callback(morvane_device *, morvane_input_report *report, uint8_t id
     note_received(uint32_t{report->coordinate.x} | uint32_t{report->coordinate.y} << 16);
 }
 
+// The pad opened through this library with the callback registered.
+bool open_for_input(LibraryPad &pad, const std::string &node) {
+    if (!pad.open(node))
+        return false;
+    morvane_register_input_callback(pad.device(), library_callback);
+    return true;
+}
+
 class LibraryReadUntilDone : public Side {
   public:
     const char *name() const override { return "library, read-until-done"; }
     bool start(const std::string &node) override {
-        if (!pad_.open(node))
+        if (!open_for_input(pad_, node))
             return false;
-        morvane_register_input_callback(pad_.device(), library_callback);
         morvane_device_read_until_done(pad_.device());
         return true;
     }
@@ -62,9 +69,8 @@ class LibraryReadLoop : public Side {
   public:
     const char *name() const override { return "library, morvane_device_read"; }
     bool start(const std::string &node) override {
-        if (!pad_.open(node))
+        if (!open_for_input(pad_, node))
             return false;
-        morvane_register_input_callback(pad_.device(), library_callback);
         stopping_ = false;
         thread_ = std::thread([this] {
             while (!stopping_.load() &&
