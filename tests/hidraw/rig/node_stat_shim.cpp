@@ -8,6 +8,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 namespace {
 
 using FstatFunction = int (*)(int, struct stat *);
+using VersionedFstatFunction = int (*)(int, int, struct stat *);
 
 // "$UMOCKDEV_DIR/dev/.node/<name>" links to "<major>:<minor>" for every node.
 bool simulated_device_number(int fd, dev_t &number) {
@@ -47,8 +49,18 @@ bool simulated_device_number(int fd, dev_t &number) {
     return true;
 }
 
-int stat_as_device(FstatFunction real, int fd, struct stat *buffer) {
-    const int result = real(fd, buffer);
+// The next definition of `name` after this library's, or null.
+template <typename Function>
+Function next(const char *name) {
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+int missing() {
+    errno = ENOSYS;
+    return -1;
+}
+
+int as_device(int result, int fd, struct stat *buffer) {
     dev_t number = 0;
     if (result == 0 && S_ISFIFO(buffer->st_mode) && simulated_device_number(fd, number)) {
         buffer->st_mode = (buffer->st_mode & ~S_IFMT) | S_IFCHR;
@@ -60,11 +72,26 @@ int stat_as_device(FstatFunction real, int fd, struct stat *buffer) {
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) int fstat(int fd, struct stat *buffer) {
-    static auto real = reinterpret_cast<FstatFunction>(dlsym(RTLD_NEXT, "fstat"));
-    return stat_as_device(real, fd, buffer);
+    static auto real = next<FstatFunction>("fstat");
+    return real == nullptr ? missing() : as_device(real(fd, buffer), fd, buffer);
 }
 
 extern "C" __attribute__((visibility("default"))) int fstat64(int fd, struct stat64 *buffer) {
-    static auto real = reinterpret_cast<FstatFunction>(dlsym(RTLD_NEXT, "fstat64"));
-    return stat_as_device(real, fd, reinterpret_cast<struct stat *>(buffer));
+    static auto real = next<FstatFunction>("fstat64");
+    auto *plain = reinterpret_cast<struct stat *>(buffer);
+    return real == nullptr ? missing() : as_device(real(fd, plain), fd, plain);
+}
+
+// The older entry points: ThreadSanitizer's fstat ends in them.
+extern "C" __attribute__((visibility("default"))) int __fxstat(int version, int fd,
+                                                               struct stat *buffer) {
+    static auto real = next<VersionedFstatFunction>("__fxstat");
+    return real == nullptr ? missing() : as_device(real(version, fd, buffer), fd, buffer);
+}
+
+extern "C" __attribute__((visibility("default"))) int __fxstat64(int version, int fd,
+                                                                 struct stat64 *buffer) {
+    static auto real = next<VersionedFstatFunction>("__fxstat64");
+    auto *plain = reinterpret_cast<struct stat *>(buffer);
+    return real == nullptr ? missing() : as_device(real(version, fd, plain), fd, plain);
 }
