@@ -4,8 +4,9 @@
 //
 // Builds a umockdev testbed with N simulated pads presented as hidraw nodes
 // (/dev/hidraw0 ...), then runs PROGRAM as a child under the umockdev
-// preload, so the library's real Linux driver finds and drives the pads
-// exactly as it would drive real ones. With --playback, the recorded input
+// preload, so the library's real Linux driver (or any other program that
+// uses hidraw) finds and drives the pads exactly as it would drive real
+// ones. The pads differ by their serial numbers (MVS-SIM-000042, -000043...). With --playback, the recorded input
 // reports of FILE are played into the first pad once the program has opened
 // it. With --save-display, what the first pad shows is saved as a PNG
 // picture when the program has ended. The exit status is the program's.
