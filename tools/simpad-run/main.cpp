@@ -6,10 +6,11 @@
 // (/dev/hidraw0 ...), then runs PROGRAM as a child under the umockdev
 // preload, so the library's real Linux driver (or any other program that
 // uses hidraw) finds and drives the pads exactly as it would drive real
-// ones. The pads differ by their serial numbers (MVS-SIM-000042, -000043...). With --playback, the recorded input
-// reports of FILE are played into the first pad once the program has opened
-// it. With --save-display, what the first pad shows is saved as a PNG
-// picture when the program has ended. The exit status is the program's.
+// ones. The pads differ by their serial numbers (MVS-SIM-000042, then
+// -000043 ...). With --playback, the recorded input reports of FILE are
+// played into the first pad once the program has opened it. With
+// --save-display, what the first pad shows is saved as a PNG picture when
+// the program has ended. The exit status is the program's.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
