@@ -12,11 +12,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/device_attachments.h"
-#include "core/device_open_flag.h"
-#include "display/region_table.h"
-#include "linux/node_session.h"
-#include "linux/real_driver.h"
+#include "device/device_attachments.h"
+#include "device/device_open_flag.h"
+#include "device/device_record.h"
+#include "device/region_table.h"
+#include "drivers/linux/node_session.h"
+#include "drivers/linux/real_driver.h"
 #include "morvane/morvane-input.h"
 
 namespace {
@@ -47,7 +48,7 @@ class OpenRecord {
     }
     ~OpenRecord() {
         morvane_close_device(&device_);
-        morvane::attachments::forget(&device_);
+        morvane::release_record(&device_);
     }
     morvane_device *get() { return &device_; }
     static uint64_t delivered;

@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/device_attachments.h"
-#include "core/device_open_flag.h"
-#include "display/region_table.h"
+#include "device/device_attachments.h"
+#include "device/device_open_flag.h"
+#include "device/region_table.h"
 #include "morvane/morvane-input.h"
 
 namespace {

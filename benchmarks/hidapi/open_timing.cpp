@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/sleep_hook.h"
+#include "base/sleep_hook.h"
 #include "library_pad.h"
 #include "receipts.h"
 

@@ -61,6 +61,129 @@ struct morvane_device {
     morvane_device_os_params parameters;
 };
 
+/* The driver contract.
+ *
+ * Every device operation reaches the pad through the `driver` member of its
+ * record. A driver keeps one static table; its address is the driver's
+ * identity in the registry. Members 15, 17, 18 and 19 stay empty in the
+ * static table and are filled by morvane_add_device_driver; all others are
+ * the driver's own. Codes are MORVANE_CODE_SUCCESS (1) or MORVANE_CODE_ERROR
+ * (0); "1" below means exactly 1 unless said otherwise. "No lock" means the
+ * caller holds none of the library's locks (lock order below).
+ *
+ *  1 driver_init      morvane_init, once per init, in registry order, on
+ *                     the application's thread; no lock. May block while
+ *                     it starts its threads and channels (REAL: udev
+ *                     monitor, milliseconds). Any non-zero result is
+ *                     success and sets `initialized`. A second init may
+ *                     start nothing new (REAL does so).
+ *  2 driver_destroy   morvane_destroy, only when `initialized`; no lock.
+ *                     Blocks until the driver's own threads have stopped
+ *                     (REAL: wakes and joins its hot-plug thread at once;
+ *                     detaches it when called on that thread). The result
+ *                     is not looked at. Open devices stay open.
+ *  3 open_device      morvane_open_device, for a record of this driver that
+ *                     is not open; no lock. May block on the open itself
+ *                     (REAL: open(2) and two descriptor requests). Only 1
+ *                     is success; on failure the driver leaves nothing
+ *                     open and sets the last-error text.
+ *  4 close_device     morvane_close_device after `open` was cleared, the
+ *                     read woken (extension below) and the attachments
+ *                     released, also from an input callback on the read
+ *                     thread and after a failed open; no lock (a Windows
+ *                     driver's destroy closes under the open-device lock,
+ *                     which is recursive). Blocks until no other thread
+ *                     uses the device's channel any more, which the
+ *                     wake-up makes short (REAL: the woken poll returns at
+ *                     once). Its code is handed to the caller.
+ *  5 list_devices     morvane_list_devices, for initialised drivers, with
+ *                     the table itself; no lock. May block on enumeration.
+ *                     Builds a chain of zero-filled records (path,
+ *                     product_id, vendor_id, model, manufacturer, driver =
+ *                     this table); the chain counts only with 1 and a
+ *                     non-null head. The records belong to the caller.
+ *  6 device_read      morvane_device_read: the application's thread or the
+ *                     read-until-done thread; no lock. Blocks for at most
+ *                     one read wait (REAL: one second, ended at once by
+ *                     wake_blocked_read). Hands each report that arrives to
+ *                     input_report on the calling thread, holding nothing
+ *                     that close_device waits for, since a callback may
+ *                     close or free the device. 1 after the wait, with or
+ *                     without a report; 0 when the record is not open or
+ *                     the read failed (the driver then closed the device
+ *                     with morvane_close_device). A read woken by
+ *                     wake_blocked_read closes the device when it is still
+ *                     open (an unplug).
+ *  7 set_output_report  through morvane_hid_set_output_report, only for an
+ *  8 set_feature_report open record, from any thread, also while another
+ *  9 get_feature_report thread reads; no lock. Blocks for one request to
+ *                     the pad. Byte 0 of the buffer is the report id; the
+ *                     buffer and its length are the caller's. Only 1 is
+ *                     success; the driver sets the last-error text.
+ * 10 get_name         any thread, any time; no lock; never blocks. A static
+ *                     text ("REAL", or a driver module's own).
+ * 11 thread_running   never called by the library; drivers ask each other.
+ *                     Whether the driver's own thread is meant to run.
+ * 12 wait_thread      never called by the library; blocks until the
+ *                     driver's own thread has ended.
+ * 13 initialized      data: written by morvane_init only (1 when
+ *                     driver_init succeeded); listing skips drivers without
+ *                     it.
+ * 14 shutdown         morvane_destroy, for every registered driver,
+ *                     initialised or not, after every driver_destroy; no
+ *                     lock; must not block. The last call before the
+ *                     library forgets the table.
+ * 15 get_hotplug_callbacks  filled by the library: the library-wide
+ *                     hot-plug callback list, which morvane_init makes and
+ *                     morvane_destroy frees after every driver_destroy.
+ * 16 free_device      morvane_free_device_list, after the record's
+ *                     read-until-done thread ended, the record was closed
+ *                     (when open), taken off the open-device list and the
+ *                     library's part released; no lock; never from a
+ *                     reader of the record on another thread. Frees what
+ *                     the driver allocated (path, model, manufacturer,
+ *                     driver_defined, the record itself) and calls the
+ *                     library's release_record (device/device_record.h)
+ *                     for the rest: the region tables, the identifier, the
+ *                     callback list, the read thread, the private record
+ *                     and any driver state kept in it. Calling that twice
+ *                     is harmless. Returns 1.
+ * 17 report_error     filled by the library: sets the last-error text; any
+ *                     thread; takes no lock.
+ * 18 debug            filled by the library: writes a log record; any
+ *                     thread; takes only the debug module's own locks.
+ * 19 input_report     filled by the library: parses one raw input report
+ *                     and calls the record's input callbacks on the calling
+ *                     thread, from a snapshot of the list; returns when
+ *                     they have. The bytes stay the driver's.
+ *
+ * Beyond the table, a driver may register a DriverExtension
+ * (device/driver_extension.h): wake_blocked_read, called by
+ * morvane_device_notify_close (from close and, under the open-device lock,
+ * from morvane_handle_device_unplug); it must not block.
+ *
+ * Who frees what: the driver allocates and frees the record, its texts and
+ * driver_defined. The library allocates and frees `uuid`, `regions` (and
+ * every table it replaced while the device was open), `input_callbacks`,
+ * the read-until-done thread and the private record; open attaches them,
+ * close (or a failed open) releases them, release_record releases what is
+ * left when the record is freed.
+ *
+ * Lock order of the library, outer first; a lock is only ever taken while
+ * holding locks above it:
+ *   1. the open-device lock (recursive; morvane_lock_open_devices)
+ *   2. the attachment lock (the callback lists, the button view and the
+ *      delivery slots; never held while a callback or a driver runs)
+ *   3. the region-table lock (replacement of `regions`)
+ *   4. the read-loop lock (the read-until-done threads of all records)
+ *   5. the private-record table lock, the hot-plug list lock and the
+ *      driver-extension lock (nothing is called while one is held)
+ *   6. the debug module's locks (any of the above may be held while a
+ *      line is logged; logging takes no other lock)
+ * A driver's own locks (REAL: the node session, start and stop) are never
+ * held while it calls into the library other than report_error and debug.
+ */
+
 typedef morvane_error_code (*morvane_driver_init_func)(void);
 typedef morvane_error_code (*morvane_driver_destroy_func)(struct morvane_device_driver *driver);
 typedef morvane_error_code (*morvane_open_device_func)(morvane_device *device);

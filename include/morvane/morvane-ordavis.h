@@ -19,5 +19,6 @@
 #include "morvane-presets.h"
 #include "morvane-regions.h"
 #include "morvane-status.h"
+#include "morvane-trace.h"
 
 #endif

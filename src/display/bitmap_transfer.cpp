@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <span>
 
-#include "core/log.h"
+#include "base/log.h"
 #include "display/chunk_tiling.h"
 #include "display/pixel_packing.h"
 #include "morvane/morvane-display.h"

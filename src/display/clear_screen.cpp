@@ -1,9 +1,9 @@
 // Clearing the display: make the active screen active again or, on a pad
 // without screens, show and hide a full-screen container in the last
 // legacy region slot (it paints the display with its background).
-#include "core/log.h"
+#include "base/log.h"
+#include "device/region_table.h"
 #include "display/presets.h"
-#include "display/region_table.h"
 #include "morvane/morvane-content.h"
 #include "morvane/morvane-presets.h"
 #include "morvane/morvane-regions.h"

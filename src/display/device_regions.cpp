@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <memory>
 
-#include "core/feature_access.h"
-#include "core/log.h"
-#include "core/report_family.h"
-#include "display/region_table.h"
+#include "base/log.h"
+#include "device/feature_access.h"
+#include "device/region_table.h"
 #include "morvane/morvane-status.h"
+#include "reports/report_family.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/report_layout.h"
 #include "display/device_regions.h"
+#include "reports/report_layout.h"
 
 namespace morvane::content {
 

@@ -1,24 +1,17 @@
 // What the display shows (report 101) and chunks of pixels (report 103).
 #include <cstring>
 
-#include "core/log.h"
-#include "core/report_family.h"
+#include "base/log.h"
 #include "morvane/morvane-display.h"
 #include "morvane/morvane-status.h"
+#include "reports/report_catalog.h"
+#include "reports/report_family.h"
 
 namespace morvane::display {
 
 namespace {
 
 constexpr int kDisplayInterlockPolls = 100;
-
-using Content = morvane_hid_feature_display_content;
-constexpr report::Field kContentFields[] = {
-    {"report_id", MORVANE_MEMBER(Content, report_id), report::u8_at(0), report::Print::HHU},
-    {"content", MORVANE_MEMBER(Content, content), report::u8_at(1), report::Print::HHU},
-};
-// Write only: the report has no printer.
-constexpr report::Layout kContent{101, 2, nullptr, 0, kContentFields};
 
 constexpr uint8_t kChunkId = 103;
 constexpr size_t kChunkLength = 2049;
@@ -55,7 +48,7 @@ morvane_error_code morvane_set_display_content(morvane_device *device,
     MORVANE_FUNCTION_SCOPE();
     if (!wait_for_interlock(device, display::kDisplayInterlockPolls, INTERLOCK_DISPLAY))
         return MORVANE_CODE_ERROR;
-    return report::set_record(device, display::kContent, content);
+    return report::set_record(device, morvane::layouts::display_content, content);
 }
 
 morvane_error_code morvane_set_display_chunk(morvane_device *device,

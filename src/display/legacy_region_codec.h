@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <span>
 
-#include "core/report_layout.h"
+#include "reports/report_layout.h"
 #include "morvane/morvane-regions.h"
 
 namespace morvane::regions {

@@ -1,7 +1,7 @@
 // The printer of a legacy region table.
 #include <cstdio>
 
-#include "core/log.h"
+#include "base/log.h"
 #include "display/region_print.h"
 #include "morvane/morvane-regions.h"
 

@@ -3,14 +3,14 @@
 #include <array>
 #include <memory>
 
-#include "core/feature_access.h"
-#include "core/log.h"
-#include "core/report_layout.h"
+#include "base/log.h"
+#include "device/feature_access.h"
+#include "device/region_table.h"
 #include "display/legacy_region_codec.h"
-#include "display/region_table.h"
 #include "morvane/morvane-device.h"
 #include "morvane/morvane-regions.h"
 #include "morvane/morvane-status.h"
+#include "reports/report_layout.h"
 
 namespace {
 

@@ -2,10 +2,11 @@
 // pixels from there (report 105).
 #include <algorithm>
 
-#include "core/feature_access.h"
-#include "core/log.h"
-#include "core/report_family.h"
+#include "base/log.h"
+#include "device/feature_access.h"
 #include "morvane/morvane-display.h"
+#include "reports/report_catalog.h"
+#include "reports/report_family.h"
 
 namespace morvane::display {
 
@@ -17,15 +18,6 @@ constexpr size_t kPositionLength = 5;
 constexpr unsigned kPositionLimit = 256;
 
 using Pixels = morvane_hid_feature_pixel_values;
-constexpr report::Field kPixelHeaderFields[] = {
-    {"report_id", MORVANE_MEMBER(Pixels, report_id), report::u8_at(0), report::Print::HHU},
-    {"start_x", MORVANE_MEMBER(Pixels, start_x), report::le16_at(1), report::Print::HU},
-    {"start_y", MORVANE_MEMBER(Pixels, start_y), report::le16_at(3), report::Print::HU},
-    {"number_of_pixels", MORVANE_MEMBER(Pixels, number_of_pixels), report::le16_at(5),
-     report::Print::HU},
-};
-// Read only, no printer; the pixels after the header are decoded below.
-constexpr report::Layout kPixelValues{105, 1031, nullptr, 0, kPixelHeaderFields};
 constexpr size_t kFirstPixel = 7;
 constexpr size_t kBytesPerPixel = 4;
 constexpr size_t kMaxPixels = 256;
@@ -42,7 +34,7 @@ bool send_position(morvane_device *device, uint16_t x, uint16_t y) {
 }
 
 void decode_pixels(const report::Buffer &buffer, Pixels &pixels) {
-    report::decode(kPixelValues.fields, buffer.data(), &pixels);
+    report::decode(morvane::layouts::pixel_values.fields, buffer.data(), &pixels);
     pixels.report_id = buffer[0];
     const size_t count = std::min<size_t>(pixels.number_of_pixels, kMaxPixels);
     for (size_t i = 0; i < kMaxPixels; ++i) {
@@ -83,7 +75,7 @@ morvane_error_code morvane_get_pixels(morvane_device *device,
         return MORVANE_CODE_ERROR;
     }
     report::Buffer buffer;
-    if (!report::read_buffer(device, display::kPixelValues, buffer)) {
+    if (!report::read_buffer(device, morvane::layouts::pixel_values, buffer)) {
         display::log_unable_to_get();
         return MORVANE_CODE_ERROR;
     }

@@ -1,5 +1,5 @@
 // The ordavis and brisquel presets: one sequence, two sets of constants.
-#include "core/log.h"
+#include "base/log.h"
 #include "display/presets.h"
 #include "morvane/morvane-config.h"
 #include "morvane/morvane-content.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "core/log.h"
+#include "base/log.h"
 #include "display/presets.h"
 #include "morvane/morvane-content.h"
 #include "morvane/morvane-presets.h"

@@ -1,7 +1,7 @@
 // Adding a region to a screen record in memory.
 #include <algorithm>
 
-#include "core/log.h"
+#include "base/log.h"
 #include "morvane/morvane-content.h"
 
 namespace {

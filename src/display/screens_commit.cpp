@@ -1,9 +1,9 @@
 // Saving, discarding or resetting the pad's pending screen and region
 // changes (report 172).
-#include "core/log.h"
-#include "core/report_family.h"
+#include "base/log.h"
 #include "morvane/morvane-content.h"
 #include "morvane/morvane-status.h"
+#include "reports/report_family.h"
 
 namespace {
 

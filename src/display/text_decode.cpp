@@ -7,7 +7,7 @@
 #include <new>
 #include <vector>
 
-#include "core/log.h"
+#include "base/log.h"
 #include "morvane/morvane-display.h"
 
 namespace morvane::display {

@@ -4,7 +4,7 @@
 #include <new>
 #include <vector>
 
-#include "core/log.h"
+#include "base/log.h"
 #include "display/text_decode.h"
 #include "morvane/morvane-display.h"
 #include "morvane/morvane-fonts.h"

@@ -1,7 +1,7 @@
 // Size of a text in the device's font.
 #include <cstring>
 
-#include "core/log.h"
+#include "base/log.h"
 #include "display/text_decode.h"
 #include "morvane/morvane-display.h"
 #include "morvane/morvane-fonts.h"

@@ -10,7 +10,7 @@
 #include "morvane/morvane-calibration.h"
 #include "morvane/morvane-status.h"
 #include "sim/sim_calibration.h"
-#include "sim/sim_fixture.h"
+#include "support/sim_fixture.h"
 
 namespace {
 

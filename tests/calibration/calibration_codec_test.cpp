@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/calibration_layouts.h"
-#include "core/report_family.h"
 #include "morvane/morvane-calibration.h"
+#include "reports/report_catalog.h"
+#include "reports/report_family.h"
 #include "support/layout_codec.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "config/raw_enum.h"
+#include "support/byte_helpers.h"
 
 #include "morvane/morvane-calibration.h"
 
@@ -65,7 +65,7 @@ TEST(CalibrationPrinters, TouchParametersPrintsSignedMembersSigned) {
 
 TEST(CalibrationPrinters, CalibrateStatePrintsTheLowByteOfThePoint) {
     morvane_hid_feature_calibrate r{130, 1, MORVANE_CALIBRATION_POINT_CENTER};
-    morvane::testing_support::store_raw(r.point, 0x104);
+    morvane::test_support::store_raw(r.point, 0x104);
     EXPECT_EQ(printed([&] { morvane_print_calibrate_state(&r); }),
               "morvane_hid_feature_calibrate structure:\n"
               "               report_id = 130\n"

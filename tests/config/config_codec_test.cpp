@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "config/raw_enum.h"
+#include "support/byte_helpers.h"
 
-#include "core/config_layouts.h"
-#include "core/report_family.h"
 #include "morvane/morvane-config.h"
+#include "reports/report_catalog.h"
+#include "reports/report_family.h"
 #include "support/layout_codec.h"
 
 namespace {
@@ -67,7 +67,7 @@ TEST(OutputConfigurationLayout, WritesLow32BitsWholeCompressionByteAndFlagByte12
     r.report_id = 0;  // ignored: the command's own id goes out
     r.output_report = 0x123456789ABCDEF0UL;
     r.output_mode = TRANSMIT_ON_CONFIRM;
-    testing_support::store_raw(r.compression, 7);
+    test_support::store_raw(r.compression, 7);
     r.packets_per_second = 0x0102;
     r.save_as_default = 5;
     r.load_factory_settings = 200;
@@ -110,7 +110,7 @@ TEST(OperatingModesLayout, LeavesReservedZeroAsItIsNotOnTheWire) {
 TEST(PowerStateLayout, WritesTheLowByteOfTheStateUnderItsOwnId) {
     morvane_hid_feature_power_state r{};
     r.report_id = 99;
-    testing_support::store_raw(r.power_state, 0x102);
+    test_support::store_raw(r.power_state, 0x102);
     EXPECT_EQ(encoded(layouts::power_state, r), (std::vector<uint8_t>{21, 2}));
 }
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "config/raw_enum.h"
+#include "support/byte_helpers.h"
 
 #include "morvane/morvane-config.h"
 
@@ -19,7 +19,7 @@ std::string printed(const std::function<void()> &print) {
 
 TEST(ConfigPrinters, PowerStatePrintsTheLowByteOfTheState) {
     morvane_hid_feature_power_state r{21, MORVANE_ASIC_POWER_STATE_NORMAL};
-    morvane::testing_support::store_raw(r.power_state, 0x102);
+    morvane::test_support::store_raw(r.power_state, 0x102);
     EXPECT_EQ(printed([&] { morvane_print_power_state(&r); }),
               "morvane_hid_feature_power_state structure:\n"
               "         report_id = 21\n"
@@ -138,8 +138,8 @@ TEST(ConfigPrinters, OutputConfigurationMixesWidthsAndNamesTheModes) {
 TEST(ConfigPrinters, OutputConfigurationNamesUnknownValues) {
     morvane_hid_feature_output_parameters r{
         91, ULONG_MAX, REAL_TIME, MORVANE_OUTPUT_UNCOMPRESSED_LORES, 0, 0, 1};
-    morvane::testing_support::store_raw(r.output_mode, 7);
-    morvane::testing_support::store_raw(r.compression, 9);
+    morvane::test_support::store_raw(r.output_mode, 7);
+    morvane::test_support::store_raw(r.compression, 9);
     EXPECT_EQ(printed([&] { morvane_print_output_configuration(&r); }),
               "morvane_hid_feature_output_parameters:\n"
               "               report_id = 91\n"

@@ -10,11 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "config/record_compare.h"
-#include "core/calibration_layouts.h"
-#include "core/config_layouts.h"
 #include "morvane/morvane-calibration.h"
 #include "morvane/morvane-config.h"
-#include "sim/sim_fixture.h"
+#include "reports/report_catalog.h"
+#include "support/sim_fixture.h"
 
 namespace {
 
@@ -36,10 +35,9 @@ template <class Record>
 FailedRead failed_read(std::string name, const report::Layout &layout,
                        Record (*get)(morvane_device *), bool logs_unable) {
     return FailedRead{std::move(name), layout.report_id,
-                      [&layout, get](morvane_device *device) {
+                      [get](morvane_device *device) {
                           const Record record = get(device);
-                          const Record zero{};
-                          testing_support::expect_same_fields(layout, &record, &zero);
+                          testing_support::expect_zero_record(record);
                       },
                       logs_unable};
 }
@@ -48,12 +46,11 @@ template <class Record>
 FailedRead failed_ref(std::string name, const report::Layout &layout,
                       void (*get)(morvane_device *, Record *), bool logs_unable) {
     return FailedRead{std::move(name), layout.report_id,
-                      [&layout, get](morvane_device *device) {
+                      [get](morvane_device *device) {
                           Record record;
                           std::memset(&record, 0xA5, sizeof record);
                           get(device, &record);
-                          const Record zero{};
-                          testing_support::expect_same_fields(layout, &record, &zero);
+                          testing_support::expect_zero_record(record);
                       },
                       logs_unable};
 }

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "display/region_table.h"
-#include "sim/sim_fixture.h"
+#include "device/region_table.h"
+#include "support/sim_fixture.h"
 
 namespace morvane::content::testing {
 

@@ -20,7 +20,11 @@ using morvane::sim::ContentLayer;
 using morvane::sim::Direction;
 using morvane::sim::RegionLayer;
 
-class DeviceRegions : public ContentFixture {};
+// Writes on a record without a legacy region table are part of this suite.
+class DeviceRegions : public ContentFixture {
+  protected:
+    bool open_without_region_table() const override { return true; }
+};
 
 morvane_hid_feature_region sign_button(uint8_t index, const char *caption) {
     morvane_hid_feature_region region;

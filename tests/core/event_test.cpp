@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <thread>
 
 #include "morvane/morvane-event.h"
@@ -68,10 +69,36 @@ TEST(Mutex, IsRecursive) {
     morvane_mutex_destroy(&mutex);
 }
 
+bool is_null_handle(const morvane_thread &thread) {
+    const morvane_thread none{};
+    return std::memcmp(&thread.thread, &none.thread, sizeof none.thread) == 0;
+}
+
 TEST(Thread, JoiningANullHandleReturnsAtOnce) {
     morvane_thread thread{};
     morvane_thread_join(&thread);
-    SUCCEED();
+    EXPECT_TRUE(is_null_handle(thread));
+}
+
+// A joined thread's handle is cleared, so joining it again is the harmless
+// join of a null handle, not a second join of a finished thread.
+TEST(Thread, AJoinedHandleIsClearedAndASecondJoinReturns) {
+    static std::atomic<int> runs{0};
+    runs = 0;
+    morvane_thread thread{};
+    morvane_thread_init(
+        &thread,
+        [](void *) -> void * {
+            ++runs;
+            return nullptr;
+        },
+        nullptr);
+    ASSERT_FALSE(is_null_handle(thread));
+    morvane_thread_join(&thread);
+    EXPECT_EQ(runs.load(), 1);
+    EXPECT_TRUE(is_null_handle(thread));
+    morvane_thread_join(&thread);
+    EXPECT_TRUE(is_null_handle(thread));
 }
 
 TEST(Ticks, AreTheLowBitsOfWallClockMilliseconds) {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <ostream>
 
-#include "core/byte_order.h"
+#include "base/byte_order.h"
 
 namespace morvane {
 namespace {

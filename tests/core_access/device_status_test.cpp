@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "morvane/morvane-status.h"
-#include "sim/sim_fixture.h"
+#include "support/sim_fixture.h"
 
 namespace morvane::sim {
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/feature_access.h"
-#include "core/report_family.h"
-#include "sim/sim_fixture.h"
+#include "device/feature_access.h"
+#include "reports/report_family.h"
+#include "support/sim_fixture.h"
 
 namespace morvane::sim {
 namespace {

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "core/report_layout.h"
+#include "reports/report_layout.h"
 
 namespace morvane::report {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/debug_distribution.h"
+#include "debug/debug_distribution.h"
 #include "debug/debug_test_support.h"
 #include "morvane/morvane-debug.h"
 #include "morvane/morvane-list.h"

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/log.h"
+#include "base/log.h"
 #include "debug/debug_test_support.h"
 #include "morvane/morvane-debug.h"
 
@@ -88,11 +88,11 @@ TEST_F(DebugFileTest, StartWritesKernelLineThenFingerprint) {
     EXPECT_EQ(records[0].message,
               std::string("Linux kernel version is ") + name.release + " - " + name.version);
     EXPECT_EQ(records[0].function, "morvane_debug_get_native_architecture");
-    EXPECT_EQ(records[0].file, "src/core/debug_fingerprint.cpp");
+    EXPECT_EQ(records[0].file, "src/debug/debug_fingerprint.cpp");
 
     EXPECT_EQ(records[1].level, "INFO");
     EXPECT_EQ(records[1].function, "morvane_debug_print_fingerprint");
-    EXPECT_EQ(records[1].file, "src/core/debug_fingerprint.cpp");
+    EXPECT_EQ(records[1].file, "src/debug/debug_fingerprint.cpp");
     EXPECT_EQ(records[1].message,
               "Process starting, proccess name: '" + program_path() +
                   "', process architecture: " + (sizeof(void *) == 8 ? "x64" : "x32") +

@@ -8,7 +8,7 @@
 #include "morvane/morvane-display.h"
 #include "morvane/morvane-fonts.h"
 #include "sim/sim_display.h"
-#include "sim/sim_fixture.h"
+#include "support/sim_fixture.h"
 
 namespace morvane::display_test {
 

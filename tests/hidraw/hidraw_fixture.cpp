@@ -2,8 +2,8 @@
 
 #include <thread>
 
-#include "linux/real_driver.h"
-#include "sim/sim_fixture.h"
+#include "drivers/linux/real_driver.h"
+#include "support/sim_fixture.h"
 
 namespace morvane::hidraw {
 

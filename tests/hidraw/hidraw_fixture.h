@@ -15,7 +15,7 @@
 #include "hidraw/rig/hidraw_testbed.h"
 #include "morvane/morvane-device.h"
 #include "morvane/morvane-input.h"
-#include "sim/sim_log_capture.h"
+#include "support/sim_log_capture.h"
 
 namespace morvane::hidraw {
 

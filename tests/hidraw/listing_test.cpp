@@ -11,7 +11,7 @@
 #include "build_config.h"
 #include "hidraw/hidraw_fixture.h"
 #include "hidraw/udev_counting.h"
-#include "linux/real_driver.h"
+#include "drivers/linux/real_driver.h"
 
 namespace morvane::hidraw {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "linux/real_driver.h"
+#include "drivers/linux/real_driver.h"
 #include "morvane/morvane-device.h"
 
 namespace {

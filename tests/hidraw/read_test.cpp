@@ -10,7 +10,7 @@
 #include <gmock/gmock.h>
 
 #include "hidraw/hidraw_fixture.h"
-#include "linux/real_driver.h"
+#include "drivers/linux/real_driver.h"
 #include "sim/sim_legacy_regions.h"
 
 namespace morvane::hidraw {

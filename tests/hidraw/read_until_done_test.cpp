@@ -6,10 +6,10 @@
 
 #include <gmock/gmock.h>
 
-#include "core/device_open_flag.h"
+#include "device/device_open_flag.h"
 #include "hidraw/hidraw_fixture.h"
 #include "hidraw/udev_counting.h"
-#include "linux/real_driver.h"
+#include "drivers/linux/real_driver.h"
 #include "sim/sim_legacy_regions.h"
 
 namespace morvane::hidraw {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "morvane/morvane-identity.h"
-#include "sim/sim_fixture.h"
+#include "support/sim_fixture.h"
 #include "sim/sim_identity.h"
 
 namespace {

@@ -3,14 +3,14 @@
 
 #include <cstring>
 
-#include "core/identity_layouts.h"
-#include "core/report_layout.h"
+#include "reports/report_catalog.h"
+#include "reports/report_layout.h"
 #include "morvane/morvane-identity.h"
 
 namespace {
 
 using morvane::report::decode;
-namespace identity = morvane::identity;
+namespace layouts = morvane::layouts;
 
 TEST(IdentityCodec, LayoutsCarryTheReportIdsAndLengths) {
     struct Case {
@@ -19,13 +19,13 @@ TEST(IdentityCodec, LayoutsCarryTheReportIdsAndLengths) {
         uint16_t length;
     };
     const Case cases[] = {
-        {identity::display_info_layout(), 100, 10},
-        {identity::capabilities_layout(), 11, 65},
-        {identity::version_layout(), 22, 9},
-        {identity::coordinate_range_layout(), 23, 9},
-        {identity::contact_count_maximum_layout(), 16, 2},
-        {identity::serial_number_layout(), 27, 35},
-        {identity::error_correction_table_layout(), 26, 2049},
+        {layouts::display_info, 100, 10},
+        {layouts::capabilities, 11, 65},
+        {layouts::version, 22, 9},
+        {layouts::coordinate_range, 23, 9},
+        {layouts::contact_count_maximum, 16, 2},
+        {layouts::serial_number, 27, 35},
+        {layouts::error_correction_table, 26, 2049},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(c.layout.report_id, c.id);
@@ -36,7 +36,7 @@ TEST(IdentityCodec, LayoutsCarryTheReportIdsAndLengths) {
 TEST(IdentityCodec, DisplayInfoIsLittleEndian) {
     const uint8_t wire[10] = {100, 0x20, 0x03, 0xE0, 0x01, 24, 53, 20, 7, 32};
     morvane_hid_feature_display_info info{};
-    decode(identity::display_info_layout().fields, wire, &info);
+    decode(layouts::display_info.fields, wire, &info);
     EXPECT_EQ(info.report_id, 100);
     EXPECT_EQ(info.width, 800);
     EXPECT_EQ(info.height, 480);
@@ -53,7 +53,7 @@ TEST(IdentityCodec, CapabilitiesPlaceEveryMember) {
     wire[5] = 2;     // display_id
     wire[41] = 131;  // mag_reader_id
     morvane_hid_capabilities caps{};
-    decode(identity::capabilities_layout().fields, wire, &caps);
+    decode(layouts::capabilities.fields, wire, &caps);
     EXPECT_EQ(caps.supported_reports, 0x0201);
     EXPECT_EQ(caps.coordinate_modes, 3);
     EXPECT_EQ(caps.reserved1, 4);
@@ -102,7 +102,7 @@ TEST(IdentityCodec, CapabilitiesReserved10IsSignExtended) {
         wire[47] = c.low;
         wire[48] = c.high;
         morvane_hid_capabilities caps{};
-        decode(identity::capabilities_layout().fields, wire, &caps);
+        decode(layouts::capabilities.fields, wire, &caps);
         EXPECT_EQ(caps.reserved_10, c.expected);
     }
 }
@@ -110,7 +110,7 @@ TEST(IdentityCodec, CapabilitiesReserved10IsSignExtended) {
 TEST(IdentityCodec, VersionTriplesAndSignature) {
     const uint8_t wire[9] = {22, 1, 4, 2, 2, 3, 87, 0x10, 0x5a};
     morvane_hid_feature_version version{};
-    decode(identity::version_layout().fields, wire, &version);
+    decode(layouts::version.fields, wire, &version);
     EXPECT_EQ(version.kernel_version[0], 1);
     EXPECT_EQ(version.kernel_version[1], 4);
     EXPECT_EQ(version.kernel_version[2], 2);
@@ -123,7 +123,7 @@ TEST(IdentityCodec, VersionTriplesAndSignature) {
 TEST(IdentityCodec, CoordinateRangeAndContactCount) {
     const uint8_t range_wire[9] = {23, 0x01, 0x00, 0xFF, 0xFF, 0x02, 0x00, 0x7F, 0x13};
     morvane_hid_feature_coordinate_range range{};
-    decode(identity::coordinate_range_layout().fields, range_wire, &range);
+    decode(layouts::coordinate_range.fields, range_wire, &range);
     EXPECT_EQ(range.x_min, 1);
     EXPECT_EQ(range.x_max, 65535);
     EXPECT_EQ(range.y_min, 2);
@@ -131,7 +131,7 @@ TEST(IdentityCodec, CoordinateRangeAndContactCount) {
 
     const uint8_t count_wire[2] = {16, 5};
     morvane_hid_feature_contact_count_maximum count{};
-    decode(identity::contact_count_maximum_layout().fields, count_wire, &count);
+    decode(layouts::contact_count_maximum.fields, count_wire, &count);
     EXPECT_EQ(count.contact_count_max, 5);
 }
 
@@ -143,7 +143,7 @@ TEST(IdentityCodec, SerialAndTableFieldsStayInsideTheirMembers) {
     wire[33] = 0xA5;
     wire[34] = 0x5A;
     morvane_hid_feature_serial_number serial{};
-    decode(identity::serial_number_layout().fields, wire, &serial);
+    decode(layouts::serial_number.fields, wire, &serial);
     EXPECT_EQ(serial.write_key_1, 0);
     EXPECT_EQ(serial.write_key_2, 0);
     EXPECT_EQ(serial.serial_number[31], 'S');

@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "morvane/morvane-identity.h"
-#include "sim/sim_fixture.h"
 #include "sim/sim_identity.h"
+#include "support/sim_fixture.h"
 
 namespace {
 
@@ -26,6 +27,69 @@ class IdentityReports : public morvane::sim::SimFixture {
     }
 };
 
+// Both forms of every identity getter: the by-value record and the one
+// written through the pointer are the same bytes, each read once with the
+// report's full length.
+struct BothForms {
+    const char *name;
+    uint8_t id;
+    size_t length;
+    // Reads the record both ways; true when the bytes are equal.
+    bool (*same)(morvane_device *device);
+};
+
+template <class Record, Record (*get)(morvane_device *),
+          void (*get_ref)(morvane_device *, Record *)>
+bool same_both_ways(morvane_device *device) {
+    const Record by_value = get(device);
+    Record by_ref;
+    std::memset(&by_ref, 0xA5, sizeof by_ref);
+    get_ref(device, &by_ref);
+    return std::memcmp(&by_ref, &by_value, sizeof by_value) == 0;
+}
+
+void PrintTo(const BothForms &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class IdentityBothForms : public IdentityReports,
+                          public ::testing::WithParamInterface<BothForms> {};
+
+TEST_P(IdentityBothForms, ByValueAndByPointerGiveTheSameRecord) {
+    const BothForms &c = GetParam();
+    EXPECT_TRUE(c.same(device));
+    EXPECT_EQ(pad->count(Direction::Get, c.id), 2u);
+    EXPECT_EQ(pad->last(Direction::Get, c.id)->length, c.length);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Getters, IdentityBothForms,
+    ::testing::Values(
+        BothForms{"DisplayInfo", 100, 10,
+                  same_both_ways<morvane_hid_feature_display_info, morvane_get_display_info,
+                                 morvane_get_display_info_ref>},
+        BothForms{"Capabilities", 11, 65,
+                  same_both_ways<morvane_hid_capabilities, morvane_get_capabilities,
+                                 morvane_get_capabilities_ref>},
+        BothForms{"Version", 22, 9,
+                  same_both_ways<morvane_hid_feature_version, morvane_get_version,
+                                 morvane_get_version_ref>},
+        BothForms{"CoordinateRange", 23, 9,
+                  same_both_ways<morvane_hid_feature_coordinate_range, morvane_get_coordinate_range,
+                                 morvane_get_coordinate_range_ref>},
+        BothForms{"ContactCountMaximum", 16, 2,
+                  same_both_ways<morvane_hid_feature_contact_count_maximum,
+                                 morvane_get_contact_count_maximum,
+                                 morvane_get_contact_count_maximum_ref>},
+        BothForms{"SerialNumber", 27, 35,
+                  same_both_ways<morvane_hid_feature_serial_number, morvane_get_serial_number,
+                                 morvane_get_serial_number_ref>},
+        BothForms{"ErrorCorrectionTable", 26, 2049,
+                  same_both_ways<morvane_hid_feature_error_correction_table,
+                                 morvane_get_error_correction_table,
+                                 morvane_get_error_correction_table_ref>}),
+    [](const ::testing::TestParamInfo<BothForms> &info) { return info.param.name; });
+
 TEST_F(IdentityReports, DisplayInfoFollowsThePad) {
     morvane_hid_feature_display_info info = morvane_get_display_info(device);
     EXPECT_EQ(info.report_id, 100);
@@ -36,12 +100,7 @@ TEST_F(IdentityReports, DisplayInfoFollowsThePad) {
     EXPECT_EQ(info.text_height, 8);
     EXPECT_EQ(info.region_count, 3);
     EXPECT_EQ(info.max_caption_length, 20);
-
-    morvane_hid_feature_display_info by_ref{};
-    morvane_get_display_info_ref(device, &by_ref);
-    EXPECT_EQ(std::memcmp(&by_ref, &info, sizeof info), 0);
-    EXPECT_EQ(gets(), (std::vector<uint8_t>{100, 100}));
-    EXPECT_EQ(pad->last(Direction::Get, 100)->length, 10u);
+    EXPECT_EQ(gets(), (std::vector<uint8_t>{100}));
 }
 
 TEST_F(IdentityReports, CapabilitiesFollowThePad) {
@@ -58,11 +117,6 @@ TEST_F(IdentityReports, CapabilitiesFollowThePad) {
     EXPECT_EQ(caps.calibration_ymax, 1279);
     EXPECT_EQ(caps.mag_reader_id, MORVANE_CARDREADER_NONE);
     EXPECT_EQ(caps.supports_screens_resources, 1);
-
-    morvane_hid_capabilities by_ref{};
-    morvane_get_capabilities_ref(device, &by_ref);
-    EXPECT_EQ(std::memcmp(&by_ref, &caps, sizeof caps), 0);
-    EXPECT_EQ(pad->last(Direction::Get, 11)->length, 65u);
 }
 
 TEST_F(IdentityReports, VersionCoordinateRangeAndContactCountFollowThePad) {
@@ -73,9 +127,6 @@ TEST_F(IdentityReports, VersionCoordinateRangeAndContactCountFollowThePad) {
     EXPECT_EQ(version.kernel_version[2], 2);
     EXPECT_EQ(version.firmware_version[2], 87);
     EXPECT_EQ(version.asic_signature, 0x5a10);
-    morvane_hid_feature_version version_ref{};
-    morvane_get_version_ref(device, &version_ref);
-    EXPECT_EQ(std::memcmp(&version_ref, &version, sizeof version), 0);
 
     morvane_hid_feature_coordinate_range range = morvane_get_coordinate_range(device);
     EXPECT_EQ(range.report_id, 23);
@@ -83,18 +134,12 @@ TEST_F(IdentityReports, VersionCoordinateRangeAndContactCountFollowThePad) {
     EXPECT_EQ(range.x_max, 4799);
     EXPECT_EQ(range.y_min, 0);
     EXPECT_EQ(range.y_max, 1279);
-    morvane_hid_feature_coordinate_range range_ref{};
-    morvane_get_coordinate_range_ref(device, &range_ref);
-    EXPECT_EQ(std::memcmp(&range_ref, &range, sizeof range), 0);
 
     morvane_hid_feature_contact_count_maximum count = morvane_get_contact_count_maximum(device);
     EXPECT_EQ(count.report_id, 16);
     EXPECT_EQ(count.contact_count_max, 1);
-    morvane_hid_feature_contact_count_maximum count_ref{};
-    morvane_get_contact_count_maximum_ref(device, &count_ref);
-    EXPECT_EQ(std::memcmp(&count_ref, &count, sizeof count), 0);
 
-    EXPECT_EQ(gets(), (std::vector<uint8_t>{22, 22, 23, 23, 16, 16}));
+    EXPECT_EQ(gets(), (std::vector<uint8_t>{22, 23, 16}));
 }
 
 TEST_F(IdentityReports, SerialNumberReadsTheStoredText) {
@@ -103,10 +148,6 @@ TEST_F(IdentityReports, SerialNumberReadsTheStoredText) {
     EXPECT_STREQ(serial.serial_number, std::string(morvane::sim::kSimSerialNumber).c_str());
     EXPECT_EQ(serial.write_key_1, 0);
     EXPECT_EQ(serial.write_key_2, 0);
-    morvane_hid_feature_serial_number by_ref{};
-    morvane_get_serial_number_ref(device, &by_ref);
-    EXPECT_EQ(std::memcmp(&by_ref, &serial, sizeof serial), 0);
-    EXPECT_EQ(pad->last(Direction::Get, 27)->length, 35u);
 }
 
 TEST_F(IdentityReports, SerialNumberCleanUp) {
@@ -163,16 +204,11 @@ TEST_F(IdentityReports, ErrorCorrectionTableWaitsThenReads) {
     EXPECT_EQ(table.report_id, 26);
     const auto expected = morvane::sim::known_error_correction_data(pad->profile().path);
     EXPECT_EQ(std::memcmp(table.data, expected.data(), expected.size()), 0);
-    EXPECT_EQ(pad->last(Direction::Get, 26)->length, 2049u);
     // One status poll, then the table.
     const auto sequence = pad->sequence(false);
     ASSERT_EQ(sequence.size(), 2u);
     EXPECT_EQ(sequence[0], std::make_pair(Direction::Get, uint8_t{13}));
     EXPECT_EQ(sequence[1], std::make_pair(Direction::Get, uint8_t{26}));
-
-    morvane_hid_feature_error_correction_table by_ref{};
-    morvane_get_error_correction_table_ref(device, &by_ref);
-    EXPECT_EQ(std::memcmp(&by_ref, &table, sizeof table), 0);
 }
 
 TEST_F(IdentityReports, ErrorCorrectionTableInterlockTimeOutReadsNothing) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "input/input_test_support.h"
+#include "support/byte_helpers.h"
 
 namespace {
 
@@ -89,8 +90,8 @@ TEST_P(ButtonScript, GivesTheEvents) {
         SCOPED_TRACE("step " + std::to_string(i));
         const Delivered &call = calls[i];
         const Step &step = steps[i];
-        const uint16_t x = static_cast<uint16_t>(step.raw[2] | (step.raw[3] << 8));
-        const uint16_t y = static_cast<uint16_t>(step.raw[4] | (step.raw[5] << 8));
+        const uint16_t x = morvane::test_support::le16(step.raw, 2);
+        const uint16_t y = morvane::test_support::le16(step.raw, 4);
         EXPECT_EQ(call.report_id, step.id);
         EXPECT_EQ(call.report.type.report_id, step.id);
         EXPECT_EQ(call.raw, step.raw);

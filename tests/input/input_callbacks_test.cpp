@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "core/hotplug_callbacks.h"
+#include "device/hotplug_callbacks.h"
 #include "input/input_test_support.h"
-#include "sim/sim_log_capture.h"
+#include "support/sim_log_capture.h"
 
 namespace {
 

@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "input/input_test_support.h"
-#include "sim/sim_log_capture.h"
+#include "support/byte_helpers.h"
+#include "support/sim_log_capture.h"
 
 namespace {
 
 using morvane::sim::LogCapture;
-using morvane::testing::raw_enum;
+using morvane::test_support::raw_value;
 
 using Bytes = std::vector<uint8_t>;
 using Builder = std::function<void(morvane_input_report &)>;
@@ -27,21 +28,15 @@ Bytes report_of(uint8_t id, size_t length, const std::function<void(Bytes &)> &f
     return bytes;
 }
 
-void put16(Bytes &bytes, size_t offset, uint16_t value) {
-    bytes[offset] = static_cast<uint8_t>(value & 0xFF);
-    bytes[offset + 1] = static_cast<uint8_t>(value >> 8);
-}
-
-void set_enum(auto &member, int value) {
-    std::memcpy(&member, &value, sizeof value);
-}
+using morvane::test_support::put_le16;
+using morvane::test_support::store_raw;
 
 // A 64-byte report 1; bytes past the sixth are noise the parser ignores.
 Bytes long_coordinate() {
     Bytes bytes = report_of(1, 64, [](Bytes &b) {
         b[1] = 0x11;
-        put16(b, 2, 0x1234);
-        put16(b, 4, 0xABCD);
+        put_le16(b, 2, 0x1234);
+        put_le16(b, 4, 0xABCD);
         for (size_t i = 6; i < b.size(); ++i) b[i] = 0xEE;
     });
     return bytes;
@@ -112,8 +107,8 @@ std::vector<ParseCase> parse_cases() {
         report_of(1, 6,
                   [](Bytes &b) {
                       b[1] = 0xEE;
-                      put16(b, 2, 7);
-                      put16(b, 4, 9);
+                      put_le16(b, 2, 7);
+                      put_le16(b, 4, 9);
                   }),
         [](morvane_input_report &r) {
             r.coordinate.report_id = 1;
@@ -126,8 +121,8 @@ std::vector<ParseCase> parse_cases() {
         report_of(2, 7,
                   [](Bytes &b) {
                       b[1] = 0x10;
-                      put16(b, 2, 300);
-                      put16(b, 4, 40);
+                      put_le16(b, 2, 300);
+                      put_le16(b, 4, 40);
                       b[6] = 2;
                   }),
         [](morvane_input_report &r) {
@@ -144,14 +139,14 @@ std::vector<ParseCase> parse_cases() {
                   [](Bytes &b) {
                       b[1] = 2;
                       b[2] = 0x11;
-                      put16(b, 3, 1000);
-                      put16(b, 5, 10);
-                      put16(b, 7, 2000);
-                      put16(b, 9, 20);
+                      put_le16(b, 3, 1000);
+                      put_le16(b, 5, 10);
+                      put_le16(b, 7, 2000);
+                      put_le16(b, 9, 20);
                   }),
         [](morvane_input_report &r) {
             r.adc_values.report_id = 3;
-            set_enum(r.adc_values.data_type, 2);
+            store_raw(r.adc_values.data_type, 2);
             auto &scan = r.adc_values.adc_data.scan_values;
             scan.sample_info.common.down = 1;
             scan.sample_info.common.data_source = 16;
@@ -167,14 +162,14 @@ std::vector<ParseCase> parse_cases() {
                   [](Bytes &b) {
                       b[1] = 3;
                       b[2] = 5;
-                      put16(b, 3, 0x0102);
-                      put16(b, 5, 0x0304);
-                      put16(b, 7, 0x0506);
-                      put16(b, 9, 0xFFFF);
+                      put_le16(b, 3, 0x0102);
+                      put_le16(b, 5, 0x0304);
+                      put_le16(b, 7, 0x0506);
+                      put_le16(b, 9, 0xFFFF);
                   }),
         [](morvane_input_report &r) {
             r.adc_values.report_id = 3;
-            set_enum(r.adc_values.data_type, 3);
+            store_raw(r.adc_values.data_type, 3);
             auto &channel = r.adc_values.adc_data.channel_values;
             channel.channel_number = 5;
             channel.sample1 = 0x0102;
@@ -192,7 +187,7 @@ std::vector<ParseCase> parse_cases() {
                   }),
         [](morvane_input_report &r) {
             r.adc_values.report_id = 3;
-            set_enum(r.adc_values.data_type, 5);
+            store_raw(r.adc_values.data_type, 5);
         },
         "ADC Value received of length: 11");
     parsed(
@@ -201,10 +196,10 @@ std::vector<ParseCase> parse_cases() {
             const Bytes raw = card_swipe_report(231);
             auto &card = r.card_swipe;
             card.report_id = 12;
-            set_enum(card.card_format, 1);
-            set_enum(card.track1_status, 0);
-            set_enum(card.track2_status, 1);
-            set_enum(card.track3_status, 17);
+            store_raw(card.card_format, 1);
+            store_raw(card.track1_status, 0);
+            store_raw(card.track2_status, 1);
+            store_raw(card.track3_status, 17);
             std::memcpy(card.track1, raw.data() + 5, 79);
             std::memcpy(card.track2, raw.data() + 84, 40);
             std::memcpy(card.track3, raw.data() + 124, 107);
@@ -217,7 +212,7 @@ std::vector<ParseCase> parse_cases() {
                       b[1] = 0xFF;  // not read
                       b[2] = 0x01;
                       for (int i = 0; i < 9; ++i)
-                          put16(b, 3 + 2 * i, static_cast<uint16_t>(0x0100 * (i + 1) + i));
+                          put_le16(b, 3 + 2 * i, static_cast<uint16_t>(0x0100 * (i + 1) + i));
                       b[21] = 9;
                   }),
         [](morvane_input_report &r) {
@@ -327,7 +322,7 @@ TEST_F(ParseInput, CardSwipeTracksKeepTheirWidthsAndAreNotTerminated) {
     EXPECT_NE(card.track1[78], 0);
     EXPECT_EQ(card.track2[0], bytes[84]);
     EXPECT_EQ(card.track3[106], bytes[230]);
-    EXPECT_EQ(raw_enum(card.track3_status), 17);
+    EXPECT_EQ(raw_value(card.track3_status), 17);
     // A consumer bounded by the field width reads exactly the track.
     const std::string track2(reinterpret_cast<const char *>(card.track2), sizeof card.track2);
     EXPECT_EQ(track2, std::string(reinterpret_cast<const char *>(bytes.data() + 84), 40));

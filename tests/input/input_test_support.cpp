@@ -82,7 +82,7 @@ HandRecord::HandRecord(std::vector<morvane_region_type> slot_types)
 HandRecord::~HandRecord() {
     if (device_is_open(&device_))
         close();
-    attachments::forget(&device_);
+    release_record(&device_);
 }
 
 void HandRecord::open() {

@@ -8,9 +8,10 @@
 #include <mutex>
 #include <vector>
 
-#include "core/device_attachments.h"
-#include "core/device_open_flag.h"
-#include "display/region_table.h"
+#include "device/device_attachments.h"
+#include "device/device_open_flag.h"
+#include "device/device_record.h"
+#include "device/region_table.h"
 #include "morvane/morvane-ordavis.h"
 
 namespace morvane::testing {
@@ -78,15 +79,6 @@ inline std::vector<uint8_t> extended(uint8_t flags, uint16_t x, uint16_t y, uint
 
 inline void deliver(morvane_device *device, std::vector<uint8_t> raw) {
     morvane_get_driver_input_report(device, raw.data(), raw.size());
-}
-
-// The value of an enumeration member as the bytes hold it (the parser
-// stores pad values outside the enumeration's list too).
-template <class Enum>
-int raw_enum(const Enum &member) {
-    int value = 0;
-    std::memcpy(&value, &member, sizeof value);
-    return value;
 }
 
 }  // namespace morvane::testing

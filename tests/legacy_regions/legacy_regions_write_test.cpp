@@ -18,8 +18,11 @@ using morvane::sim::RegionLayer;
 using namespace morvane::regions;
 using namespace morvane::regions::testing;
 
+// Writes that start a record's table, and count the tables retired, begin
+// from a record without one.
 class LegacyRegionsWrite : public LegacyRegionFixture {
   protected:
+    bool open_without_region_table() const override { return true; }
     std::vector<uint8_t> sent(uint8_t id) const {
         const auto entry = pad->last(Direction::Set, id);
         return entry ? entry->bytes : std::vector<uint8_t>{};

@@ -60,7 +60,11 @@ TEST(RegionTable, StoringASlotCopiesTheRest) {
     release_device_tables(&device);
 }
 
-class RegionTableRefresh : public LegacyRegionFixture {};
+// A refresh of a record that has no table yet is part of this suite.
+class RegionTableRefresh : public LegacyRegionFixture {
+  protected:
+    bool open_without_region_table() const override { return true; }
+};
 
 TEST_F(RegionTableRefresh, FailedRereadKeepsTheOldTable) {
     load_table(device);

@@ -75,8 +75,8 @@ inline bool same(const morvane_device_region_info &a, const morvane_device_regio
 
 }  // namespace morvane::regions::testing
 
-#include "display/region_table.h"
-#include "sim/sim_fixture.h"
+#include "device/region_table.h"
+#include "support/sim_fixture.h"
 
 namespace morvane::regions::testing {
 

@@ -65,7 +65,7 @@ TEST_F(DriverResults, ACloseAnsweredWithTwoFailsButTheRecordIsClosed) {
     EXPECT_EQ(odd_closes, 1);
     EXPECT_EQ(record.open, 0);
     EXPECT_EQ(record.input_callbacks, nullptr);
-    morvane::attachments::forget(&record);
+    morvane::release_record(&record);
 }
 
 TEST_F(DriverResults, ASecondCloseCallsNoDriverOperation) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "morvane/morvane-ordavis.h"
-#include "sim/sim_fixture.h"
+#include "support/sim_fixture.h"
 
 namespace morvane::testing {
 

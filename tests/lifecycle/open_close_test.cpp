@@ -50,37 +50,49 @@ TEST_F(OpenDevice, KeepsAFontSetBeforeOpening) {
     device->font = nullptr;
 }
 
-TEST_F(OpenDevice, AReadyPadCostsExactlyOneSleep) {
-    ASSERT_EQ(open(device), MORVANE_CODE_SUCCESS);
-    EXPECT_EQ(SleepCounter::count_of(kStartupPoll), 1);
-    EXPECT_EQ(sleeps(), 1);
+// The start-up wait: one 100 ms sleep after every successful status read,
+// at most a hundred reads, none after a failed one. Every sleep of an open
+// is a start-up poll, and the status reads come before anything else.
+struct StartupWait {
+    const char *name;
+    int busy_polls;         // status reads that still show the pad initialising
+    bool first_read_fails;  // the first status read fails
+    long sleeps;            // 100 ms sleeps of the open
+    size_t status_reads;    // status reads before the display information
+};
+
+void PrintTo(const StartupWait &c, std::ostream *os) {
+    *os << c.name;
 }
 
-TEST_F(OpenDevice, AFailedFirstStatusReadGivesNoSleep) {
-    pad->fail_nth_get(13, 1);
+class OpenStartupWait : public LifecycleFixture,
+                        public ::testing::WithParamInterface<StartupWait> {};
+
+TEST_P(OpenStartupWait, SleepsOncePerSuccessfulStatusReadUpToAHundred) {
+    const StartupWait &c = GetParam();
+    if (c.busy_polls > 0)
+        pad->script_initialising(c.busy_polls);
+    if (c.first_read_fails)
+        pad->fail_nth_get(13, 1);
     ASSERT_EQ(open(device), MORVANE_CODE_SUCCESS);
-    EXPECT_EQ(sleeps(), 0);
     EXPECT_EQ(device->open, 1);
-}
-
-TEST_F(OpenDevice, WaitsWhileThePadInitialises) {
-    pad->script_initialising(3);
-    ASSERT_EQ(open(device), MORVANE_CODE_SUCCESS);
-    EXPECT_EQ(SleepCounter::count_of(kStartupPoll), 4);  // three busy, one ready
-}
-
-TEST_F(OpenDevice, APadInitialisingForeverIsOpenedAfterAHundredStatusReads) {
-    pad->script_initialising(1000000);
-    const int reads_before = pad->status_reads();
-    ASSERT_EQ(open(device), MORVANE_CODE_SUCCESS);
-    EXPECT_EQ(SleepCounter::count_of(kStartupPoll), 100);
-    EXPECT_EQ(slept_us(), 100L * kStartupPoll);
-    // The hundred start-up reads come first; later ones are interlock polls.
+    EXPECT_EQ(SleepCounter::count_of(kStartupPoll), c.sleeps);
+    EXPECT_EQ(sleeps(), c.sleeps);
+    EXPECT_EQ(slept_us(), c.sleeps * kStartupPoll);
     const std::vector<morvane::sim::LogEntry> entries = pad->log();
-    for (size_t i = 0; i < 100; ++i) ASSERT_EQ(entries[i].id, 13) << i;
-    EXPECT_EQ(entries[100].id, 100);
-    EXPECT_GE(pad->status_reads() - reads_before, 100);
+    ASSERT_GT(entries.size(), c.status_reads);
+    for (size_t i = 0; i < c.status_reads; ++i) ASSERT_EQ(entries[i].id, 13) << i;
+    EXPECT_EQ(entries[c.status_reads].id, 100);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Pads, OpenStartupWait,
+    ::testing::Values(StartupWait{"ReadyPadCostsExactlyOneSleep", 0, false, 1, 1},
+                      StartupWait{"FailedFirstStatusReadGivesNoSleep", 0, true, 0, 1},
+                      StartupWait{"InitialisingThreeTimesThenReady", 3, false, 4, 4},
+                      StartupWait{"InitialisingForeverEndsAfterAHundredReads", 1000000, false, 100,
+                                  100}),
+    [](const ::testing::TestParamInfo<StartupWait> &info) { return info.param.name; });
 
 TEST_F(OpenDevice, NullOrAlreadyOpenRecordsAreRefused) {
     EXPECT_EQ(morvane_open_device(nullptr), MORVANE_CODE_ERROR);

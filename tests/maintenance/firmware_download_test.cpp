@@ -7,7 +7,7 @@
 
 #include "maintenance/maintenance_test_support.h"
 #include "morvane/morvane-maintenance.h"
-#include "sim/sim_fixture.h"
+#include "support/sim_fixture.h"
 #include "sim/sim_maintenance.h"
 
 namespace {

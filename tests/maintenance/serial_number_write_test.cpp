@@ -12,7 +12,7 @@
 #include "build_config.h"
 #include "maintenance/maintenance_test_support.h"
 #include "morvane/morvane-maintenance.h"
-#include "sim/sim_fixture.h"
+#include "support/sim_fixture.h"
 #include "sim/sim_identity.h"
 #include "sim/sim_maintenance.h"
 

@@ -11,7 +11,7 @@
 #include "lifecycle/lifecycle_support.h"
 #include "maintenance/maintenance_test_support.h"
 #include "morvane/morvane-maintenance.h"
-#include "sim/sim_fixture.h"
+#include "support/sim_fixture.h"
 
 namespace {
 

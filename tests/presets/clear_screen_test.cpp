@@ -140,7 +140,11 @@ const Refusal kRefusals[] = {
      "Device has no regions, unable to clear screen."},
 };
 
-class ClearScreenRefusal : public ContentFixture, public ::testing::WithParamInterface<Refusal> {};
+// One refusal is that of a record without a legacy region table.
+class ClearScreenRefusal : public ContentFixture, public ::testing::WithParamInterface<Refusal> {
+  protected:
+    bool open_without_region_table() const override { return true; }
+};
 
 TEST_P(ClearScreenRefusal, FailsWithItsTextAndSendsNoRegion) {
     GetParam().prepare(device);

@@ -2,6 +2,7 @@
 // calibration data it leaves (131) and the stored pen (50) and touch (60)
 // parameters of the simulated pad.
 #include "sim/sim_calibration.h"
+#include "support/byte_helpers.h"
 
 #include <array>
 #include <string>
@@ -68,10 +69,7 @@ bool calibrate_set(SimPad &pad, std::span<const uint8_t> bytes) {
     }
 }
 
-void put16(std::vector<uint8_t> &bytes, size_t offset, uint16_t value) {
-    bytes[offset] = static_cast<uint8_t>(value & 0xFF);
-    bytes[offset + 1] = static_cast<uint8_t>(value >> 8);
-}
+using test_support::put_le16;
 
 // Factory pen parameters: proximity 100, thresholds 40 and 60, averaging
 // 4 and 2, offset interval 1000, debounce 2/2/3/3, error and offset
@@ -79,18 +77,18 @@ void put16(std::vector<uint8_t> &bytes, size_t offset, uint16_t value) {
 std::vector<uint8_t> pen_defaults(const SimPad &pad) {
     std::vector<uint8_t> bytes(pad.report_length(kPenId), 0);
     bytes[0] = kPenId;
-    put16(bytes, 1, 100);
-    put16(bytes, 3, 40);
-    put16(bytes, 5, 60);
+    put_le16(bytes, 1, 100);
+    put_le16(bytes, 3, 40);
+    put_le16(bytes, 5, 60);
     bytes[7] = 4;
     bytes[8] = 2;
-    put16(bytes, 9, 1000);
+    put_le16(bytes, 9, 1000);
     bytes[11] = 2;
     bytes[12] = 2;
     bytes[13] = 3;
     bytes[14] = 3;
     bytes[15] = 0x11;
-    put16(bytes, 16, 200);
+    put_le16(bytes, 16, 200);
     return bytes;
 }
 
@@ -101,14 +99,14 @@ std::vector<uint8_t> touch_defaults(const SimPad &pad) {
     bytes[0] = kTouchId;
     bytes[1] = 4;
     bytes[2] = 2;
-    put16(bytes, 3, static_cast<uint16_t>(-20));
-    put16(bytes, 5, static_cast<uint16_t>(-10));
+    put_le16(bytes, 3, static_cast<uint16_t>(-20));
+    put_le16(bytes, 5, static_cast<uint16_t>(-10));
     bytes[7] = 5;
-    put16(bytes, 8, 300);
-    put16(bytes, 10, 500);
+    put_le16(bytes, 8, 300);
+    put_le16(bytes, 10, 500);
     bytes[12] = 8;
-    put16(bytes, 14, 1024);
-    put16(bytes, 18, 1024);
+    put_le16(bytes, 14, 1024);
+    put_le16(bytes, 18, 1024);
     return bytes;
 }
 

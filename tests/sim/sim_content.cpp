@@ -9,6 +9,7 @@
 #include <string>
 
 #include "sim/sim_legacy_regions.h"
+#include "support/byte_helpers.h"
 
 namespace morvane::sim {
 
@@ -91,14 +92,8 @@ std::shared_ptr<Content> content_of(const SimPad &pad) {
     return found == registry().end() ? nullptr : found->second;
 }
 
-uint16_t get16(std::span<const uint8_t> bytes, size_t offset) {
-    return static_cast<uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
-}
-uint32_t get32(std::span<const uint8_t> bytes, size_t offset) {
-    return static_cast<uint32_t>(bytes[offset]) | (static_cast<uint32_t>(bytes[offset + 1]) << 8) |
-           (static_cast<uint32_t>(bytes[offset + 2]) << 16) |
-           (static_cast<uint32_t>(bytes[offset + 3]) << 24);
-}
+using test_support::le16;
+using test_support::le32;
 void put32(std::span<uint8_t> bytes, size_t offset, uint32_t value) {
     for (size_t i = 0; i < 4; ++i) bytes[offset + i] = static_cast<uint8_t>(value >> (8 * i));
 }
@@ -356,7 +351,7 @@ bool write_block(Content &c, SimPad &pad, std::span<const uint8_t> bytes) {
         pad.violation("resource block: no resource " + std::to_string(number));
         return false;
     }
-    const uint32_t size = get32(bytes, 5);
+    const uint32_t size = le32(bytes, 5);
     Upload &upload = c.upload;
     if (!upload.open || upload.number != number) {
         uint32_t room = kContentResourceSpace - space_used(c.working);
@@ -367,7 +362,7 @@ bool write_block(Content &c, SimPad &pad, std::span<const uint8_t> bytes) {
         upload = Upload{true, number, bytes[2], size, {}};
     }
     // The pad takes at most a block, and never more than the size it was told.
-    const size_t valid = std::min<size_t>(get16(bytes, 19), kBlockSize);
+    const size_t valid = std::min<size_t>(le16(bytes, 19), kBlockSize);
     const size_t take = std::min(valid, static_cast<size_t>(upload.size) - upload.data.size());
     upload.data.insert(upload.data.end(), bytes.begin() + kBlockDataOffset,
                        bytes.begin() + static_cast<long>(kBlockDataOffset + take));

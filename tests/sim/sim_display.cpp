@@ -1,6 +1,7 @@
 // The simulated pad's display: reports 101, 103, 104 and 105 over a
 // framebuffer of the profile's size.
 #include "sim/sim_display.h"
+#include "support/byte_helpers.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -55,10 +56,7 @@ uint16_t be16(std::span<const uint8_t> bytes, size_t offset) {
     return static_cast<uint16_t>((bytes[offset] << 8) | bytes[offset + 1]);
 }
 
-void put_le16(std::span<uint8_t> bytes, size_t offset, unsigned value) {
-    bytes[offset] = static_cast<uint8_t>(value & 0xFF);
-    bytes[offset + 1] = static_cast<uint8_t>((value >> 8) & 0xFF);
-}
+using test_support::put_le16;
 
 void set_pixel(Screen &screen, int x, int y, uint8_t red, uint8_t green, uint8_t blue) {
     const size_t index = static_cast<size_t>(y) * screen.width + x;

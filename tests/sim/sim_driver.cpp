@@ -1,8 +1,8 @@
 // The "SIM" driver table over the attached simulated pads.
 #include "sim/sim_driver.h"
 
-#include "core/device_open_flag.h"
-#include "display/region_table.h"
+#include "device/device_open_flag.h"
+#include "device/device_record.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -153,13 +153,11 @@ void sim_shutdown(void) {}
 morvane_error_code sim_free_device(morvane_device *device) {
     if (device == nullptr)
         return MORVANE_CODE_ERROR;
+    morvane::release_record(device);
     delete static_cast<RecordLink *>(device->driver_defined);
     std::free(device->path);
     std::free(device->model);
     std::free(device->manufacturer);
-    std::free(device->uuid);
-    morvane::regions::release_device_tables(device);
-    morvane_list_free(device->input_callbacks);
     std::free(device);
     return MORVANE_CODE_SUCCESS;
 }

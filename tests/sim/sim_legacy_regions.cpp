@@ -1,5 +1,6 @@
 // The simulated pad's legacy region store (reports 110 to 115).
 #include "sim/sim_legacy_regions.h"
+#include "support/byte_helpers.h"
 
 #include <algorithm>
 #include <map>
@@ -58,10 +59,7 @@ std::shared_ptr<Store> store_of(const SimPad &pad) {
     return found == stores().end() ? nullptr : found->second;
 }
 
-void put16(std::vector<uint8_t> &record, size_t offset, uint16_t value) {
-    record[offset] = static_cast<uint8_t>(value & 0xFF);
-    record[offset + 1] = static_cast<uint8_t>(value >> 8);
-}
+using test_support::put_le16;
 
 struct Rgba {
     uint8_t r, g, b, a;
@@ -196,20 +194,20 @@ std::vector<uint8_t> default_legacy_region(uint8_t number, uint8_t caption_lengt
         case kSigningRegion:  // the signing area: the upper part of the display
             record[1] = 0;    // container
             record[2] = kAcceptTouch | kVisible | kInUse;
-            put16(record, 8, 0);
-            put16(record, 10, 239);
-            put16(record, 12, 0);
-            put16(record, 14, 47);
+            put_le16(record, 8, 0);
+            put_le16(record, 10, 239);
+            put_le16(record, 12, 0);
+            put_le16(record, 14, 47);
             put_colours(record, black, white);
             record[24] = 1;  // ink enable
             break;
         case kOkRegion:
             record[1] = 1;  // button
             record[2] = kAcceptTouch | kVisible | kInUse | kHasFrame;
-            put16(record, 8, 10);
-            put16(record, 10, 90);
-            put16(record, 12, 50);
-            put16(record, 14, 63);
+            put_le16(record, 8, 10);
+            put_le16(record, 10, 90);
+            put_le16(record, 12, 50);
+            put_le16(record, 14, 63);
             put_colours(record, black, white);
             record[25] = 0x03;  // enable, highlight on select
             put_caption(record, caption_length, "OK");
@@ -217,10 +215,10 @@ std::vector<uint8_t> default_legacy_region(uint8_t number, uint8_t caption_lengt
         case kCancelRegion:
             record[1] = 1;  // button
             record[2] = kAcceptTouch | kVisible | kInUse | kHasFrame;
-            put16(record, 8, 150);
-            put16(record, 10, 230);
-            put16(record, 12, 50);
-            put16(record, 14, 63);
+            put_le16(record, 8, 150);
+            put_le16(record, 10, 230);
+            put_le16(record, 12, 50);
+            put_le16(record, 14, 63);
             put_colours(record, black, white);
             record[25] = 0x05;  // enable, clear on select
             put_caption(record, caption_length, "Cancel");

@@ -11,8 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/maintenance_internal.h"
+#include "reports/maintenance_internal.h"
 #include "sim/sim_identity.h"
+#include "support/byte_helpers.h"
 
 namespace morvane::sim {
 
@@ -84,9 +85,7 @@ Result with_state(const SimPad &pad, Use use, Result fallback) {
     return state ? use(*state) : fallback;
 }
 
-uint16_t le16(std::span<const uint8_t> bytes, size_t offset) {
-    return static_cast<uint16_t>(bytes[offset] | bytes[offset + 1] << 8);
-}
+using test_support::le16;
 
 // True when bytes [from, to) are all zero; else records a violation.
 bool zero_from(SimPad &pad, std::span<const uint8_t> bytes, size_t from, const char *what) {

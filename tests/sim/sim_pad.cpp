@@ -193,6 +193,7 @@ std::vector<LogEntry> SimPad::log() const {
 void SimPad::clear_log() {
     std::lock_guard lock(mutex_);
     log_.clear();
+    status_reads_ = 0;
 }
 
 std::vector<std::pair<Direction, uint8_t>> SimPad::sequence(bool without_status_polls) const {

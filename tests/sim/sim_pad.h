@@ -102,7 +102,7 @@ class SimPad {
 
     // Report log.
     std::vector<LogEntry> log() const;
-    void clear_log();
+    void clear_log();  // also restarts the count of status reads
     // Ids in the order they were asked or sent, optionally without the
     // status polls (report 13 gets).
     std::vector<std::pair<Direction, uint8_t>> sequence(bool without_status_polls = true) const;

@@ -5,6 +5,7 @@
 
 #include "sim/sim_builtin.h"
 #include "sim/sim_pad.h"
+#include "support/byte_helpers.h"
 
 namespace morvane::sim {
 
@@ -18,10 +19,7 @@ std::vector<uint8_t> blank(const SimPad &pad, uint8_t id) {
     return bytes;
 }
 
-void put16(std::vector<uint8_t> &bytes, size_t offset, uint16_t value) {
-    bytes[offset] = static_cast<uint8_t>(value & 0xFF);
-    bytes[offset + 1] = static_cast<uint8_t>(value >> 8);
-}
+using test_support::put_le16;
 
 // Digitizer resolution: twenty points per display pixel.
 constexpr uint16_t kPointsPerPixel = 20;
@@ -36,8 +34,8 @@ uint16_t digitizer_height(const Profile &p) {
 std::vector<uint8_t> display_info(const SimPad &pad) {
     const Profile &p = pad.profile();
     std::vector<uint8_t> bytes = blank(pad, 100);
-    put16(bytes, 1, p.width);
-    put16(bytes, 3, p.height);
+    put_le16(bytes, 1, p.width);
+    put_le16(bytes, 3, p.height);
     bytes[5] = p.color_depth;
     bytes[6] = p.text_width;
     bytes[7] = p.text_height;
@@ -50,25 +48,25 @@ std::vector<uint8_t> display_info(const SimPad &pad) {
 std::vector<uint8_t> capabilities(const SimPad &pad) {
     const Profile &p = pad.profile();
     std::vector<uint8_t> bytes = blank(pad, 11);
-    put16(bytes, 1, 0x00FF);                                      // supported_reports
+    put_le16(bytes, 1, 0x00FF);                                   // supported_reports
     bytes[3] = 0x03;                                              // coordinate_modes
     bytes[5] = !p.has_display ? 0 : (p.color_depth > 1 ? 2 : 1);  // display_id
     bytes[6] = 8;                                                 // brightness_levels
     bytes[7] = 8;                                                 // contrast_levels
     bytes[8] = p.color_depth;
-    put16(bytes, 9, p.width);
-    put16(bytes, 11, p.height);
-    put16(bytes, 13, digitizer_width(p));
-    put16(bytes, 15, digitizer_height(p));
-    put16(bytes, 17, 0);                        // coordinate_xmin
-    put16(bytes, 19, digitizer_width(p) - 1);   // coordinate_xmax
-    put16(bytes, 21, 0);                        // coordinate_ymin
-    put16(bytes, 23, digitizer_height(p) - 1);  // coordinate_ymax
-    put16(bytes, 25, 0);                        // calibration_xmin
-    put16(bytes, 27, digitizer_width(p) - 1);   // calibration_xmax
-    put16(bytes, 29, 0);                        // calibration_ymin
-    put16(bytes, 31, digitizer_height(p) - 1);  // calibration_ymax
-    bytes[41] = p.card_reader ? 1 : 0;          // mag_reader_id
+    put_le16(bytes, 9, p.width);
+    put_le16(bytes, 11, p.height);
+    put_le16(bytes, 13, digitizer_width(p));
+    put_le16(bytes, 15, digitizer_height(p));
+    put_le16(bytes, 17, 0);                        // coordinate_xmin
+    put_le16(bytes, 19, digitizer_width(p) - 1);   // coordinate_xmax
+    put_le16(bytes, 21, 0);                        // coordinate_ymin
+    put_le16(bytes, 23, digitizer_height(p) - 1);  // coordinate_ymax
+    put_le16(bytes, 25, 0);                        // calibration_xmin
+    put_le16(bytes, 27, digitizer_width(p) - 1);   // calibration_xmax
+    put_le16(bytes, 29, 0);                        // calibration_ymin
+    put_le16(bytes, 31, digitizer_height(p) - 1);  // calibration_ymax
+    bytes[41] = p.card_reader ? 1 : 0;             // mag_reader_id
     bytes[45] = p.screens_and_resources ? 1 : 0;
     return bytes;
 }
@@ -78,7 +76,7 @@ std::vector<uint8_t> version(const SimPad &pad) {
     std::vector<uint8_t> bytes = blank(pad, 22);
     const uint8_t values[] = {1, 4, 2, 2, 3, 87};
     for (size_t i = 0; i < sizeof values; ++i) bytes[1 + i] = values[i];
-    put16(bytes, 7, 0x5a10);
+    put_le16(bytes, 7, 0x5a10);
     return bytes;
 }
 
@@ -86,8 +84,8 @@ std::vector<uint8_t> version(const SimPad &pad) {
 std::vector<uint8_t> coordinate_range(const SimPad &pad) {
     const Profile &p = pad.profile();
     std::vector<uint8_t> bytes = blank(pad, 23);
-    put16(bytes, 3, digitizer_width(p) - 1);
-    put16(bytes, 7, digitizer_height(p) - 1);
+    put_le16(bytes, 3, digitizer_width(p) - 1);
+    put_le16(bytes, 7, digitizer_height(p) - 1);
     return bytes;
 }
 

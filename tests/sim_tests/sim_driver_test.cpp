@@ -4,13 +4,17 @@
 #include <cstring>
 #include <string>
 
-#include "core/feature_access.h"
-#include "sim/sim_fixture.h"
+#include "device/feature_access.h"
+#include "support/sim_fixture.h"
 
 namespace morvane::sim {
 namespace {
 
-class SimDriverTest : public SimFixture {};
+// The fixture's shortcut open itself is under test here.
+class SimDriverTest : public SimFixture {
+  protected:
+    bool open_without_region_table() const override { return true; }
+};
 
 TEST_F(SimDriverTest, RegisteredAndStartedUnderItsName) {
     EXPECT_STREQ(driver()->get_name(), "SIM");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sim/sim_pad.h"
+#include "support/byte_helpers.h"
 
 namespace morvane::sim {
 namespace {
@@ -120,8 +121,8 @@ TEST(SimPadStorage, InitialBytesFollowTheProfile) {
     EXPECT_EQ(caps.size(), 65u);
     EXPECT_EQ(caps[5], 1) << "display_id: 240 x 64 black and white";
     EXPECT_EQ(caps[8], 1);
-    EXPECT_EQ(caps[9] | caps[10] << 8, 240);
-    EXPECT_EQ(caps[11] | caps[12] << 8, 64);
+    EXPECT_EQ(morvane::test_support::le16(caps, 9), 240);
+    EXPECT_EQ(morvane::test_support::le16(caps, 11), 64);
     EXPECT_EQ(pad.stored(22), (std::vector<uint8_t>{22, 1, 4, 2, 2, 3, 87, 0x10, 0x5a}));
     EXPECT_EQ(pad.stored(21)[1], 0x5A) << "registered installers run for every pad";
 }

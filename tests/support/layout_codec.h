@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/report_family.h"
-#include "core/report_layout.h"
+#include "reports/report_family.h"
+#include "reports/report_layout.h"
 
 namespace morvane_test {
 

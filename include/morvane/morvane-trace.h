@@ -1,0 +1,59 @@
+/* Packet trace of remote-session traffic: every chunk a traced dispatch
+ * reads from its channel and every message it writes is appended to a pcap
+ * file ("morvane-trace-${label}-${pid}.pcap" by default), wrapped in made-up
+ * Ethernet, IPv4 and UDP headers so that a packet analyser shows the
+ * direction. Tracing follows the debug module's settings (MORVANE_TRACE,
+ * MORVANE_TRACE_FILE, MORVANE_DEBUG_LOCATION) and its start and stop. */
+#ifndef MORVANE_TRACE_H
+#define MORVANE_TRACE_H
+
+#include <stdint.h>
+
+#include "morvane-export.h"
+#include "morvane-types.h"
+
+MORVANE_EXTERN_C_BEGIN
+
+struct morvane_serial_dispatch;
+
+#define MORVANE_TRACE_DIRECTION_READ 1
+#define MORVANE_TRACE_DIRECTION_WRITE 2
+
+/* The file's global header (24 bytes, little-endian on disk). */
+typedef struct pcap_header {
+    uint32_t magic_number;
+    uint16_t version_major;
+    uint16_t version_minor;
+    int32_t thiszone;
+    uint32_t sigfigs;
+    uint32_t snaplen;
+    uint32_t network;
+} pcap_header;
+
+/* The header of one record (16 bytes, little-endian on disk). */
+typedef struct pcap_record_header {
+    uint32_t ts_sec;
+    uint32_t ts_usec;
+    uint32_t incl_len;
+    uint32_t orig_len;
+} pcap_record_header;
+
+/* Opens the trace file when tracing is on and it is not open yet; the call
+ * that opens it writes the global header. */
+MORVANE_API void morvane_debug_write_trace_header(void);
+/* Appends one record of `length` bytes; direction 1 is a read from the
+ * channel, any other value a write. Nothing while the file is not open. */
+MORVANE_API void morvane_debug_write_trace(const uint8_t *bytes, uint32_t length, int direction);
+/* While tracing is on, puts the wrappers below in place of the dispatch's
+ * non-null read_func and write_func. One dispatch per process can be
+ * traced: a second wrap is refused. */
+MORVANE_API void morvane_debug_trace_wrap_dispatch(struct morvane_serial_dispatch *dispatch);
+MORVANE_API morvane_error_code morvane_debug_trace_write_wrapper(const uint8_t *bytes,
+                                                                 uint32_t length);
+MORVANE_API morvane_error_code morvane_debug_trace_reader_wrapper(uint8_t *buffer,
+                                                                  uint32_t capacity,
+                                                                  uint32_t *count);
+
+MORVANE_EXTERN_C_END
+
+#endif

@@ -1,0 +1,24 @@
+// Delivery of one raw input report: parse it, call the device's input
+// callbacks on this thread, free the parsed report.
+#include "base/log.h"
+#include "device/input_delivery.h"
+
+extern "C" {
+
+void morvane_get_driver_input_report(morvane_device *device, uint8_t *buffer, size_t length) {
+    MORVANE_FUNCTION_SCOPE();
+    morvane::delivery::Reader reader(device, morvane::delivery::Reader::kWithCallbacks);
+    morvane_input_report *report = morvane_parse_input_report(device, buffer, length);
+    if (report != nullptr && reader.callbacks().has_list()) {
+        const uint8_t report_id = report->type.report_id;
+        for (morvane_input_callback callback : reader.callbacks()) {
+            // A close (from a callback or another thread) ends the delivery.
+            if (reader.closed_since_start())
+                break;
+            callback(device, report, report_id, buffer, static_cast<uint32_t>(length));
+        }
+    }
+    morvane_free_input_report(report);
+}
+
+}  // extern "C"

@@ -1,0 +1,15 @@
+// One read poll through the device's driver.
+#include "base/log.h"
+
+extern "C" {
+
+morvane_error_code morvane_device_read(morvane_device *device) {
+    MORVANE_FUNCTION_SCOPE();
+    if (device == nullptr || device->driver == nullptr) {
+        MORVANE_REPORT_ERROR("Parameter passed into morvane_device_read was null.");
+        return MORVANE_CODE_ERROR;
+    }
+    return device->driver->device_read(device);
+}
+
+}  // extern "C"

@@ -1,0 +1,29 @@
+package com.morvane.ordavis;
+
+/**
+ * A device region that shows a graphic resource.
+ */
+public class RegionGraphic extends Region {
+    /** graphic resource */
+    public int resourceNumber;
+
+    /** horizontal justification */
+    public int horizontalJustification;
+
+    /** vertical justification */
+    public int verticalJustification;
+
+    /** reserved value */
+    public int graphicReserved;
+
+    /**
+     * Creates the region: the common part, then the fields of this kind.
+     */
+    public RegionGraphic(int number, boolean acceptTouch, boolean decode, boolean visible, boolean inUse, boolean hasFrame, boolean outputToHost, boolean reserved1, int reserved2, int x1, int x2, int y1, int y2, byte foregroundAlpha, byte foregroundRed, byte foregroundGreen, byte foregroundBlue, byte backgroundAlpha, byte backgroundRed, byte backgroundGreen, byte backgroundBlue, int resourceNumber, int horizontalJustification, int verticalJustification, int graphicReserved) {
+        super(number, acceptTouch, decode, visible, inUse, hasFrame, outputToHost, reserved1, reserved2, x1, x2, y1, y2, foregroundAlpha, foregroundRed, foregroundGreen, foregroundBlue, backgroundAlpha, backgroundRed, backgroundGreen, backgroundBlue);
+        this.resourceNumber = resourceNumber;
+        this.horizontalJustification = horizontalJustification;
+        this.verticalJustification = verticalJustification;
+        this.graphicReserved = graphicReserved;
+    }
+}

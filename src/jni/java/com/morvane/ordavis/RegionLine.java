@@ -1,0 +1,25 @@
+package com.morvane.ordavis;
+
+/**
+ * A line region.
+ */
+public class RegionLine extends Region {
+    /** parent region (-1 for device regions) */
+    public int lineParent;
+
+    /** line width */
+    public int width;
+
+    /** reserved value */
+    public int lineReserved;
+
+    /**
+     * Creates the region: the common part, then the fields of this kind.
+     */
+    public RegionLine(int number, boolean acceptTouch, boolean decode, boolean visible, boolean inUse, boolean hasFrame, boolean outputToHost, boolean reserved1, int reserved2, int x1, int x2, int y1, int y2, byte foregroundAlpha, byte foregroundRed, byte foregroundGreen, byte foregroundBlue, byte backgroundAlpha, byte backgroundRed, byte backgroundGreen, byte backgroundBlue, int lineParent, int width, int lineReserved) {
+        super(number, acceptTouch, decode, visible, inUse, hasFrame, outputToHost, reserved1, reserved2, x1, x2, y1, y2, foregroundAlpha, foregroundRed, foregroundGreen, foregroundBlue, backgroundAlpha, backgroundRed, backgroundGreen, backgroundBlue);
+        this.lineParent = lineParent;
+        this.width = width;
+        this.lineReserved = lineReserved;
+    }
+}

@@ -1,0 +1,313 @@
+// The process-wide cache of the Java classes, field and method identifiers
+// that the natives use, the two throw helpers and the conversions between
+// native pointers and the Java long fields that hold them.
+#pragma once
+
+#include <jni.h>
+
+#include <cstdint>
+
+#include "morvane/morvane-device.h"
+
+extern JavaVM *morvane_vm;
+
+// Fills the cache once per process. Returns false, with the Java error of
+// the failed lookup pending, when a class or member is missing; the next
+// call tries again.
+bool morvane_global_init(JNIEnv *env);
+// True once the cache is filled (the hot-plug thread's test).
+bool morvane_global_init_is_done();
+
+// Raise MorvaneException with the last-error text or with `str`; both
+// return 0 so that a native can `return morvane_throw_exception(env);`.
+jint morvane_throw_exception(JNIEnv *env);
+jint morvane_throw_exception_str(JNIEnv *env, const char *str);
+
+inline jlong morvane_void_ptr_to_jlong(void *ptr) {
+    return static_cast<jlong>(reinterpret_cast<uintptr_t>(ptr));
+}
+inline void *morvane_void_ptr_from_jlong(jlong ptrLong) {
+    return reinterpret_cast<void *>(static_cast<uintptr_t>(ptrLong));
+}
+inline morvane_device *morvane_device_ptr_from_jlong(jlong ptrLong) {
+    return static_cast<morvane_device *>(morvane_void_ptr_from_jlong(ptrLong));
+}
+
+// Classes (global references).
+extern jclass morvane_coordinate_range_class;
+extern jclass morvane_device_class;
+extern jclass morvane_device_manager_class;
+extern jclass morvane_device_notification_listener_class;
+extern jclass morvane_display_class;
+extern jclass morvane_display_settings_class;
+extern jclass morvane_frequency_amplitude_class;
+extern jclass morvane_tuning_status_class;
+extern jclass morvane_general_parameters_class;
+extern jclass morvane_input_listener_class;
+extern jclass morvane_operating_modes_class;
+extern jclass morvane_resource_class;
+extern jclass morvane_resource_info_class;
+extern jclass morvane_resource_availability_class;
+extern jclass morvane_resource_graphic_class;
+extern jclass morvane_resource_text_class;
+extern jclass morvane_resource_invalid_class;
+extern jclass morvane_region_button_class;
+extern jclass morvane_region_container_class;
+extern jclass morvane_region_graphic_class;
+extern jclass morvane_region_text_class;
+extern jclass morvane_region_line_class;
+extern jclass morvane_region_null_class;
+extern jclass morvane_region_class;
+extern jclass morvane_screen_class;
+extern jclass morvane_screen_modify_class;
+extern jclass morvane_screen_region_info_class;
+extern jclass morvane_exception_class;
+extern jclass morvane_version_class;
+extern jclass morvane_adc_channel_values_class;
+extern jclass morvane_adc_scan_values_class;
+extern jclass morvane_button_down_class;
+extern jclass morvane_button_move_class;
+extern jclass morvane_button_event_class;
+extern jclass morvane_button_press_class;
+extern jclass morvane_button_up_class;
+extern jclass morvane_coordinate_class;
+extern jclass morvane_extended_coordinate_class;
+extern jclass morvane_debug_coordinate_class;
+extern jclass morvane_mag_swipe_class;
+extern jclass morvane_pen_parameters_class;
+extern jclass morvane_output_configuration_class;
+extern jclass morvane_peripheral_configuration_class;
+extern jclass morvane_device_status_class;
+extern jclass morvane_calibration_data_class;
+extern jclass morvane_touch_parameters_class;
+extern jclass morvane_calibration_state_class;
+extern jclass morvane_configuration_class;
+extern jclass morvane_firmware_page_class;
+extern jclass morvane_display_chunk_class;
+extern jclass morvane_color_class;
+extern jclass morvane_capabilities_class;
+
+// Fields.
+extern jfieldID morvane_device_path_field;
+extern jfieldID morvane_device_model_field;
+extern jfieldID morvane_device_manufacturer_field;
+extern jfieldID morvane_device_vendor_id_field;
+extern jfieldID morvane_device_product_id_field;
+extern jfieldID morvane_device_ptr_field;
+extern jfieldID morvane_device_driver_ptr_field;
+extern jfieldID morvane_device_driver_defined_ptr_field;
+extern jfieldID morvane_display_settings_brightness_field;
+extern jfieldID morvane_display_settings_contrast_field;
+extern jfieldID morvane_display_settings_red_field;
+extern jfieldID morvane_display_settings_green_field;
+extern jfieldID morvane_display_settings_blue_field;
+extern jfieldID morvane_display_settings_setCommand_field;
+extern jfieldID morvane_configuration_device_mode_field;
+extern jfieldID morvane_configuration_device_id_field;
+extern jfieldID morvane_frequency_amplitude_frequency_field;
+extern jfieldID morvane_frequency_amplitude_pen_amplitude_field;
+extern jfieldID morvane_frequency_amplitude_touch_amplitude_field;
+extern jfieldID morvane_tuning_status_tuning_mode_field;
+extern jfieldID morvane_tuning_status_tuning_state_field;
+extern jfieldID morvane_tuning_status_device_gain_field;
+extern jfieldID morvane_firmware_page_address_field;
+extern jfieldID morvane_firmware_page_data_field;
+extern jfieldID morvane_firmware_page_checksum_field;
+extern jfieldID morvane_general_parameters_xyoutput_field;
+extern jfieldID morvane_general_parameters_adcoutput_field;
+extern jfieldID morvane_general_parameters_mapcoordinates_field;
+extern jfieldID morvane_general_parameters_channellockenable_field;
+extern jfieldID morvane_general_parameters_channellocknumber_field;
+extern jfieldID morvane_general_parameters_reserved_field;
+extern jfieldID morvane_general_parameters_cornerlowerleft_field;
+extern jfieldID morvane_general_parameters_cornerupperleft_field;
+extern jfieldID morvane_general_parameters_cornerlowerright_field;
+extern jfieldID morvane_general_parameters_cornerupperright_field;
+extern jfieldID morvane_general_parameters_samples_field;
+extern jfieldID morvane_general_parameters_filterfreq_field;
+extern jfieldID morvane_pen_parameters_proximity_field;
+extern jfieldID morvane_pen_parameters_autopenthreshold_field;
+extern jfieldID morvane_pen_parameters_autotouchthreshold_field;
+extern jfieldID morvane_pen_parameters_adc_average_field;
+extern jfieldID morvane_pen_parameters_coordinate_average_field;
+extern jfieldID morvane_pen_parameters_offset_interval_field;
+extern jfieldID morvane_pen_parameters_debounce_predown_field;
+extern jfieldID morvane_pen_parameters_debounce_postdown_field;
+extern jfieldID morvane_pen_parameters_debounce_preup_field;
+extern jfieldID morvane_pen_parameters_debounce_postup_field;
+extern jfieldID morvane_pen_parameters_errorcorrectionenabled_field;
+extern jfieldID morvane_pen_parameters_reserved1_field;
+extern jfieldID morvane_pen_parameters_offsetcorrectionenabled_field;
+extern jfieldID morvane_pen_parameters_reserved2_field;
+extern jfieldID morvane_pen_parameters_tip_inverted_field;
+extern jfieldID morvane_pen_parameters_reserved3_field;
+extern jfieldID morvane_pen_parameters_interrupt_rate_field;
+extern jfieldID morvane_calibration_data_calibration_type_field;
+extern jfieldID morvane_calibration_data_is_calibrated_field;
+extern jfieldID morvane_calibration_data_rotational_scale_field;
+extern jfieldID morvane_calibration_data_local_multiplier_scale_field;
+extern jfieldID morvane_calibration_data_host_multiplier_scale_field;
+extern jfieldID morvane_calibration_data_rotation_sin_scaled_field;
+extern jfieldID morvane_calibration_data_rotation_cos_scaled_field;
+extern jfieldID morvane_calibration_data_local_width_calibrated_field;
+extern jfieldID morvane_calibration_data_local_height_calibrated_field;
+extern jfieldID morvane_calibration_data_local_x_multiplier_scaled_field;
+extern jfieldID morvane_calibration_data_local_x_offset_field;
+extern jfieldID morvane_calibration_data_local_y_multiplier_scaled_field;
+extern jfieldID morvane_calibration_data_local_y_offset_field;
+extern jfieldID morvane_calibration_data_host_x_multiplier_scaled_field;
+extern jfieldID morvane_calibration_data_host_x_offset_field;
+extern jfieldID morvane_calibration_data_host_y_multiplier_scaled_field;
+extern jfieldID morvane_calibration_data_host_y_offset_field;
+extern jfieldID morvane_output_configuration_output_report_field;
+extern jfieldID morvane_output_configuration_output_mode_field;
+extern jfieldID morvane_output_configuration_compression_enable_field;
+extern jfieldID morvane_output_configuration_high_res_compression_field;
+extern jfieldID morvane_output_configuration_packets_per_second_field;
+extern jfieldID morvane_output_configuration_save_as_default_field;
+extern jfieldID morvane_output_configuration_load_factory_settings_field;
+extern jfieldID morvane_peripheral_configuration_mag_card_output_field;
+extern jfieldID morvane_peripheral_configuration_save_as_default_field;
+extern jfieldID morvane_peripheral_configuration_load_factory_settings_field;
+extern jfieldID morvane_touch_parameters_adc_average_field;
+extern jfieldID morvane_touch_parameters_coordinate_average_field;
+extern jfieldID morvane_touch_parameters_slope_down_field;
+extern jfieldID morvane_touch_parameters_slope_liftoff_field;
+extern jfieldID morvane_touch_parameters_slope_minimum_field;
+extern jfieldID morvane_touch_parameters_pressure_single_field;
+extern jfieldID morvane_touch_parameters_pressure_multiple_field;
+extern jfieldID morvane_touch_parameters_gain_field;
+extern jfieldID morvane_touch_parameters_errorcorrectionenabled_field;
+extern jfieldID morvane_touch_parameters_reserved_field;
+extern jfieldID morvane_touch_parameters_scalex_field;
+extern jfieldID morvane_touch_parameters_offsetx_field;
+extern jfieldID morvane_touch_parameters_scaley_field;
+extern jfieldID morvane_touch_parameters_offsety_field;
+extern jfieldID morvane_display_chunk_x_field;
+extern jfieldID morvane_display_chunk_y_field;
+extern jfieldID morvane_display_chunk_width_field;
+extern jfieldID morvane_display_chunk_height_field;
+extern jfieldID morvane_display_chunk_bits_per_pixel_field;
+extern jfieldID morvane_display_chunk_raster_field;
+extern jfieldID morvane_resource_resource_number_field;
+extern jfieldID morvane_resource_graphic_data_field;
+extern jfieldID morvane_resource_text_text_field;
+extern jfieldID morvane_resource_info_resource_number_field;
+extern jfieldID morvane_resource_info_resource_type_field;
+extern jfieldID morvane_resrouce_info_resource_size_field;
+extern jfieldID morvane_region_number_field;
+extern jfieldID morvane_region_accept_touch_field;
+extern jfieldID morvane_region_decode_field;
+extern jfieldID morvane_region_visible_field;
+extern jfieldID morvane_region_in_use_field;
+extern jfieldID morvane_region_has_frame_field;
+extern jfieldID morvane_region_output_to_host;
+extern jfieldID morvane_region_reserved1_field;
+extern jfieldID morvane_region_reserved2_field;
+extern jfieldID morvane_region_x1_field;
+extern jfieldID morvane_region_x2_field;
+extern jfieldID morvane_region_y1_field;
+extern jfieldID morvane_region_y2_field;
+extern jfieldID morvane_region_foreground_color_field;
+extern jfieldID morvane_region_background_color_field;
+extern jfieldID morvane_button_region_parent_field;
+extern jfieldID morvane_button_region_enable_field;
+extern jfieldID morvane_button_region_highlight_on_select_field;
+extern jfieldID morvane_button_region_clear_on_select_field;
+extern jfieldID morvane_button_region_confirm_on_select_field;
+extern jfieldID morvane_button_region_use_resource_field;
+extern jfieldID morvane_button_region_button_reserved_field;
+extern jfieldID morvane_button_region_resource_number_normal_field;
+extern jfieldID morvane_button_region_resource_number_selected_field;
+extern jfieldID morvane_button_region_caption_field;
+extern jfieldID morvane_container_region_ink_enabled_field;
+extern jfieldID morvane_container_region_ink_width_field;
+extern jfieldID morvane_container_region_reserved1_field;
+extern jfieldID morvane_container_region_reserved2_field;
+extern jfieldID morvane_line_region_parent_field;
+extern jfieldID morvane_line_region_width_field;
+extern jfieldID morvane_line_region_reserved_field;
+extern jfieldID morvane_graphic_region_resource_number_field;
+extern jfieldID morvane_graphic_region_horizontal_justification_field;
+extern jfieldID morvane_graphic_region_vertical_justification_field;
+extern jfieldID morvane_graphic_region_graphic_reserved_field;
+extern jfieldID morvane_text_region_resource_number_field;
+extern jfieldID morvane_text_region_font_number_field;
+extern jfieldID morvane_text_region_horizontal_justification_field;
+extern jfieldID morvane_text_region_vertical_justification_field;
+extern jfieldID morvane_text_region_text_reserved_field;
+extern jfieldID morvane_screen_screen_number_field;
+extern jfieldID morvane_screen_reset_timeout_on_activity_field;
+extern jfieldID morvane_screen_reserved_field;
+extern jfieldID morvane_screen_timeout_field;
+extern jfieldID morvane_screen_timeout_next_screen_field;
+extern jfieldID morvane_screen_region_indexes_field;
+extern jfieldID morvane_screen_screen_next_list_field;
+extern jfieldID morvane_screen_modify_reserved_field;
+extern jfieldID morvane_screen_modify_add_region_field;
+extern jfieldID morvane_screen_modify_remove_region_field;
+extern jfieldID morvane_screen_modify_set_timeout_field;
+extern jfieldID morvane_screen_modify_screen_index_field;
+extern jfieldID morvane_screen_modify_region_index_field;
+extern jfieldID morvane_screen_modify_region_screen_next_field;
+extern jfieldID morvane_screen_modify_timeout_value_field;
+extern jfieldID morvane_screen_modify_timeout_screen_next_field;
+
+// Constructors and methods.
+extern jmethodID morvane_display_init;
+extern jmethodID morvane_version_init;
+extern jmethodID morvane_resource_graphic_init;
+extern jmethodID morvane_resource_text_init;
+extern jmethodID morvane_resource_invalid_init;
+extern jmethodID morvane_resource_info_init;
+extern jmethodID morvane_resource_availability_init;
+extern jmethodID morvane_region_button_init;
+extern jmethodID morvane_region_container_init;
+extern jmethodID morvane_region_line_init;
+extern jmethodID morvane_region_graphic_init;
+extern jmethodID morvane_region_text_init;
+extern jmethodID morvane_region_null_init;
+extern jmethodID morvane_screen_init;
+extern jmethodID morvane_screen_modify_init;
+extern jmethodID morvane_screen_region_info_init;
+extern jmethodID morvane_display_settings_init;
+extern jmethodID morvane_coordinate_range_init;
+extern jmethodID morvane_operating_modes_init;
+extern jmethodID morvane_general_parameters_init;
+extern jmethodID morvane_frequency_amplitude_init;
+extern jmethodID morvane_tuning_status_init;
+extern jmethodID morvane_pen_parameters_init;
+extern jmethodID morvane_output_configuration_init;
+extern jmethodID morvane_peripheral_configuration_init;
+extern jmethodID morvane_calibration_data_init;
+extern jmethodID morvane_device_status_init;
+extern jmethodID morvane_touch_parameters_init;
+extern jmethodID morvane_calibration_state_init;
+extern jmethodID morvane_device_init;
+extern jmethodID morvane_configuration_init;
+extern jmethodID morvane_coordinate_init;
+extern jmethodID morvane_extended_coordinate_init;
+extern jmethodID morvane_mag_swipe_init;
+extern jmethodID morvane_button_down_init;
+extern jmethodID morvane_button_move_init;
+extern jmethodID morvane_button_up_init;
+extern jmethodID morvane_button_press_init;
+extern jmethodID morvane_adc_scan_values_init;
+extern jmethodID morvane_adc_channel_values_init;
+extern jmethodID morvane_debug_coordinate_init;
+extern jmethodID morvane_capabilities_init;
+extern jmethodID morvane_device_set_ptr;
+extern jmethodID morvane_device_set_driver_ptr;
+extern jmethodID morvane_device_set_driver_defined_ptr;
+extern jmethodID morvane_device_manager_push_event;
+extern jmethodID morvane_push_coordinate_event;
+extern jmethodID morvane_push_magnetic_card_event;
+extern jmethodID morvane_push_button_event;
+extern jmethodID morvane_push_adc_scan_event;
+extern jmethodID morvane_push_adc_channel_event;
+extern jmethodID morvane_push_debug_coordinate_event;
+extern jmethodID morvane_push_raw_input_report;
+extern jmethodID morvane_color_get_alpha;
+extern jmethodID morvane_color_get_red;
+extern jmethodID morvane_color_get_green;
+extern jmethodID morvane_color_get_blue;

@@ -1,0 +1,126 @@
+package com.morvane.ordavis.tests;
+
+import static org.junit.jupiter.api.Assertions.assertEquals;
+
+import com.morvane.ordavis.Device;
+import com.morvane.ordavis.testing.SimPads;
+import java.util.ArrayList;
+import java.util.Arrays;
+import java.util.List;
+import java.util.stream.Stream;
+import org.junit.jupiter.params.ParameterizedTest;
+import org.junit.jupiter.params.provider.Arguments;
+import org.junit.jupiter.params.provider.MethodSource;
+
+/** Raw input reports to the push calls and event objects they produce. */
+class InputReportTest extends SimTestBase {
+    private static final String SWIPE_HEAD = "0c 01 00 10 11 41 42 43";
+
+    static Stream<Arguments> reports() {
+        return Stream.of(
+                Arguments.of("coordinate, pen down",
+                        List.of("01 01 10 00 20 00"),
+                        List.of("raw 01 01 10 00 20 00", "coordinate true false 16 32")),
+                Arguments.of("coordinate from touch (flag value 16 is true)",
+                        List.of("01 10 ff ff 01 00"),
+                        List.of("raw 01 10 ff ff 01 00", "coordinate false true 65535 1")),
+                Arguments.of("extended coordinate off the buttons",
+                        List.of("02 01 05 00 06 00 01"),
+                        List.of("raw 02 01 05 00 06 00 01", "extended true false 5 6 1")),
+                Arguments.of("report 2 on a button: raw push and a button event only",
+                        List.of("02 01 14 00 37 00 02"),
+                        List.of("raw 02 01 14 00 37 00 02", "ButtonDown 20 55 2")),
+                Arguments.of("down and up on a button is a press",
+                        List.of("02 01 14 00 37 00 02", "02 00 15 00 38 00 02"),
+                        List.of("raw 02 01 14 00 37 00 02", "ButtonDown 20 55 2",
+                                "raw 02 00 15 00 38 00 02", "ButtonPress 21 56 2")),
+                Arguments.of("moving on a button",
+                        List.of("02 01 14 00 37 00 03", "02 01 16 00 37 00 03"),
+                        List.of("raw 02 01 14 00 37 00 03", "ButtonDown 20 55 3",
+                                "raw 02 01 16 00 37 00 03", "ButtonMove 22 55 3")),
+                Arguments.of("leaving a button is an up of the pressed region",
+                        List.of("02 01 14 00 37 00 02", "02 01 05 00 06 00 01"),
+                        List.of("raw 02 01 14 00 37 00 02", "ButtonDown 20 55 2",
+                                "raw 02 01 05 00 06 00 01", "ButtonUp 5 6 2")),
+                Arguments.of("ADC scan values, minimum before maximum",
+                        List.of("03 02 01 0a 00 0b 00 0c 00 0d 00"),
+                        List.of("raw 03 02 01 0a 00 0b 00 0c 00 0d 00",
+                                "scan true false 11 10 13 12")),
+                Arguments.of("ADC channel values",
+                        List.of("03 03 04 01 00 02 00 03 00 04 01"),
+                        List.of("raw 03 03 04 01 00 02 00 03 00 04 01",
+                                "channel 4 1 2 3 260")),
+                Arguments.of("ADC values of another type are channel values",
+                        List.of("03 05 04 01 00 02 00 03 00 04 00"),
+                        List.of("raw 03 05 04 01 00 02 00 03 00 04 00",
+                                "channel 0 0 0 0 0")),
+                Arguments.of("debug coordinate",
+                        List.of("fe 00 11 01 00 02 00 03 00 04 00 05 00 06 00 07 00 08 00 09 00 2a"),
+                        List.of("raw fe 00 11 01 00 02 00 03 00 04 00 05 00 06 00 07 00 08 00 09 00 2a",
+                                "debug true true 1 2 3 4 5 6 7 8 9 42")),
+                Arguments.of("card swipe with short tracks",
+                        List.of(swipe()),
+                        List.of("raw " + swipe(), "swipe 1 0 16 17 [ABC] [] []")),
+                Arguments.of("an unknown report reaches no listener",
+                        List.of("07 01 02 03"), List.of()),
+                Arguments.of("a short report reaches no listener",
+                        List.of("01 01 00"), List.of()));
+    }
+
+    static String swipe() {
+        byte[] report = new byte[231];
+        byte[] head = hex(SWIPE_HEAD);
+        System.arraycopy(head, 0, report, 0, head.length);
+        return hex(report);
+    }
+
+    @ParameterizedTest(name = "{0}")
+    @MethodSource("reports")
+    void reportsBecomePushes(String name, List<String> raw, List<String> expected) {
+        Device device = opened();
+        Recorder recorder = new Recorder();
+        device.addInputListener(recorder);
+        SimPads.setReadWait(0);
+        for (String report : raw) {
+            SimPads.pushInput(PATH, hex(report));
+            device.read();
+        }
+        device.close();
+        assertEquals(expected, recorder.events);
+    }
+
+    @ParameterizedTest(name = "a listener error ends the delivery: {0}")
+    @MethodSource("failingPushes")
+    void aListenerErrorEndsTheDelivery(String where, List<String> expected) {
+        Device device = opened();
+        List<String> seen = new ArrayList<>();
+        device.addInputListener(new Recorder() {
+            @Override
+            public void rawInputReport(Device d, byte[] report) {
+                seen.add("raw");
+                if (where.equals("raw")) {
+                    throw new IllegalStateException("from the listener");
+                }
+            }
+
+            @Override
+            public void coordinate(Device d, com.morvane.ordavis.input.Coordinate c) {
+                seen.add("coordinate");
+                throw new IllegalStateException("from the listener");
+            }
+        });
+        SimPads.pushInput(PATH, hex("01 01 10 00 20 00"));
+        IllegalStateException error =
+                org.junit.jupiter.api.Assertions.assertThrows(IllegalStateException.class,
+                        device::read);
+        assertEquals("from the listener", error.getMessage());
+        assertEquals(expected, seen);
+        assertEquals(true, device.isOpen());
+        device.close();
+    }
+
+    static Stream<Arguments> failingPushes() {
+        return Stream.of(Arguments.of("raw", Arrays.asList("raw")),
+                Arguments.of("typed", Arrays.asList("raw", "coordinate")));
+    }
+}

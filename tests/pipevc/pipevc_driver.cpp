@@ -1,0 +1,296 @@
+#include "pipevc/pipevc_driver.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+
+#include "base/log.h"
+#include "drivers/linux/real_driver.h"
+#include "remote/dispatch_internal.h"
+#include "remote/remote_test_support.h"
+
+namespace morvane::pipevc {
+namespace {
+
+// How long driver_destroy waits for a peer process before it kills it.
+constexpr int kPeerExitMs = 5000;
+
+std::mutex state_mutex;
+std::condition_variable users_left;
+morvane_serial_dispatch *running = nullptr;
+int users = 0;
+// The dispatch whose read thread calls handle_other_message; it stays set
+// until that thread has been joined.
+std::atomic<morvane_serial_dispatch *> reading{nullptr};
+
+int next_read_fd = -1;
+int next_write_fd = -1;
+pid_t next_peer = -1;
+
+// The channel of the running driver; written only while no dispatch runs.
+int read_fd = -1;
+int write_fd = -1;
+int wake_fds[2] = {-1, -1};
+pid_t peer = -1;
+std::mutex write_mutex;
+
+uint32_t pong_number() {
+    static const uint32_t number = morvane_remote_new_pong_number();
+    return number;
+}
+
+morvane_error_code write_channel(const uint8_t *bytes, uint32_t length) {
+    std::lock_guard lock(write_mutex);
+    return remote::testing::write_all(write_fd, bytes, length);
+}
+
+// Blocks until bytes arrive, the channel ends or driver_destroy wakes it.
+morvane_error_code read_channel(uint8_t *buffer, uint32_t capacity, uint32_t *count) {
+    pollfd fds[2] = {{read_fd, POLLIN, 0}, {wake_fds[0], POLLIN, 0}};
+    while (::poll(fds, 2, -1) < 0)
+        if (errno != EINTR)
+            return MORVANE_CODE_ERROR;
+    if (fds[1].revents != 0)
+        return MORVANE_CODE_ERROR;
+    return remote::testing::read_some(read_fd, buffer, capacity, count);
+}
+
+void handle_other_message(morvane_messages *message) {
+    morvane_remote_handle_other_message(reading.load(), message, pong_number());
+}
+
+// The dispatch for one slot call; the driver's destroy waits for every
+// such use to end before it frees the dispatch.
+class DispatchUse {
+  public:
+    DispatchUse() {
+        std::lock_guard lock(state_mutex);
+        dispatch_ = running;
+        if (dispatch_ != nullptr)
+            ++users;
+    }
+    ~DispatchUse() {
+        if (dispatch_ == nullptr)
+            return;
+        std::lock_guard lock(state_mutex);
+        --users;
+        users_left.notify_all();
+    }
+    DispatchUse(const DispatchUse &) = delete;
+    DispatchUse &operator=(const DispatchUse &) = delete;
+
+    morvane_serial_dispatch *get() const { return dispatch_; }
+
+  private:
+    morvane_serial_dispatch *dispatch_;
+};
+
+void close_fd(int &fd) {
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+void wait_for_peer(pid_t pid) {
+    for (int waited = 0; waited < kPeerExitMs; waited += 10) {
+        if (::waitpid(pid, nullptr, WNOHANG) != 0)
+            return;
+        ::usleep(10000);
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+}
+
+// Closes every open device of this driver, under the open-device lock.
+void close_open_devices(morvane_device_driver *table) {
+    morvane_lock_open_devices();
+    morvane_list *open = morvane_get_open_devices();
+    morvane_list_item *item = open != nullptr ? open->first : nullptr;
+    while (item != nullptr) {
+        morvane_list_item *next = item->next;
+        auto *device = static_cast<morvane_device *>(item->ptr);
+        if (device->driver == table) {
+            if (std::atomic_ref<uint8_t>(device->open).load() != 0)
+                morvane_close_device(device);
+            else
+                morvane_list_remove_ptr(open, device);
+        }
+        item = next;
+    }
+    morvane_unlock_open_devices();
+}
+
+morvane_error_code driver_init() {
+    MORVANE_FUNCTION_SCOPE();
+    if (next_read_fd < 0 || next_write_fd < 0) {
+        MORVANE_REPORT_ERROR("No channel was given to the PIPEVC driver.");
+        return MORVANE_CODE_ERROR;
+    }
+    auto *dispatch =
+        static_cast<morvane_serial_dispatch *>(std::calloc(1, sizeof(morvane_serial_dispatch)));
+    if (dispatch == nullptr || ::pipe(wake_fds) != 0 ||
+        morvane_message_create_dispatch(dispatch) != MORVANE_CODE_SUCCESS) {
+        std::free(dispatch);
+        close_fd(wake_fds[0]);
+        close_fd(wake_fds[1]);
+        MORVANE_REPORT_ERROR("The PIPEVC driver could not start.");
+        return MORVANE_CODE_ERROR;
+    }
+    read_fd = next_read_fd;
+    write_fd = next_write_fd;
+    peer = next_peer;
+    next_read_fd = next_write_fd = -1;
+    next_peer = -1;
+    pong_number();
+    dispatch->read_func = read_channel;
+    dispatch->write_func = write_channel;
+    dispatch->unhandled_func = handle_other_message;
+    reading.store(dispatch);
+    {
+        std::lock_guard lock(state_mutex);
+        running = dispatch;
+    }
+    morvane_remote_start_notices(dispatch);
+    morvane_message_create_dispatch_read_thread(dispatch);
+    return MORVANE_CODE_SUCCESS;
+}
+
+morvane_error_code driver_destroy(morvane_device_driver *table) {
+    MORVANE_FUNCTION_SCOPE();
+    close_open_devices(table);
+    morvane_serial_dispatch *dispatch = nullptr;
+    {
+        std::unique_lock lock(state_mutex);
+        dispatch = running;
+        running = nullptr;
+        if (dispatch != nullptr) {
+            // Calls still under way fail now and leave.
+            remote::enter_channel_failure(dispatch);
+            users_left.wait(lock, [] { return users == 0; });
+        }
+    }
+    if (dispatch == nullptr)
+        return MORVANE_CODE_SUCCESS;
+    const uint8_t wake = 1;
+    if (::write(wake_fds[1], &wake, 1) != 1)
+        ::shutdown(read_fd, SHUT_RDWR);
+    morvane_message_destroy_dispatch(dispatch);
+    morvane_remote_stop_notices(dispatch);
+    reading.store(nullptr);
+    if (write_fd != read_fd)
+        close_fd(write_fd);
+    close_fd(read_fd);
+    write_fd = -1;
+    close_fd(wake_fds[0]);
+    close_fd(wake_fds[1]);
+    if (peer > 0)
+        wait_for_peer(peer);
+    peer = -1;
+    return MORVANE_CODE_SUCCESS;
+}
+
+morvane_error_code list_devices(morvane_device_driver *table, morvane_device **devices) {
+    MORVANE_FUNCTION_SCOPE();
+    DispatchUse use;
+    return use.get() != nullptr ? morvane_remote_list_devices(use.get(), table, devices)
+                                : MORVANE_CODE_ERROR;
+}
+
+template <morvane_error_code (*Operation)(morvane_serial_dispatch *, morvane_device *)>
+morvane_error_code on_device(morvane_device *device) {
+    MORVANE_FUNCTION_SCOPE();
+    DispatchUse use;
+    return use.get() != nullptr ? Operation(use.get(), device) : MORVANE_CODE_ERROR;
+}
+
+template <morvane_error_code (*Operation)(morvane_serial_dispatch *, morvane_device *, uint8_t *,
+                                          size_t)>
+morvane_error_code on_report(morvane_device *device, uint8_t *buffer, size_t length) {
+    MORVANE_FUNCTION_SCOPE();
+    DispatchUse use;
+    return use.get() != nullptr ? Operation(use.get(), device, buffer, length) : MORVANE_CODE_ERROR;
+}
+
+const char *driver_name() {
+    return "PIPEVC";
+}
+uint8_t no_thread() {
+    return 0;
+}
+void nothing() {}
+
+morvane_device_driver table = {
+    driver_init,
+    driver_destroy,
+    on_device<morvane_remote_open_device>,
+    on_device<morvane_remote_close_device>,
+    list_devices,
+    on_device<morvane_remote_device_read>,
+    on_report<morvane_remote_hid_set_output_report>,
+    on_report<morvane_remote_hid_set_feature_report>,
+    on_report<morvane_remote_hid_get_feature_report>,
+    driver_name,
+    no_thread,
+    nothing,
+    0,
+    nothing,
+    nullptr,
+    morvane_real_free_device,
+    nullptr,
+    nullptr,
+    nullptr,
+};
+
+}  // namespace
+
+morvane_device_driver *driver() {
+    return &table;
+}
+
+void use_channel(int read, int write) {
+    next_read_fd = read;
+    next_write_fd = write;
+}
+
+pid_t use_peer_process(const char *const argv[]) {
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+        return -1;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(ends[1], 0);
+        ::dup2(ends[1], 1);
+        ::execv(argv[0], const_cast<char *const *>(argv));
+        ::_exit(127);
+    }
+    ::close(ends[1]);
+    if (pid < 0) {
+        ::close(ends[0]);
+        return -1;
+    }
+    use_channel(ends[0], ends[0]);
+    next_peer = pid;
+    return pid;
+}
+
+morvane_error_code connect() {
+    morvane_add_device_driver(&table);
+    const morvane_error_code result = table.driver_init();
+    morvane_remote_driver_set_active(&table, result == MORVANE_CODE_SUCCESS ? 1 : 0);
+    return result;
+}
+
+morvane_serial_dispatch *dispatch() {
+    std::lock_guard lock(state_mutex);
+    return running;
+}
+
+}  // namespace morvane::pipevc
