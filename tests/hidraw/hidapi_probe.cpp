@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "hex_text.h"
+
 namespace {
 
 struct Options {
@@ -53,16 +55,6 @@ std::string narrow(const wchar_t *text) {
     return out;
 }
 
-std::string hex(const unsigned char *bytes, int length) {
-    std::string out;
-    char item[4];
-    for (int i = 0; i < length; ++i) {
-        std::snprintf(item, sizeof item, i == 0 ? "%02x" : " %02x", bytes[i]);
-        out += item;
-    }
-    return out;
-}
-
 bool show_open(const std::string &path, const Options &options, bool read_inputs) {
     hid_device *device = hid_open_path(path.c_str());
     if (device == nullptr) {
@@ -88,7 +80,8 @@ bool show_open(const std::string &path, const Options &options, bool read_inputs
             ok = false;
             continue;
         }
-        std::printf("feature %s %d %s\n", path.c_str(), id, hex(buffer.data(), got).c_str());
+        std::printf("feature %s %d %s\n", path.c_str(), id,
+                    morvane::hidraw::hex_text(buffer.data(), static_cast<size_t>(got)).c_str());
     }
     for (int i = 0; read_inputs && i < options.inputs; ++i) {
         unsigned char buffer[512];
@@ -98,7 +91,8 @@ bool show_open(const std::string &path, const Options &options, bool read_inputs
             ok = false;
             break;
         }
-        std::printf("input %s %s\n", path.c_str(), hex(buffer, got).c_str());
+        std::printf("input %s %s\n", path.c_str(),
+                    morvane::hidraw::hex_text(buffer, static_cast<size_t>(got)).c_str());
     }
     hid_close(device);
     return ok;

@@ -14,6 +14,7 @@
 
 #include <gmock/gmock.h>
 
+#include "hidraw/hex_text.h"
 #include "sim/sim_identity.h"
 #include "sim/sim_pad.h"
 
@@ -74,13 +75,7 @@ ProbeOutput run_program(std::vector<std::string> arguments) {
 }
 
 std::string hex(const std::vector<uint8_t> &bytes) {
-    std::string out;
-    char item[4];
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        std::snprintf(item, sizeof item, i == 0 ? "%02x" : " %02x", bytes[i]);
-        out += item;
-    }
-    return out;
+    return hex_text(bytes.data(), bytes.size());
 }
 
 // What the first pad answers, from a pad of the same profile.
