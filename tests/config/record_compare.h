@@ -1,10 +1,11 @@
-// Compares whole records, byte by byte, padding included. The library
+// Compares whole records, byte by byte. The library
 // zero-fills every record it returns before decoding into it, and the
 // expected records are built zero-filled too (zero_filled), so a member
 // that a layout forgets shows up as a difference here, whatever the
 // layout says.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -26,11 +27,9 @@ Record zero_filled(Fill fill) {
     return record;
 }
 
-template <class Record>
-std::string record_bytes(const Record &record) {
+inline std::string hex_bytes(const uint8_t *bytes, size_t size) {
     std::string text;
-    const auto *bytes = reinterpret_cast<const uint8_t *>(&record);
-    for (size_t i = 0; i < sizeof record; ++i) {
+    for (size_t i = 0; i < size; ++i) {
         char hex[4];
         std::snprintf(hex, sizeof hex, "%02x ", bytes[i]);
         text += hex;
@@ -38,11 +37,40 @@ std::string record_bytes(const Record &record) {
     return text;
 }
 
+// Which bits of a Record are members (1) and which are padding (0). A
+// record returned by value may carry any bytes in its padding (a small one
+// comes back in registers), so the comparison below looks only at member
+// bits; every member byte still counts.
+template <class Record>
+std::array<uint8_t, sizeof(Record)> member_bits() {
+    alignas(Record) std::array<uint8_t, sizeof(Record)> mask;
+    mask.fill(0xFF);
+    __builtin_clear_padding(reinterpret_cast<Record *>(mask.data()));
+    return mask;
+}
+
+// The member bytes of a record, its padding zero.
+template <class Record>
+std::array<uint8_t, sizeof(Record)> member_bytes(const Record &record) {
+    static_assert(std::is_trivially_copyable_v<Record>);
+    const auto mask = member_bits<Record>();
+    std::array<uint8_t, sizeof(Record)> bytes;
+    std::memcpy(bytes.data(), &record, sizeof(Record));
+    for (size_t i = 0; i < sizeof(Record); ++i) bytes[i] &= mask[i];
+    return bytes;
+}
+
+template <class Record>
+bool same_record(const Record &a, const Record &b) {
+    return member_bytes(a) == member_bytes(b);
+}
+
 template <class Record>
 void expect_same_record(const Record &actual, const Record &expected) {
-    static_assert(std::is_trivially_copyable_v<Record>);
-    EXPECT_EQ(0, std::memcmp(&actual, &expected, sizeof actual))
-        << "actual:   " << record_bytes(actual) << "\nexpected: " << record_bytes(expected);
+    const auto left = member_bytes(actual);
+    const auto right = member_bytes(expected);
+    EXPECT_EQ(left, right) << "actual:   " << hex_bytes(left.data(), left.size())
+                           << "\nexpected: " << hex_bytes(right.data(), right.size());
 }
 
 // The record a failed read gives: every byte zero.

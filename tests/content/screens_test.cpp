@@ -7,6 +7,7 @@
 #include <numeric>
 #include <string>
 
+#include "config/record_compare.h"
 #include "content/content_test_support.h"
 #include "morvane/morvane-content.h"
 #include "sim/sim_content.h"
@@ -80,7 +81,7 @@ TEST_F(Screens, DecodesTheReportFromTheIndexAndMovesOn) {
     expected.report_id = 162;
     std::memset(expected.region_list + 30, 0, 70);
     std::memset(expected.screen_next_list + 30, 0, 70);
-    EXPECT_EQ(std::memcmp(&screen, &expected, sizeof expected), 0);
+    morvane::testing_support::expect_same_record(screen, expected);
     EXPECT_EQ(morvane_get_screen(device).screen_number, 5);
     EXPECT_EQ(compact(), "s160 g162 g162");
     EXPECT_EQ(morvane_get_screen_idx(device), 6);

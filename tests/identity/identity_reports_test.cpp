@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "config/record_compare.h"
 #include "morvane/morvane-identity.h"
 #include "sim/sim_identity.h"
 #include "support/sim_fixture.h"
@@ -45,7 +46,7 @@ bool same_both_ways(morvane_device *device) {
     Record by_ref;
     std::memset(&by_ref, 0xA5, sizeof by_ref);
     get_ref(device, &by_ref);
-    return std::memcmp(&by_ref, &by_value, sizeof by_value) == 0;
+    return morvane::testing_support::same_record(by_ref, by_value);
 }
 
 void PrintTo(const BothForms &c, std::ostream *os) {

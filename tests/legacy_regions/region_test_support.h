@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "config/record_compare.h"
 #include "morvane/morvane-regions.h"
 
 namespace morvane::regions::testing {
@@ -70,7 +71,7 @@ inline morvane_device_region_info button(uint8_t number, const char *caption) {
 }
 
 inline bool same(const morvane_device_region_info &a, const morvane_device_region_info &b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
+    return morvane::testing_support::same_record(a, b);
 }
 
 }  // namespace morvane::regions::testing

@@ -1,6 +1,7 @@
 // simpad-run: runs a program against simulated signature pads.
 //
-//   simpad-run [--pads N] [--playback FILE] [--save-display FILE.png] -- PROGRAM [ARGS...]
+//   simpad-run [--pads N] [--playback FILE] [--save-display FILE.png] [--control FIFO]
+//              -- PROGRAM [ARGS...]
 //
 // Builds a umockdev testbed with N simulated pads presented as hidraw nodes
 // (/dev/hidraw0 ...), then runs PROGRAM as a child under the umockdev
@@ -10,7 +11,9 @@
 // -000043 ...). With --playback, the recorded input reports of FILE are
 // played into the first pad once the program has opened it. With
 // --save-display, what the first pad shows is saved as a PNG picture when
-// the program has ended. The exit status is the program's.
+// the program has ended. With --control, commands read from the FIFO inject
+// input into a chosen pad, unplug it or plug it back in while the program
+// runs (control.h). The exit status is the program's.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -25,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "control.h"
 #include "hidraw/rig/hidraw_testbed.h"
 #include "hidraw/rig/preload.h"
 #include "playback.h"
@@ -40,13 +44,14 @@ struct Options {
     int pads = 1;
     std::string playback;
     std::string save_display;
+    std::string control;
     char **program = nullptr;
 };
 
 void usage() {
     std::fprintf(stderr,
                  "usage: simpad-run [--pads N] [--playback FILE] [--save-display FILE.png] "
-                 "-- PROGRAM [ARGS...]\n"
+                 "[--control FIFO] -- PROGRAM [ARGS...]\n"
                  "Runs PROGRAM against N simulated pads (default 1) presented as hidraw "
                  "nodes.\n");
 }
@@ -69,6 +74,8 @@ bool parse(int argc, char **argv, Options &options) {
             options.playback = argv[++i];
         } else if (word == "--save-display" && has_value) {
             options.save_display = argv[++i];
+        } else if (word == "--control" && has_value) {
+            options.control = argv[++i];
         } else {
             return false;
         }
@@ -125,6 +132,16 @@ int main(int argc, char **argv) {
         testbed.attach(pad);
     }
     morvane::hidraw::SimNode &first = *testbed.nodes().front();
+    std::unique_ptr<morvane::simpad::ControlPipe> control;
+    if (!options.control.empty()) {
+        std::vector<morvane::hidraw::SimNode *> pads;
+        for (auto &node : testbed.nodes()) pads.push_back(node.get());
+        control = std::make_unique<morvane::simpad::ControlPipe>(options.control, testbed, pads);
+        if (!control->is_open()) {
+            std::fprintf(stderr, "simpad-run: cannot open %s\n", options.control.c_str());
+            return 2;
+        }
+    }
 
     const pid_t child = start(options.program);
     if (child < 0)
@@ -142,6 +159,8 @@ int main(int argc, char **argv) {
             for (auto &report : recording) first.pad().push_input(report);
             played = true;
         }
+        if (control)
+            control->poll();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     if (!options.save_display.empty() &&

@@ -256,7 +256,7 @@ std::string HidrawTestbed::root() const {
 }
 
 SimNode &HidrawTestbed::attach(std::shared_ptr<sim::SimPad> pad, NodeOptions options) {
-    const int index = static_cast<int>(nodes_.size());
+    const int index = options.index.value_or(static_cast<int>(nodes_.size()));
     auto node = std::unique_ptr<SimNode>(new SimNode());
     node->state_ = std::make_unique<SimNode::State>();
     SimNode::State &state = *node->state_;
@@ -287,6 +287,8 @@ SimNode &HidrawTestbed::attach(std::shared_ptr<sim::SimPad> pad, NodeOptions opt
 
     PadIdentity identity;
     identity.index = index;
+    // Sysfs names are never reused: a replugged pad is a new USB device.
+    identity.sequence = static_cast<int>(nodes_.size());
     identity.vendor_id = options.vendor_id.value_or(profile.vendor_id);
     identity.product_id = options.product_id.value_or(profile.product_id);
     identity.manufacturer = profile.manufacturer;
@@ -343,6 +345,21 @@ void HidrawTestbed::unplug(SimNode &node) {
     umockdev_testbed_uevent(impl_->testbed, state.hidraw_syspath.c_str(), "remove");
     umockdev_testbed_remove_device(impl_->testbed, state.top_syspath.c_str());
     unlink(state.fifo_path.c_str());
+}
+
+SimNode &HidrawTestbed::replug(SimNode &node) {
+    unplug(node);
+    // The new node's handler takes the path over from the old one.
+    umockdev_testbed_detach_ioctl(impl_->testbed, node.path_.c_str(), nullptr);
+    NodeOptions options;
+    options.index = std::stoi(node.path_.substr(std::string("/dev/hidraw").size()));
+    // Removing the device leaves its class, number and node links behind;
+    // the new node needs those names.
+    const std::string name = "hidraw" + std::to_string(*options.index);
+    unlink((impl_->root + "/sys/class/hidraw/" + name).c_str());
+    unlink((impl_->root + "/dev/.node/" + name).c_str());
+    unlink((impl_->root + "/sys/dev/char/247:" + std::to_string(*options.index)).c_str());
+    return attach(std::make_shared<sim::SimPad>(node.pad().profile()), options);
 }
 
 SimNode::~SimNode() = default;

@@ -35,6 +35,8 @@ struct NodeOptions {
     bool usb_parent = true;
     // false: the USB device has no idVendor attribute.
     bool vendor_attribute = true;
+    // Node number N of /dev/hidrawN; the next free one by default.
+    std::optional<int> index;
 
     static NodeOptions without_usb_parent() {
         NodeOptions options;
@@ -87,6 +89,10 @@ class HidrawTestbed {
 
     // Sends another "add" event for a node that is present.
     void announce(SimNode &node);
+
+    // Plugs an unplugged node's pad back in: a fresh pad of the same
+    // profile on the same node path, announced with an "add" event.
+    SimNode &replug(SimNode &node);
 
     const std::vector<std::unique_ptr<SimNode>> &nodes() const { return nodes_; }
     std::string root() const;

@@ -109,7 +109,7 @@ SysfsDevice hid_device(const PadIdentity &pad, uint16_t bus, const std::string &
     const std::string modalias =
         format("hid:b%04Xg%04Xv%08Xp%08X", bus, kHidGroupGeneric, pad.vendor_id, pad.product_id);
     return {"hid",
-            format("%04X:%04X:%04X.%04X", bus, pad.vendor_id, pad.product_id, pad.index + 1),
+            format("%04X:%04X:%04X.%04X", bus, pad.vendor_id, pad.product_id, pad.sequence + 1),
             {{"country", "00"}, {"modalias", modalias}},
             {{"DRIVER", "hid-generic"},
              {"HID_ID", format("%04X:%08X:%08X", bus, pad.vendor_id, pad.product_id)},
@@ -126,13 +126,13 @@ SysfsDevice hid_device(const PadIdentity &pad, uint16_t bus, const std::string &
 std::vector<SysfsDevice> sysfs_chain(const PadIdentity &pad) {
     std::vector<SysfsDevice> chain;
     if (pad.usb_parent) {
-        const UsbPlace place = usb_place(pad.index);
+        const UsbPlace place = usb_place(pad.sequence);
         chain.push_back(usb_device(pad, place));
         chain.push_back(usb_interface(pad, place));
         // usbhid names the device "<manufacturer> <product>".
         chain.push_back(hid_device(pad, kBusUsb, pad.manufacturer + " " + pad.product, place.phys));
     } else {
-        const std::string i2c_name = format("MVTP%04d:00", pad.index + 1);
+        const std::string i2c_name = format("MVTP%04d:00", pad.sequence + 1);
         chain.push_back({"i2c", "i2c-" + i2c_name, {{"name", i2c_name}}, {}, {}, false});
         PadIdentity touchpad = pad;
         touchpad.serial.clear();

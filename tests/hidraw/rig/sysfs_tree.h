@@ -23,7 +23,8 @@ struct SysfsDevice {
 };
 
 struct PadIdentity {
-    int index = 0;  // 0 for hidraw0, the first USB device and HID device 0001
+    int index = 0;     // the node: 0 for hidraw0
+    int sequence = 0;  // never reused: 0 for the first USB device and HID device 0001
     uint16_t vendor_id = 0;
     uint16_t product_id = 0;
     uint16_t release = 0x0100;  // bcdDevice

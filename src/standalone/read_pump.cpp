@@ -1,0 +1,280 @@
+// The client's reads: pending reads, the pump that answers them from the
+// input queue, and the replies it builds.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "standalone/list_walk.h"
+#include "standalone/server.h"
+#include "standalone/server_log.h"
+
+using namespace morvane::standalone;
+
+namespace {
+
+uint32_t length_of(const char *text) {
+    return text != nullptr ? static_cast<uint32_t>(std::strlen(text)) : 0;
+}
+
+// A failed read reply: READ_RESPONSE carries the text as its report,
+// READ_BULK_RESPONSE as its error message.
+morvane_messages *failure_reply(uint32_t seq, bool bulk, const char *path, const char *text) {
+    morvane_messages *reply =
+        new_message(bulk ? MORVANE_MESSAGE_READ_BULK_RESPONSE : MORVANE_MESSAGE_READ_RESPONSE, seq);
+    if (reply == nullptr)
+        return nullptr;
+    if (bulk) {
+        auto &r = reply->read_bulk_resp;
+        r.path = copy_text(path);
+        r.path_len = length_of(r.path);
+        r.error_msg = copy_text(text);
+        r.error_len = length_of(r.error_msg);
+    } else {
+        auto &r = reply->read_response;
+        r.path = copy_text(path);
+        r.path_len = length_of(r.path);
+        r.report_len = length_of(text);
+        r.report = r.report_len > 0 ? reinterpret_cast<uint8_t *>(copy_text(text)) : nullptr;
+    }
+    return reply;
+}
+
+void handle_read(morvane_messages *request, bool bulk) {
+    morvane_remote_server *s = morvane_remote_state();
+    // READ and READ_BULK requests begin alike: path, then the bulk count.
+    const char *path = request->read_request.path != nullptr ? request->read_request.path : "";
+    const uint32_t seq = request->common.seq_num;
+    morvane_mutex_lock(&s->openDevicesMutex);
+    const bool open = morvane_lookup_open_device(path) != nullptr;
+    if (open) {
+        // Added before the lock is released, so a close or detach that
+        // follows finds the read and answers it.
+        auto *read = static_cast<morvane_remote_read_handle *>(
+            std::calloc(1, sizeof(morvane_remote_read_handle)));
+        if (read != nullptr) {
+            read->seq = seq;
+            read->path = morvane_lookup_device_path(path);
+            read->bulk = bulk ? 1 : 0;
+            read->max_reports = bulk ? request->read_bulk_req.maximum_reports : 0;
+            morvane_mutex_lock(&s->readHandleMutex);
+            if (morvane_list_add(s->readHandleMessages, read) == nullptr)
+                free_read_handle(read);
+            morvane_mutex_unlock(&s->readHandleMutex);
+        }
+    }
+    morvane_mutex_unlock(&s->openDevicesMutex);
+    if (open) {
+        morvane_event_trigger(&s->pumpEvent);
+        MORVANE_LOG(MORVANE_DEBUG_LEVEL_FINE,
+                    "Successfully added read message to readHandleMessages and released mutex "
+                    "(seq: %u).",
+                    seq);
+        return;
+    }
+    char text[MORVANE_REMOTE_ERROR_TEXT_SIZE];
+    std::snprintf(text, sizeof text, "Device does not appear to be open: %s", path);
+    if (morvane_messages *reply = failure_reply(seq, bulk, path, text))
+        send_reply(reply, true);
+}
+
+// Size of a bulk reply's encoding before its reports: header, path,
+// success and count.
+uint32_t bulk_reply_base(uint32_t path_len) {
+    return 5 + 4 + path_len + 1 + 4;
+}
+
+// Takes the pending reads that `match` selects out of the list. Call with
+// readHandleMutex held.
+template <typename Match>
+std::vector<morvane_remote_read_handle *> take_reads(morvane_list *reads, Match match) {
+    std::vector<morvane_remote_read_handle *> taken;
+    remove_if<morvane_remote_read_handle>(
+        reads, match, [&](morvane_remote_read_handle *read) { taken.push_back(read); });
+    return taken;
+}
+
+void answer_dropped(const std::vector<morvane_remote_read_handle *> &reads, const char *reason) {
+    for (morvane_remote_read_handle *read : reads) {
+        char *alias = morvane_get_device_alias(read->path);
+        if (morvane_messages *reply = failure_reply(read->seq, read->bulk != 0, alias, reason))
+            send_quiet(reply, QuietSend::ReadReply);
+        std::free(alias);
+        free_read_handle(read);
+    }
+}
+
+}  // namespace
+
+namespace morvane::standalone {
+
+bool pump_pass() {
+    morvane_remote_server *s = morvane_remote_state();
+    bool answered = false;
+    morvane_mutex_lock(&s->queueMutex);
+    morvane_mutex_lock(&s->readHandleMutex);
+    if (s->readHandleMessages->first == nullptr) {
+        MORVANE_LOG(MORVANE_DEBUG_LEVEL_WARNING,
+                    "Device Read Message Pump: Unable to find current read handle from remote "
+                    "side.");
+        morvane_event_reset(&s->pumpEvent);
+    } else {
+        morvane_list_item *item = s->readHandleMessages->first;
+        while (item != nullptr) {
+            morvane_list_item *next = item->next;
+            auto *read = static_cast<morvane_remote_read_handle *>(item->ptr);
+            if (morvane_messages *reply = morvane_build_read_response(read)) {
+                send_quiet(reply, QuietSend::ReadReply);
+                morvane_list_remove(s->readHandleMessages, item);
+                free_read_handle(read);
+                answered = true;
+            }
+            item = next;
+        }
+        if (!answered)
+            morvane_event_reset(&s->pumpEvent);
+    }
+    morvane_mutex_unlock(&s->readHandleMutex);
+    morvane_mutex_unlock(&s->queueMutex);
+    return answered;
+}
+
+void drop_device_input(const char *path, const char *reason) {
+    morvane_remote_server *s = morvane_remote_state();
+    morvane_mutex_lock(&s->queueMutex);
+    remove_if<morvane_remote_queue_entry>(
+        s->inputQueue,
+        [&](morvane_remote_queue_entry *entry) { return same_text(entry->path, path); },
+        free_queue_entry);
+    morvane_mutex_unlock(&s->queueMutex);
+    morvane_mutex_lock(&s->readHandleMutex);
+    auto reads = take_reads(s->readHandleMessages, [&](morvane_remote_read_handle *read) {
+        return same_text(read->path, path);
+    });
+    morvane_mutex_unlock(&s->readHandleMutex);
+    answer_dropped(reads, reason);
+}
+
+void drop_all_input() {
+    morvane_remote_server *s = morvane_remote_state();
+    MORVANE_LOG(MORVANE_DEBUG_LEVEL_INFO, "Pingpong timeout occurred, wiping messages.");
+    morvane_mutex_lock(&s->queueMutex);
+    remove_if<morvane_remote_queue_entry>(
+        s->inputQueue, [](morvane_remote_queue_entry *) { return true; }, free_queue_entry);
+    morvane_mutex_unlock(&s->queueMutex);
+    MORVANE_LOG(MORVANE_DEBUG_LEVEL_INFO, "Pingpong timeout occurred, wiping read queue.");
+    morvane_mutex_lock(&s->readHandleMutex);
+    auto reads =
+        take_reads(s->readHandleMessages, [](morvane_remote_read_handle *) { return true; });
+    morvane_mutex_unlock(&s->readHandleMutex);
+    answer_dropped(reads, "Session timed out while the read was pending.");
+}
+
+}  // namespace morvane::standalone
+
+extern "C" {
+
+void morvane_handle_read_message(morvane_messages *request) {
+    MORVANE_FUNCTION_SCOPE();
+    handle_read(request, false);
+}
+
+void morvane_handle_read_bulk_message(morvane_messages *request) {
+    MORVANE_FUNCTION_SCOPE();
+    handle_read(request, true);
+}
+
+morvane_messages *morvane_build_read_response(morvane_remote_read_handle *read) {
+    morvane_remote_server *s = morvane_remote_state();
+    const bool bulk = read->bulk != 0;
+    const uint32_t limit = bulk ? read->max_reports : 1;
+    char *alias = morvane_get_device_alias(read->path);
+    const uint32_t alias_len = length_of(alias);
+
+    std::vector<morvane_remote_queue_entry *> taken;
+    uint32_t size = bulk_reply_base(alias_len);
+    morvane_list_item *item = s->inputQueue->first;
+    while (item != nullptr && taken.size() < limit) {
+        morvane_list_item *next = item->next;
+        auto *entry = static_cast<morvane_remote_queue_entry *>(item->ptr);
+        if (!same_text(entry->path, read->path)) {
+            item = next;
+            continue;
+        }
+        if (entry->is_report == 0) {
+            // A failed read answers a read alone; behind reports it waits
+            // for the next read.
+            if (taken.empty()) {
+                taken.push_back(entry);
+                morvane_list_remove(s->inputQueue, item);
+            }
+            break;
+        }
+        // A bulk reply stays within the protocol's message size; what does
+        // not fit waits for the next read, in order.
+        const uint32_t entry_size = 1 + 4 + entry->len;
+        if (bulk && !taken.empty() && size + entry_size > MORVANE_SERIAL_BUFFER_SIZE)
+            break;
+        size += entry_size;
+        taken.push_back(entry);
+        morvane_list_remove(s->inputQueue, item);
+        item = next;
+    }
+    if (taken.empty()) {
+        std::free(alias);
+        return nullptr;
+    }
+
+    morvane_messages *reply = new_message(
+        bulk ? MORVANE_MESSAGE_READ_BULK_RESPONSE : MORVANE_MESSAGE_READ_RESPONSE, read->seq);
+    morvane_remote_queue_entry *first = taken.front();
+    if (reply != nullptr && bulk) {
+        auto &r = reply->read_bulk_resp;
+        r.path = alias;
+        r.path_len = alias_len;
+        r.success = first->is_report;
+        if (r.success != 0) {
+            r.reports = static_cast<morvane_message_read_bulk_report *>(
+                std::calloc(taken.size(), sizeof(morvane_message_read_bulk_report)));
+            for (size_t i = 0; r.reports != nullptr && i < taken.size(); ++i) {
+                morvane_message_read_bulk_report &report = r.reports[i];
+                report.report_id = taken[i]->len > 0 ? taken[i]->data[0] : 0;
+                report.report_len = taken[i]->len;
+                report.report = taken[i]->data;  // handed over
+                taken[i]->data = nullptr;
+                if (report.report_len == 0) {
+                    std::free(report.report);
+                    report.report = nullptr;
+                }
+                ++r.report_count;
+            }
+        } else {
+            r.error_msg = first->error;  // handed over
+            r.error_len = length_of(r.error_msg);
+            first->error = nullptr;
+        }
+    } else if (reply != nullptr) {
+        auto &r = reply->read_response;
+        r.path = alias;
+        r.path_len = alias_len;
+        r.success = first->is_report;
+        if (first->is_report != 0) {
+            r.report_id = first->len > 0 ? first->data[0] : 0;
+            r.report_len = first->len;
+            r.report = first->len > 0 ? first->data : nullptr;
+            if (r.report != nullptr)
+                first->data = nullptr;
+        } else {
+            r.report_len = length_of(first->error);
+            r.report = r.report_len > 0 ? reinterpret_cast<uint8_t *>(first->error) : nullptr;
+            if (r.report != nullptr)
+                first->error = nullptr;
+        }
+    } else {
+        std::free(alias);
+    }
+    for (morvane_remote_queue_entry *entry : taken) free_queue_entry(entry);
+    return reply;
+}
+
+}  // extern "C"

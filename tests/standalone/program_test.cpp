@@ -1,0 +1,152 @@
+// The program tandrel-remote-standalone itself, driven through its standard
+// input and output with raw protocol bytes, against simulated pads under
+// simpad-run.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "standalone/server_process.h"
+
+namespace morvane::standalone::testing {
+namespace {
+
+constexpr const char *kNode0 = "/dev/hidraw0";
+
+std::string coordinate_hex(uint8_t tag) {
+    char text[16];
+    std::snprintf(text, sizeof text, "01%02X01020304", tag);
+    return text;
+}
+Bytes coordinate(uint8_t tag) {
+    return {1, tag, 1, 2, 3, 4};
+}
+
+std::vector<std::string> aliases(const morvane_messages &reply) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < reply.enum_response.device_count; ++i)
+        paths.emplace_back(reply.enum_response.device_list[i].path);
+    return paths;
+}
+
+std::string open_by_path(ServerProcess &server, uint32_t seq, const std::string &path) {
+    MessagePtr reply = server.ask(path_message(MORVANE_MESSAGE_OPEN_REQUEST, seq, path));
+    EXPECT_NE(reply, nullptr);
+    if (reply == nullptr)
+        return "";
+    EXPECT_EQ(reply->common.message_id, MORVANE_MESSAGE_OPEN_RESPONSE);
+    EXPECT_EQ(reply->open_response.success, 1) << reply->open_response.error;
+    return reply->open_response.path != nullptr ? reply->open_response.path : "";
+}
+
+TEST(ServerProgram, AliasesFollowListOrderAndSurviveARePlug) {
+    ServerProcess server(2);
+    MessagePtr reply = server.ask(Wire(MORVANE_MESSAGE_DEVICEENUM_REQUEST, 10).bytes());
+    ASSERT_NE(reply, nullptr);
+    ASSERT_EQ(reply->common.message_id, MORVANE_MESSAGE_DEVICEENUM_RESPONSE);
+    EXPECT_EQ(aliases(*reply), (std::vector<std::string>{"1", "2"}));
+
+    const std::string alias = open_by_path(server, 11, kNode0);
+    reply = server.ask(path_message(MORVANE_MESSAGE_CLOSE_REQUEST, 12, alias));
+    EXPECT_EQ(reply->close_response.success, 1);
+
+    server.control("unplug 0");
+    reply = server.next();
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(reply->common.message_id, MORVANE_MESSAGE_DEVICE_DETACH);
+    EXPECT_STREQ(reply->device_detach.path, kNode0);
+    server.control("replug 0");
+    reply = server.next();
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(reply->common.message_id, MORVANE_MESSAGE_DEVICE_ATTACH);
+    EXPECT_STREQ(reply->device_attach.path, kNode0);
+
+    reply = server.ask(Wire(MORVANE_MESSAGE_DEVICEENUM_REQUEST, 13).bytes());
+    ASSERT_NE(reply, nullptr);
+    std::vector<std::string> again = aliases(*reply);
+    std::sort(again.begin(), again.end());
+    EXPECT_EQ(again, (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(open_by_path(server, 14, kNode0), alias);
+    EXPECT_EQ(server.close_and_wait(std::chrono::seconds(10)), 0);
+}
+
+TEST(ServerProgram, UnplugOfAnOpenPadAnswersTheReadThenSendsTheLocalPath) {
+    ServerProcess server(1);
+    const std::string alias = open_by_path(server, 10, kNode0);
+    server.send(bulk_read_message(11, alias, 20));
+    server.control("input 0 " + coordinate_hex(7));
+    MessagePtr reply = server.next();
+    ASSERT_NE(reply, nullptr);
+    ASSERT_EQ(reply->common.message_id, MORVANE_MESSAGE_READ_BULK_RESPONSE);
+    EXPECT_EQ(reply->common.seq_num, 11u);
+    ASSERT_EQ(reply->read_bulk_resp.success, 1);
+    ASSERT_EQ(reply->read_bulk_resp.report_count, 1u);
+    EXPECT_EQ(
+        Bytes(reply->read_bulk_resp.reports[0].report, reply->read_bulk_resp.reports[0].report + 6),
+        coordinate(7));
+
+    server.send(bulk_read_message(12, alias, 20));
+    // Handled in order: once the PONG is back, the read is pending.
+    MessagePtr pong = server.ask(Wire(MORVANE_MESSAGE_PING, 1).bytes());
+    ASSERT_NE(pong, nullptr);
+    ASSERT_EQ(pong->common.message_id, MORVANE_MESSAGE_PONG);
+    server.control("unplug 0");
+    reply = server.next();
+    ASSERT_NE(reply, nullptr);
+    ASSERT_EQ(reply->common.message_id, MORVANE_MESSAGE_READ_BULK_RESPONSE);
+    EXPECT_EQ(reply->common.seq_num, 12u);
+    EXPECT_EQ(reply->read_bulk_resp.success, 0);
+    EXPECT_GT(reply->read_bulk_resp.error_len, 0u);
+    reply = server.next();
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(reply->common.message_id, MORVANE_MESSAGE_DEVICE_DETACH);
+    EXPECT_STREQ(reply->device_detach.path, kNode0);
+
+    reply = server.ask(path_message(MORVANE_MESSAGE_READ_REQUEST, 13, alias));
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(reply->read_response.success, 0);
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(reply->read_response.report),
+                          reply->read_response.report_len),
+              "Device does not appear to be open: " + alias);
+    EXPECT_EQ(server.close_and_wait(std::chrono::seconds(10)), 0);
+}
+
+TEST(ServerProgram, CloseAndReopenWithInputInFlight) {
+    ServerProcess server(1);
+    const std::string alias = open_by_path(server, 10, kNode0);
+    for (uint8_t tag = 1; tag <= 5; ++tag) server.control("input 0 " + coordinate_hex(tag));
+    MessagePtr reply = server.ask(path_message(MORVANE_MESSAGE_CLOSE_REQUEST, 11, alias));
+    ASSERT_NE(reply, nullptr);
+    ASSERT_EQ(reply->common.message_id, MORVANE_MESSAGE_CLOSE_RESPONSE);
+    EXPECT_EQ(reply->close_response.success, 1);
+
+    EXPECT_EQ(open_by_path(server, 12, alias), alias);
+    server.control("input 0 " + coordinate_hex(9));
+    // Whatever of the first reports the pad still held comes first, in
+    // order; the new report arrives; no read fails.
+    std::vector<uint8_t> tags;
+    for (uint32_t seq = 13; seq < 23 && (tags.empty() || tags.back() != 9); ++seq) {
+        reply = server.ask(bulk_read_message(seq, alias, 20));
+        ASSERT_NE(reply, nullptr);
+        ASSERT_EQ(reply->common.message_id, MORVANE_MESSAGE_READ_BULK_RESPONSE);
+        ASSERT_EQ(reply->read_bulk_resp.success, 1) << reply->read_bulk_resp.error_msg;
+        for (uint32_t i = 0; i < reply->read_bulk_resp.report_count; ++i)
+            tags.push_back(reply->read_bulk_resp.reports[i].report[1]);
+    }
+    ASSERT_FALSE(tags.empty());
+    EXPECT_EQ(tags.back(), 9);
+    EXPECT_TRUE(std::is_sorted(tags.begin(), tags.end()));
+    EXPECT_EQ(std::set<uint8_t>(tags.begin(), tags.end()).size(), tags.size());
+    EXPECT_EQ(server.close_and_wait(std::chrono::seconds(10)), 0);
+}
+
+TEST(ServerProgram, EndOfStandardInputEndsTheProgramWithZero) {
+    ServerProcess server(1);
+    open_by_path(server, 10, kNode0);  // a pad open and its read thread running
+    EXPECT_EQ(server.close_and_wait(std::chrono::seconds(5)), 0);
+    EXPECT_NE(server.log_text().find("Reading from parent process failed, aborting execution."),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace morvane::standalone::testing

@@ -1,0 +1,110 @@
+// The in-process harness; see server_harness.h.
+#include "standalone/server_harness.h"
+
+#include <mutex>
+
+#include "standalone/message_queue.h"
+
+namespace morvane::standalone::testing {
+
+namespace {
+
+struct Capture {
+    std::mutex mutex;  // the peer and the sizes
+    MessageQueue messages;
+    std::vector<uint32_t> sizes;
+    morvane_serial_dispatch *peer = nullptr;  // decodes what the server wrote
+};
+
+Capture &capture() {
+    static auto *instance = new Capture;
+    return *instance;
+}
+
+// Each call carries one whole message, so it decodes at once.
+morvane_error_code capture_write(const uint8_t *bytes, uint32_t length) {
+    Capture &c = capture();
+    std::lock_guard lock(c.mutex);
+    c.sizes.push_back(length);
+    if (morvane_message_write_to_dispatch(c.peer, bytes, length) != MORVANE_CODE_SUCCESS)
+        return MORVANE_CODE_ERROR;
+    morvane_messages *message = nullptr;
+    if (morvane_serial_get_message(c.peer, &message) != MORVANE_CODE_SUCCESS)
+        return MORVANE_CODE_ERROR;
+    c.messages.push(message);
+    return MORVANE_CODE_SUCCESS;
+}
+
+}  // namespace
+
+void install_capture() {
+    Capture &c = capture();
+    c.peer =
+        static_cast<morvane_serial_dispatch *>(std::calloc(1, sizeof(morvane_serial_dispatch)));
+    morvane_message_create_dispatch(c.peer);
+    create_state()->remoteDispatch->write_func = capture_write;
+}
+
+MessagePtr next_sent(std::chrono::milliseconds limit) {
+    return capture().messages.pop(limit, false);
+}
+
+MessagePtr next_reply(std::chrono::milliseconds limit) {
+    return capture().messages.pop(limit, true);
+}
+
+std::vector<MessagePtr> take_sent() {
+    return capture().messages.take_all();
+}
+
+std::vector<uint32_t> sent_sizes() {
+    Capture &c = capture();
+    std::lock_guard lock(c.mutex);
+    return c.sizes;
+}
+
+MessagePtr path_request(morvane_serial_message_types type, uint32_t seq, const std::string &path) {
+    MessagePtr message = remote::testing::make_message(type, seq);
+    // OPEN, CLOSE, READ and the feature requests all begin with the path.
+    message->open_request.path = remote::testing::heap_text(path);
+    message->open_request.path_len = static_cast<uint32_t>(path.size());
+    return message;
+}
+
+MessagePtr bulk_read(uint32_t seq, const std::string &path, uint32_t maximum) {
+    MessagePtr message = path_request(MORVANE_MESSAGE_READ_BULK_REQUEST, seq, path);
+    message->read_bulk_req.maximum_reports = maximum;
+    return message;
+}
+
+MessagePtr get_feature(uint32_t seq, const std::string &path, uint8_t id, uint32_t length) {
+    MessagePtr message = path_request(MORVANE_MESSAGE_GET_FEATURE_REQUEST, seq, path);
+    message->get_feature_request.report_id = id;
+    message->get_feature_request.report_len = length;
+    return message;
+}
+
+MessagePtr set_feature(uint32_t seq, const std::string &path, const Bytes &report) {
+    MessagePtr message = path_request(MORVANE_MESSAGE_SET_FEATURE_REQUEST, seq, path);
+    message->set_feature_request.report = remote::testing::heap_bytes(report);
+    message->set_feature_request.report_len = static_cast<uint32_t>(report.size());
+    return message;
+}
+
+void deliver(MessagePtr request) {
+    morvane_handle_message(request.release());
+}
+
+std::vector<Bytes> bulk_reports(const morvane_messages &reply) {
+    std::vector<Bytes> reports;
+    const auto &r = reply.read_bulk_resp;
+    for (uint32_t i = 0; i < r.report_count; ++i)
+        reports.emplace_back(r.reports[i].report, r.reports[i].report + r.reports[i].report_len);
+    return reports;
+}
+
+std::string text_of(const uint8_t *bytes, uint32_t length) {
+    return bytes != nullptr ? std::string(reinterpret_cast<const char *>(bytes), length) : "";
+}
+
+}  // namespace morvane::standalone::testing
