@@ -122,5 +122,21 @@ TEST_F(SysfsTreeTest, TheHidrawDeviceLinksToItsHidDevice) {
     EXPECT_STREQ(udev_device_get_sysname(linked.get()), "0003:1D5F:0101.0001");
 }
 
+TEST_F(SysfsTreeTest, ARepluggedPadIsANewUsbDeviceOnTheSameNodeWithItsSerialNumber) {
+    SimNode &first = attach();
+    attach();
+    sim::set_serial_text(first.pad(), "MVS-SIM-000777");
+
+    SimNode &again = testbed->replug(first);
+
+    DevicePtr hidraw = hidraw_of(again);
+    ASSERT_NE(hidraw, nullptr);
+    EXPECT_STREQ(udev_device_get_devnode(hidraw.get()), "/dev/hidraw0");
+    EXPECT_STREQ(udev_device_get_sysname(hid_device(hidraw.get())), "0003:1D5F:0101.0003");
+    EXPECT_STREQ(udev_device_get_sysname(usb_interface(hidraw.get())), "1-3:1.0");
+    EXPECT_EQ(attribute(usb_device(hidraw.get()), "serial"), "MVS-SIM-000777");
+    EXPECT_EQ(property(hid_device(hidraw.get()), "HID_UNIQ"), "MVS-SIM-000777");
+}
+
 }  // namespace
 }  // namespace morvane::hidraw

@@ -359,7 +359,11 @@ SimNode &HidrawTestbed::replug(SimNode &node) {
     unlink((impl_->root + "/sys/class/hidraw/" + name).c_str());
     unlink((impl_->root + "/dev/.node/" + name).c_str());
     unlink((impl_->root + "/sys/dev/char/247:" + std::to_string(*options.index)).c_str());
-    return attach(std::make_shared<sim::SimPad>(node.pad().profile()), options);
+    auto fresh = std::make_shared<sim::SimPad>(node.pad().profile());
+    // The same pad comes back, with its serial number.
+    if (fresh->declares(kSerialReport))
+        fresh->store(kSerialReport, node.pad().stored(kSerialReport));
+    return attach(fresh, options);
 }
 
 SimNode::~SimNode() = default;
