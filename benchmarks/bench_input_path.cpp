@@ -1,7 +1,12 @@
 // The input path of one report: parse, button synthesis, delivery to one
 // callback, free. A pad sends at most about a thousand reports a second;
 // one iteration is one report, so the time column is the time per report.
+// The last two put the Linux driver's read around it, on a pipe that keeps
+// report boundaries as a hidraw node does, beside a bare poll and read.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdint>
@@ -11,6 +16,8 @@
 #include "device/device_open_flag.h"
 #include "device/device_record.h"
 #include "device/region_table.h"
+#include "drivers/linux/node_session.h"
+#include "drivers/linux/real_driver.h"
 #include "morvane/morvane-input.h"
 
 namespace {
@@ -23,9 +30,10 @@ morvane_error_code close_ok(morvane_device *) {
 // one input callback.
 class OpenRecord {
   public:
-    OpenRecord() {
+    // `driver` null: a driver that only closes.
+    explicit OpenRecord(morvane_device_driver *driver = nullptr) {
         driver_.close_device = close_ok;
-        device_.driver = &driver_;
+        device_.driver = driver != nullptr ? driver : &driver_;
         device_.display_info.region_count = 5;
         morvane::set_device_open(&device_, true);
         morvane::attachments::begin_open(&device_);
@@ -98,8 +106,59 @@ void BM_ParseOnly(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// A pipe in packet mode: one write, one read, as with a hidraw node.
+struct ReportPipe {
+    ReportPipe() {
+        if (pipe2(fds, O_DIRECT | O_CLOEXEC) != 0)
+            fds[0] = fds[1] = -1;
+    }
+    ~ReportPipe() {
+        if (fds[1] >= 0)
+            close(fds[1]);
+    }
+    bool push(const std::array<uint8_t, 6> &report) const {
+        return write(fds[1], report.data(), report.size()) == 6;
+    }
+    int fds[2];
+};
+
+constexpr std::array<uint8_t, 6> kCoordinate = {1, 0x11, 0x10, 0x00, 0x20, 0x00};
+
+// The driver's one-poll read of a report waiting in the node, parsed and
+// delivered: morvane_device_read on the "REAL" driver.
+void BM_DriverReadOnPipe(benchmark::State &state) {
+    ReportPipe pipe;
+    OpenRecord record(&morvane_real_driver);
+    // The session owns the read end; the record's close closes it.
+    if (pipe.fds[0] < 0 || !morvane::real::start_session(record.get(), pipe.fds[0])) {
+        state.SkipWithError("no pipe");
+        return;
+    }
+    for (auto _ : state) {
+        pipe.push(kCoordinate);
+        morvane_device_read(record.get());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// The same report with a bare poll and read: what every reader pays.
+void BM_PollReadOnPipe(benchmark::State &state) {
+    ReportPipe pipe;
+    uint8_t buffer[512];
+    for (auto _ : state) {
+        pipe.push(kCoordinate);
+        pollfd ready{pipe.fds[0], POLLIN, 0};
+        poll(&ready, 1, 1000);
+        benchmark::DoNotOptimize(read(pipe.fds[0], buffer, sizeof buffer));
+    }
+    close(pipe.fds[0]);
+    state.SetItemsProcessed(state.iterations());
+}
+
 }  // namespace
 
 BENCHMARK(BM_Coordinate);
 BENCHMARK(BM_ButtonScript);
 BENCHMARK(BM_ParseOnly);
+BENCHMARK(BM_DriverReadOnPipe);
+BENCHMARK(BM_PollReadOnPipe);

@@ -8,7 +8,7 @@ packages=(
   libclang-rt-14-dev
   libicu-dev libssl-dev libudev-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  umockdev libumockdev-dev
+  umockdev libumockdev-dev libhidapi-dev
   libpng-dev libfreetype-dev fonts-dejavu-core
   python3
   libpcap-dev
@@ -19,7 +19,7 @@ packages=(
 
 # The PDF plug-in's tests check number formats under a comma locale.
 ensure_comma_locale() {
-  if ! locale -a 2>/dev/null | grep -qix 'de_DE.utf-\?8'; then
+  if ! locale -a 2>/dev/null | grep -ix 'de_DE.utf-\?8' >/dev/null; then
     local sudo=""
     if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
     $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8

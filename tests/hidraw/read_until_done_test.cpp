@@ -1,5 +1,4 @@
 // Reading on a library thread, and what the hot-plug thread reports.
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -31,6 +30,8 @@ class ReadUntilDoneTest : public HidrawTest {
         threads_before_ = thread_count();
     }
 
+    // The kernel drops a joined thread from /proc/self/task a moment after
+    // pthread_join returned, so even a joined loop is waited for here.
     bool loop_ended() {
         return eventually([&] { return thread_count() == threads_before_; });
     }
@@ -50,7 +51,7 @@ TEST_F(ReadUntilDoneTest, DeliversOnItsThreadUntilReadDoneClosesAndJoins) {
 
     EXPECT_EQ(device_->open, 0);
     EXPECT_EQ(device_->parameters.readUntilDoneThread, pthread_t{});
-    EXPECT_EQ(thread_count(), threads_before_);
+    EXPECT_TRUE(loop_ended());
     const auto info = log.messages(MORVANE_DEBUG_LEVEL_INFO);
     EXPECT_THAT(info, Contains(HasSubstr("Successfully created read thread: device: 0x")));
     EXPECT_THAT(info, Contains(HasSubstr("Waiting for reading thread to close: device: 0x")));
@@ -97,7 +98,7 @@ TEST_F(ReadUntilDoneTest, ASecondStartWhileTheThreadRunsIsRefused) {
     EXPECT_TRUE(pthread_equal(device_->parameters.readUntilDoneThread, first));
     EXPECT_EQ(thread_count(), threads_before_ + 1);
     morvane_device_read_done(device_);
-    EXPECT_EQ(thread_count(), threads_before_);
+    EXPECT_TRUE(loop_ended());
 }
 
 std::atomic<morvane_device *> closing_device{nullptr};
@@ -131,7 +132,7 @@ TEST_F(ReadUntilDoneTest, AQuickCloseAndReopenDoesNotReviveTheOldLoop) {
     node_->pad().push_input(pen(30, 40));
     EXPECT_TRUE(received().wait_for([](const Received &r) { return r.inputs().size() == 1; }));
     morvane_device_read_done(device_);
-    EXPECT_EQ(thread_count(), threads_before_);
+    EXPECT_TRUE(loop_ended());
 }
 
 TEST_F(ReadUntilDoneTest, ReadDoneWithoutAThreadDoesNothing) {

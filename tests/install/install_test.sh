@@ -55,9 +55,12 @@ cmake -S "$consumer" -B "$work/consumer" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" 
 cmake --build "$work/consumer" >>"$work/consumer.log"
 
 for program in "$work/pad_probe_pkg_config" "$work/consumer/pad_probe"; do
-    if ! ldd "$program" | grep -q "$libdir/libmorvane-ordavis.so"; then
+    # Read whole before matching: grep -q stops early, and under pipefail
+    # the writer's SIGPIPE would fail the test.
+    libraries=$(ldd "$program")
+    if ! grep -q "$libdir/libmorvane-ordavis.so" <<<"$libraries"; then
         echo "$program does not use the installed library:" >&2
-        ldd "$program" >&2
+        echo "$libraries" >&2
         exit 1
     fi
     output=$("$simpad_run" -- "$program")

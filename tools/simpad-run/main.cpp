@@ -5,15 +5,17 @@
 //
 // Builds a umockdev testbed with N simulated pads presented as hidraw nodes
 // (/dev/hidraw0 ...), then runs PROGRAM as a child under the umockdev
-// preload, so the library's real Linux driver finds and drives the pads
-// exactly as it would drive real ones. With --playback, the recorded input
-// reports of FILE are played into the first pad once the program has opened
-// it. With --save-display, what the first pad shows (with the pad's own
-// regions and ink) is saved as a PNG picture when the program has ended.
-// With --control, commands read from the FIFO inject input into a chosen
-// pad, unplug it or plug it back in while the program runs (control.h).
-// The exit status is the program's, made non-zero when the picture cannot
-// be saved; 2 for a mistake in the options.
+// preload, so the library's real Linux driver (or any other program that
+// uses hidraw) finds and drives the pads exactly as it would drive real
+// ones. The pads differ by their serial numbers (MVS-SIM-000042, then
+// -000043 ...). With --playback, the recorded input reports of FILE are
+// played into the first pad once the program has opened it. With
+// --save-display, what the first pad shows (with the pad's own regions and
+// ink) is saved as a PNG picture when the program has ended. With
+// --control, commands read from the FIFO inject input into a chosen pad,
+// unplug it or plug it back in while the program runs (control.h). The
+// exit status is the program's, made non-zero when the picture cannot be
+// saved; 2 for a mistake in the options.
 #include <errno.h>
 #include <signal.h>
 #include <spawn.h>
@@ -33,6 +35,7 @@
 #include "hidraw/rig/hidraw_testbed.h"
 #include "hidraw/rig/preload.h"
 #include "playback.h"
+#include "sim/sim_identity.h"
 #include "sim/sim_pad.h"
 #include "sim/sim_signer_view.h"
 
@@ -190,7 +193,11 @@ int main(int argc, char **argv) {
     for (int i = 0; i < options.pads; ++i) {
         morvane::sim::Profile profile = morvane::sim::Profile::default_pad();
         profile.path = "sim:" + std::to_string(i);
-        testbed.attach(std::make_shared<morvane::sim::SimPad>(profile));
+        auto pad = std::make_shared<morvane::sim::SimPad>(profile);
+        // Pads of one model differ by their serial number.
+        if (i > 0)
+            morvane::sim::set_serial_text(*pad, "MVS-SIM-" + std::to_string(1000042 + i).substr(1));
+        testbed.attach(pad);
     }
     morvane::hidraw::SimNode &first = *testbed.nodes().front();
     std::unique_ptr<morvane::simpad::ControlPipe> control;
@@ -213,9 +220,10 @@ int main(int argc, char **argv) {
     bool played = recording.empty();
     int status = 0;
     while (waitpid(child, &status, WNOHANG) == 0) {
-        // The program has opened the pad once its driver read the report
-        // descriptor; the reports wait in the node until it reads them.
-        if (!played && first.ioctls().descriptor > 0) {
+        // The program has opened the pad once a HID request reached it (this
+        // library reads the report descriptor, others may ask for a feature
+        // report first); the reports wait in the node until it reads them.
+        if (!played && first.ioctls().hid_requests() > 0) {
             for (auto &report : recording) first.pad().push_input(report);
             played = true;
         }

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "hidraw/rig/report_descriptor.h"
+#include "hidraw/rig/sysfs_tree.h"
 
 namespace morvane::hidraw {
 
@@ -27,18 +28,47 @@ namespace {
 
 constexpr unsigned kSetFeatureNr = 0x06;
 constexpr unsigned kGetFeatureNr = 0x07;
-
-std::string hex4(uint16_t value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%04x", value);
-    return text;
-}
+constexpr uint8_t kSerialReport = 27;
 
 // g_free'd text owned by a std::string.
 std::string take(gchar *text) {
     std::string copy = text != nullptr ? text : "";
     g_free(text);
     return copy;
+}
+
+// The serial number the pad reports about itself is its USB serial string.
+std::string serial_text(const sim::SimPad &pad) {
+    if (!pad.declares(kSerialReport))
+        return "";
+    const std::vector<uint8_t> report = pad.stored(kSerialReport);
+    std::string text;
+    for (size_t i = 1; i < report.size() && report[i] != 0 && report[i] != 0xFF; ++i)
+        text.push_back(static_cast<char>(report[i]));
+    return text;
+}
+
+// NULL-terminated name/value array of g_strdup'd texts.
+std::vector<gchar *> pairs_of(const NameValues &values) {
+    std::vector<gchar *> out;
+    for (const auto &[name, value] : values) {
+        out.push_back(g_strdup(name.c_str()));
+        out.push_back(g_strdup(value.c_str()));
+    }
+    out.push_back(nullptr);
+    return out;
+}
+
+std::string add_device(UMockdevTestbed *testbed, const SysfsDevice &device,
+                       const std::string &parent) {
+    std::vector<gchar *> attributes = pairs_of(device.attributes);
+    std::vector<gchar *> properties = pairs_of(device.properties);
+    std::string path = take(umockdev_testbed_add_devicev(
+        testbed, device.subsystem.c_str(), device.name.c_str(),
+        parent.empty() ? nullptr : parent.c_str(), attributes.data(), properties.data()));
+    for (gchar *text : attributes) g_free(text);
+    for (gchar *text : properties) g_free(text);
+    return path;
 }
 
 }  // namespace
@@ -255,42 +285,36 @@ SimNode &HidrawTestbed::attach(std::shared_ptr<sim::SimPad> pad, NodeOptions opt
         throw std::runtime_error("attach_ioctl " + node->path_ + ": " + why);
     }
 
+    PadIdentity identity;
+    identity.index = index;
     // Sysfs names are never reused: a replugged pad is a new USB device.
-    const std::string number = std::to_string(nodes_.size() + 1);
-    const uint16_t vendor = options.vendor_id.value_or(profile.vendor_id);
-    const uint16_t product = options.product_id.value_or(profile.product_id);
+    identity.sequence = static_cast<int>(nodes_.size());
+    identity.vendor_id = options.vendor_id.value_or(profile.vendor_id);
+    identity.product_id = options.product_id.value_or(profile.product_id);
+    identity.manufacturer = profile.manufacturer;
+    identity.product = profile.model;
+    identity.serial = serial_text(*node->pad_);
+    identity.devnode = node->path_;
+    identity.report_descriptor = node->descriptor_;
+    identity.usb_parent = options.usb_parent;
+    identity.vendor_attribute = options.vendor_attribute;
     std::string parent;
-    if (options.usb_parent) {
-        const std::string bus_path = "usb1/1-" + number;
-        const std::string vendor_text = hex4(vendor);
-        const std::string product_text = hex4(product);
-        const std::string usb_product = vendor_text + "/" + product_text + "/100";
-        parent = take(umockdev_testbed_add_device(
-            impl_->testbed, "usb", bus_path.c_str(), nullptr,
-            options.vendor_attribute ? "idVendor" : "busnum",
-            options.vendor_attribute ? vendor_text.c_str() : "1", "idProduct", product_text.c_str(),
-            "manufacturer", profile.manufacturer.c_str(), "product", profile.model.c_str(), nullptr,
-            "DEVTYPE", "usb_device", "PRODUCT", usb_product.c_str(), nullptr));
-        state.top_syspath = parent;
-        parent = take(umockdev_testbed_add_device(
-            impl_->testbed, "usb", ("1-" + number + ":1.0").c_str(), parent.c_str(),
-            "bInterfaceClass", "03", nullptr, "DEVTYPE", "usb_interface", nullptr));
-    } else {
-        parent = take(umockdev_testbed_add_device(impl_->testbed, "i2c",
-                                                  ("i2c-MVTP000" + number + ":00").c_str(), nullptr,
-                                                  "name", "MVTP0001:00", nullptr, nullptr));
-        state.top_syspath = parent;
+    std::string hid_name;
+    for (SysfsDevice &device : sysfs_chain(identity)) {
+        parent = add_device(impl_->testbed, device, parent);
+        if (device.subsystem == "hid")
+            hid_name = device.name;
+        if (state.top_syspath.empty())
+            state.top_syspath = parent;
+        if (device.has_report_descriptor)
+            umockdev_testbed_set_attribute_binary(
+                impl_->testbed, parent.c_str(), "report_descriptor", device.binary_attribute.data(),
+                static_cast<gint>(device.binary_attribute.size()));
     }
-    const std::string hid_name = "0003:" + hex4(vendor) + ":" + hex4(product) + "." + number;
-    parent =
-        take(umockdev_testbed_add_device(impl_->testbed, "hid", hid_name.c_str(), parent.c_str(),
-                                         nullptr, "HID_NAME", profile.model.c_str(), nullptr));
-    const std::string minor = std::to_string(index);
-    const std::string dev = "247:" + minor;
-    state.hidraw_syspath = take(umockdev_testbed_add_device(
-        impl_->testbed, "hidraw", ("hidraw/hidraw" + minor).c_str(), parent.c_str(), "dev",
-        dev.c_str(), nullptr, "DEVNAME", node->path_.c_str(), "MAJOR", "247", "MINOR",
-        minor.c_str(), nullptr));
+    state.hidraw_syspath = parent;
+    // hidraw/hidrawN/device: the HID device, two levels up.
+    umockdev_testbed_set_attribute_link(impl_->testbed, parent.c_str(), "device",
+                                        ("../../../" + hid_name).c_str());
 
     SimNode &added = *node;
     {
@@ -335,7 +359,11 @@ SimNode &HidrawTestbed::replug(SimNode &node) {
     unlink((impl_->root + "/sys/class/hidraw/" + name).c_str());
     unlink((impl_->root + "/dev/.node/" + name).c_str());
     unlink((impl_->root + "/sys/dev/char/247:" + std::to_string(*options.index)).c_str());
-    return attach(std::make_shared<sim::SimPad>(node.pad().profile()), options);
+    auto fresh = std::make_shared<sim::SimPad>(node.pad().profile());
+    // The same pad comes back, with its serial number.
+    if (fresh->declares(kSerialReport))
+        fresh->store(kSerialReport, node.pad().stored(kSerialReport));
+    return attach(fresh, options);
 }
 
 SimNode::~SimNode() = default;

@@ -1,11 +1,14 @@
 // A umockdev testbed that presents simulated pads as hidraw nodes, so the
 // real driver talks to them through real libudev and real descriptors:
 //
-//   sysfs   usb device (idVendor, idProduct, manufacturer, product)
-//             -> usb interface -> hid -> hidraw/hidrawN (/dev/hidrawN)
+//   sysfs   the kernel's tree of a USB HID device (sysfs_tree.h): usb
+//           device -> usb interface -> hid device (with its
+//           report_descriptor) -> hidraw/hidrawN (/dev/hidrawN), with the
+//           attributes and uevent properties the kernel writes
 //   node    a FIFO; ioctls (report descriptor, get and set feature) and
 //           writes are answered by the SimPad, reads see the FIFO into
-//           which the pad's input queue is pushed one report at a time
+//           which the pad's input queue is pushed one report at a time;
+//           fstat of it reports the character device (node_stat_shim.cpp)
 //   events  add on attach, remove on unplug
 //
 // The process must run under the umockdev preload (preload.h). Children
@@ -60,6 +63,7 @@ struct IoctlCounts {
     int set_feature = 0;
     int other = 0;
     int features() const { return get_feature + set_feature; }
+    int hid_requests() const { return descriptor_size + descriptor + features(); }
 };
 
 class SimNode;

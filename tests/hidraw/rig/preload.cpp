@@ -14,6 +14,13 @@ namespace morvane::hidraw {
 namespace {
 
 constexpr const char *kPreload = "libumockdev-preload.so.0";
+// Our own addition to it: fstat() of a simulated node (node_stat_shim.cpp).
+constexpr const char *kNodeStatShim = MORVANE_NODE_STAT_SHIM;
+
+bool in_preload(const char *library) {
+    const char *current = std::getenv("LD_PRELOAD");
+    return current != nullptr && std::strstr(current, library) != nullptr;
+}
 
 // The sanitizer runtime this program was linked with, if any: its path must
 // be the first entry of LD_PRELOAD.
@@ -39,19 +46,24 @@ std::string sanitizer_runtime() {
 }  // namespace
 
 bool preloaded() {
-    const char *current = std::getenv("LD_PRELOAD");
-    return current != nullptr && std::strstr(current, "libumockdev-preload.so") != nullptr;
+    return in_preload("libumockdev-preload.so");
 }
 
 void ensure_preloaded(char **argv) {
-    if (preloaded())
+    if (preloaded() && in_preload(kNodeStatShim))
         return;
+    const char *current = std::getenv("LD_PRELOAD");
+    const std::string others = current != nullptr ? current : "";
     std::string value;
-    if (std::string runtime = sanitizer_runtime(); !runtime.empty())
-        value = runtime + ":";
-    value += kPreload;
-    if (const char *current = std::getenv("LD_PRELOAD"); current != nullptr && *current != '\0')
-        value += std::string(":") + current;
+    if (preloaded()) {
+        value = others + ":" + kNodeStatShim;
+    } else {
+        if (std::string runtime = sanitizer_runtime(); !runtime.empty())
+            value = runtime + ":";
+        value += std::string(kPreload) + ":" + kNodeStatShim;
+        if (!others.empty())
+            value += ":" + others;
+    }
     setenv("LD_PRELOAD", value.c_str(), 1);
     execv("/proc/self/exe", argv);
     std::perror("re-executing under the umockdev preload");
