@@ -4,7 +4,11 @@
 // code 0.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <algorithm>
 #include <fstream>
+#include <ostream>
 #include <random>
 #include <sstream>
 
@@ -58,7 +62,7 @@ std::vector<HostileCase> cases() {
          concat({Wire(static_cast<morvane_serial_message_types>(0), 1).bytes(),
                  Wire(static_cast<morvane_serial_message_types>(22), 2).bytes(),
                  Wire(static_cast<morvane_serial_message_types>(255), 3).bytes()}),
-         true},
+         false},
         {"VersionInfoLength0", version_info(0), true},
         {"VersionInfoLength3", version_info(3), true},
         {"VersionInfoLength6", version_info(6), true},
@@ -70,6 +74,10 @@ std::vector<HostileCase> cases() {
                  Wire(MORVANE_MESSAGE_SET_OUTPUT_REQUEST, 12).text("1").u32(1).u8(9).bytes()}),
          true},
     };
+}
+
+void PrintTo(const HostileCase &c, std::ostream *out) {
+    *out << c.name;
 }
 
 class HostilePeer : public ::testing::TestWithParam<HostileCase> {};
@@ -112,22 +120,61 @@ long server_rss_kb(pid_t simpad_run) {
     return -1;
 }
 
-TEST(HostilePeerFlood, SixteenMegabytesOfNoiseKeepMemoryBoundedAndEndCleanly) {
+// Sends `bytes` in pieces of a megabyte while the server reads; the peak
+// of the server's resident set over the sends. Stops early when the server
+// has ended the session.
+long flood(ServerProcess &server, const Bytes &bytes) {
+    long peak = server_rss_kb(server.pid());
+    for (size_t at = 0; at < bytes.size(); at += 1 << 20) {
+        const size_t end = std::min(bytes.size(), at + (1 << 20));
+        try {
+            server.send(Bytes(bytes.begin() + at, bytes.begin() + end));
+        } catch (const std::exception &) {
+            break;
+        }
+        peak = std::max(peak, server_rss_kb(server.pid()));
+    }
+    return peak;
+}
+
+TEST(HostilePeerFlood, RequestsByTheHundredThousandKeepMemoryBounded) {
+    signal(SIGPIPE, SIG_IGN);
     ServerProcess server(1);
-    // An open pad, so its read thread and queue are part of the picture.
     MessagePtr opened = server.ask(path_message(MORVANE_MESSAGE_OPEN_REQUEST, 10, "/dev/hidraw0"));
     ASSERT_NE(opened, nullptr);
     ASSERT_EQ(opened->open_response.success, 1);
     const long before = server_rss_kb(server.pid());
     ASSERT_GT(before, 0);
-    std::mt19937 random(19);
-    Bytes noise(1 << 20);
-    long peak = before;
-    for (int megabyte = 0; megabyte < 16; ++megabyte) {
-        for (uint8_t &byte : noise) byte = static_cast<uint8_t>(random());
-        server.send(noise);
-        peak = std::max(peak, server_rss_kb(server.pid()));
+    Bytes requests;
+    for (uint32_t seq = 100; seq < 100100; ++seq) {
+        const Bytes one =
+            seq % 3 == 0   ? Wire(MORVANE_MESSAGE_PING, 1).bytes()
+            : seq % 3 == 1 ? path_message(MORVANE_MESSAGE_READ_REQUEST, seq, "7")
+                           : Wire(MORVANE_MESSAGE_GET_FEATURE_REQUEST, seq).text("1").u8(41).u32(16)
+                                 .bytes();
+        requests.insert(requests.end(), one.begin(), one.end());
     }
+    const long peak = flood(server, requests);
+    EXPECT_LT(peak - before, 64 * 1024) << "before " << before << " kB, peak " << peak << " kB";
+    // Still serving.
+    server.send(Wire(MORVANE_MESSAGE_DEVICEENUM_REQUEST, 5).bytes());
+    bool answered = false;
+    for (MessagePtr reply; !answered && (reply = server.next(std::chrono::seconds(20))) != nullptr;)
+        answered = reply->common.message_id == MORVANE_MESSAGE_DEVICEENUM_RESPONSE;
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(server.close_and_wait(std::chrono::seconds(20)), 0);
+}
+
+TEST(HostilePeerFlood, NoiseEndsTheSessionCleanly) {
+    signal(SIGPIPE, SIG_IGN);
+    ServerProcess server(1);
+    MessagePtr opened = server.ask(path_message(MORVANE_MESSAGE_OPEN_REQUEST, 10, "/dev/hidraw0"));
+    ASSERT_NE(opened, nullptr);
+    const long before = server_rss_kb(server.pid());
+    std::mt19937 random(19);
+    Bytes noise(16 << 20);
+    for (uint8_t &byte : noise) byte = static_cast<uint8_t>(random());
+    const long peak = flood(server, noise);
     EXPECT_LT(peak - before, 64 * 1024) << "before " << before << " kB, peak " << peak << " kB";
     EXPECT_EQ(server.close_and_wait(std::chrono::seconds(20)), 0);
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 #include "e2e/remote_session.h"
@@ -46,24 +47,37 @@ TEST(RemoteLiveness, ASilentClientHasItsPadsClosedAndItsReadFailed) {
     EXPECT_EQ(session.end(), 0);
 }
 
-// The client's request clock: the system's, plus what the test adds.
-std::atomic<time_t> clock_offset{0};
-time_t shifted_clock() {
-    return time(nullptr) + clock_offset.load();
+// The client's request clock: five times as fast as the system's while
+// `fast` is set, then steady again from where it stood.
+std::mutex clock_mutex;
+bool fast = false;
+time_t fast_since = 0;
+time_t offset = 0;
+time_t client_clock() {
+    std::lock_guard lock(clock_mutex);
+    const time_t now = time(nullptr);
+    return now + offset + (fast ? 4 * (now - fast_since) : 0);
+}
+void set_fast(bool on) {
+    std::lock_guard lock(clock_mutex);
+    const time_t now = time(nullptr);
+    if (fast)
+        offset += 4 * (now - fast_since);
+    fast = on;
+    fast_since = now;
 }
 
 TEST(RemoteLiveness, ASlowOpenTimesOutIsClosedAndALaterOpenSucceeds) {
-    remote::set_clock_for_testing(shifted_clock);
-    RemoteSession session;
+    remote::set_clock_for_testing(client_clock);
+    // Thirty status reads of start-up: about three seconds in the server,
+    // about fifteen on the client's fast clock.
+    SessionOptions options;
+    options.initial_control = {"initialising 0 30"};
+    RemoteSession session(options);
     morvane_device *pad = session.list().at(0);
-    // Thirty status reads of start-up: about three seconds in the server.
-    session.control("initialising 0 30");
-    std::atomic<int> open_result{-1};
-    std::thread opener([&] { open_result = morvane_open_device(pad); });
-    // The open's request ages past its limit at the watchdog's next look.
-    clock_offset = 10;
-    opener.join();
-    EXPECT_EQ(open_result.load(), MORVANE_CODE_ERROR);
+    set_fast(true);
+    EXPECT_EQ(morvane_open_device(pad), MORVANE_CODE_ERROR);
+    set_fast(false);
     EXPECT_EQ(pad->open, 0);
 
     // Handled in order on the server: the slow open, the close that
@@ -71,14 +85,13 @@ TEST(RemoteLiveness, ASlowOpenTimesOutIsClosedAndALaterOpenSucceeds) {
     ASSERT_EQ(morvane_open_device(pad), MORVANE_CODE_SUCCESS) << morvane_get_last_error();
     EXPECT_EQ(morvane_close_device(pad), MORVANE_CODE_SUCCESS);
     EXPECT_EQ(session.end(), 0);
+    remote::set_clock_for_testing(nullptr);
     const std::string log = session.server_log();
-    const size_t close = log.find("MORVANE_MESSAGE_CLOSE_RESPONSE");
-    ASSERT_NE(close, std::string::npos);
     const size_t first_open = log.find("MORVANE_MESSAGE_OPEN_RESPONSE");
     ASSERT_NE(first_open, std::string::npos);
-    EXPECT_LT(first_open, close);
+    const size_t close = log.find("MORVANE_MESSAGE_CLOSE_RESPONSE", first_open);
+    ASSERT_NE(close, std::string::npos);
     EXPECT_NE(log.find("MORVANE_MESSAGE_OPEN_RESPONSE", close), std::string::npos);
-    remote::set_clock_for_testing(nullptr);
 }
 
 std::string trace_file(const std::string &folder) {

@@ -93,6 +93,7 @@ RemoteSession::RemoteSession(const SessionOptions &options) {
     if (mkfifo(control_path.c_str(), 0600) != 0)
         throw std::runtime_error("mkfifo failed");
     control_fd_ = open(control_path.c_str(), O_RDWR | O_CLOEXEC);
+    for (const std::string &command : options.initial_control) control(command);
 
     // libudev is not built with the thread checker: the lazy set-up inside
     // it that the server's hot-plug thread and a listing can both reach is

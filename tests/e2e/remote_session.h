@@ -25,6 +25,8 @@ struct SessionOptions {
     bool jumping_clock = false;
     std::string save_display;  // simpad-run --save-display
     bool debug_log = true;     // the server's debug log (level FINE)
+    // Control commands that simpad-run carries out before the server starts.
+    std::vector<std::string> initial_control;
 };
 
 // What the input callbacks received, in order.

@@ -107,7 +107,7 @@ TEST(RemoteSession, BringUpListOpenReportsDisplayAndCleanEnd) {
 
 // Reads until `count` reports have arrived in all; false on a failed read.
 bool read_until(morvane_device *pad, size_t count, std::vector<size_t> *per_read = nullptr) {
-    for (int reads = 0; reads < 200 && InputLog::taken().size() < count; ++reads) {
+    while (InputLog::taken().size() < count) {
         const size_t before = InputLog::taken().size();
         if (morvane_device_read(pad) != MORVANE_CODE_SUCCESS)
             return false;
@@ -190,6 +190,7 @@ TEST(RemoteSession, UnplugEndsTheReadAndReplugGivesAWorkingPad) {
 
     InputLog::clear();
     ASSERT_EQ(morvane_open_device(pad), MORVANE_CODE_SUCCESS) << morvane_get_last_error();
+    morvane_register_input_callback(pad, InputLog::callback);
     session.control(input_command(0, tagged_coordinate(2)));
     ASSERT_EQ(morvane_device_read(pad), MORVANE_CODE_SUCCESS) << morvane_get_last_error();
     EXPECT_EQ(InputLog::taken(), std::vector<Bytes>{tagged_coordinate(2)});
@@ -208,6 +209,7 @@ TEST(RemoteSession, CloseAndReopenWithInputInFlightLosesAndRepeatsNothing) {
     for (uint32_t tag = 6; tag <= 10; ++tag) session.control(input_command(0, tagged_coordinate(tag)));
     ASSERT_EQ(morvane_close_device(pad), MORVANE_CODE_SUCCESS);
     ASSERT_EQ(morvane_open_device(pad), MORVANE_CODE_SUCCESS) << morvane_get_last_error();
+    morvane_register_input_callback(pad, InputLog::callback);
     for (uint32_t tag = 11; tag <= 15; ++tag) session.control(input_command(0, tagged_coordinate(tag)));
     std::vector<uint32_t> tags;
     for (int reads = 0; reads < 100 && (tags.empty() || tags.back() != 15); ++reads) {
@@ -218,7 +220,7 @@ TEST(RemoteSession, CloseAndReopenWithInputInFlightLosesAndRepeatsNothing) {
     // Every report read before the close and every one sent after the
     // reopen, once each and in order; of those in flight, whatever the pad
     // still held.
-    EXPECT_TRUE(std::is_sorted(tags.begin(), tags.end()));
+    EXPECT_TRUE(std::is_sorted(tags.begin(), tags.end())) << ::testing::PrintToString(tags);
     EXPECT_EQ(std::set<uint32_t>(tags.begin(), tags.end()).size(), tags.size());
     for (uint32_t tag : {1u, 2u, 3u, 4u, 5u, 11u, 12u, 13u, 14u, 15u})
         EXPECT_NE(std::find(tags.begin(), tags.end(), tag), tags.end()) << tag;
