@@ -176,15 +176,20 @@ gboolean on_write(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer use
 
 // The pad's input queue goes into the FIFO one report at a time: the next
 // one only after the reader took the previous one, or two would arrive in
-// one read.
+// one read. While input waits, the pump looks again soon, so a pad can
+// send as fast as its reader takes reports.
 void HidrawTestbed::Impl::pump_inputs() {
+    constexpr auto kIdle = std::chrono::microseconds(500);
+    constexpr auto kWaiting = std::chrono::microseconds(20);
     while (!stop.load()) {
+        bool waiting = false;
         {
             std::lock_guard lock(nodes_mutex);
             for (SimNode *node : pumped) {
                 SimNode::State &state = *node->state_for_handlers();
                 if (state.unplugged || node->pad().pending_input() == 0)
                     continue;
+                waiting = true;
                 int queued = 0;
                 if (ioctl(state.fifo_fd, FIONREAD, &queued) != 0 || queued != 0)
                     continue;
@@ -195,7 +200,7 @@ void HidrawTestbed::Impl::pump_inputs() {
                 }
             }
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
+        std::this_thread::sleep_for(waiting ? kWaiting : kIdle);
     }
 }
 
