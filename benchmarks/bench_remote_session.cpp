@@ -101,7 +101,8 @@ void BM_RemoteInput(benchmark::State &state) {
             const auto now = Clock::now();
             for (; sent < due; ++sent) {
                 run->pushed[sent] = now;
-                batch += morvane::e2e::input_command(0, morvane::e2e::tagged_coordinate(run->base + sent));
+                batch += morvane::e2e::input_command(
+                    0, morvane::e2e::tagged_coordinate(run->base + sent));
                 batch += '\n';
             }
             if (!batch.empty()) {

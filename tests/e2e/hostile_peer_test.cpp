@@ -50,13 +50,19 @@ std::vector<HostileCase> cases() {
         {"HugeLengths",
          concat({Wire(MORVANE_MESSAGE_OPEN_REQUEST, 10).u32(0xFFFFFFFF).bytes(),
                  Wire(MORVANE_MESSAGE_SET_FEATURE_REQUEST, 11).text("1").u32(0x7FFFFFFF).bytes(),
-                 Wire(MORVANE_MESSAGE_GET_FEATURE_REQUEST, 12).text("1").u8(1).u32(0xFFFFFFFF)
+                 Wire(MORVANE_MESSAGE_GET_FEATURE_REQUEST, 12)
+                     .text("1")
+                     .u8(1)
+                     .u32(0xFFFFFFFF)
                      .bytes()}),
          false},
         {"HugeCounts",
-         concat({bulk_read_message(10, "1", 0xFFFFFFFF),
-                 Wire(MORVANE_MESSAGE_READ_BULK_RESPONSE, 11).text("1").u8(1).u32(0xFFFFFFFF)
-                     .bytes()}),
+         concat(
+             {bulk_read_message(10, "1", 0xFFFFFFFF), Wire(MORVANE_MESSAGE_READ_BULK_RESPONSE, 11)
+                                                          .text("1")
+                                                          .u8(1)
+                                                          .u32(0xFFFFFFFF)
+                                                          .bytes()}),
          false},
         {"UnknownTypes",
          concat({Wire(static_cast<morvane_serial_message_types>(0), 1).bytes(),
@@ -148,10 +154,10 @@ TEST(HostilePeerFlood, RequestsByTheHundredThousandKeepMemoryBounded) {
     Bytes requests;
     for (uint32_t seq = 100; seq < 100100; ++seq) {
         const Bytes one =
-            seq % 3 == 0   ? Wire(MORVANE_MESSAGE_PING, 1).bytes()
-            : seq % 3 == 1 ? path_message(MORVANE_MESSAGE_READ_REQUEST, seq, "7")
-                           : Wire(MORVANE_MESSAGE_GET_FEATURE_REQUEST, seq).text("1").u8(41).u32(16)
-                                 .bytes();
+            seq % 3 == 0 ? Wire(MORVANE_MESSAGE_PING, 1).bytes()
+            : seq % 3 == 1
+                ? path_message(MORVANE_MESSAGE_READ_REQUEST, seq, "7")
+                : Wire(MORVANE_MESSAGE_GET_FEATURE_REQUEST, seq).text("1").u8(41).u32(16).bytes();
         requests.insert(requests.end(), one.begin(), one.end());
     }
     const long peak = flood(server, requests);

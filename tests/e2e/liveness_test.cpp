@@ -141,7 +141,8 @@ TEST(RemoteTrace, TheServersTraceHoldsExactlyTheBytesExchanged) {
     EXPECT_TRUE(std::equal(received.begin(), received.end(), writes.begin()));
     const Bytes ping = {MORVANE_MESSAGE_PING, 1, 0, 0, 0};
     for (size_t at = received.size(); at < writes.size(); at += ping.size())
-        EXPECT_EQ(Bytes(writes.begin() + at, writes.begin() + std::min(at + 5, writes.size())), ping);
+        EXPECT_EQ(Bytes(writes.begin() + at, writes.begin() + std::min(at + 5, writes.size())),
+                  ping);
     EXPECT_GT(reads.size(), 0u);
 }
 

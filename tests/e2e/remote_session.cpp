@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -103,19 +104,18 @@ RemoteSession::RemoteSession(const SessionOptions &options) {
     std::string tsan_options = "TSAN_OPTIONS=suppressions=" + suppressions;
     if (const char *inherited = std::getenv("TSAN_OPTIONS"))
         tsan_options += std::string(":") + inherited;
-    std::vector<std::string> args = {
-        "/usr/bin/env",
-        tsan_options,
-        options.debug_log ? "MORVANE_DEBUG=1" : "MORVANE_DEBUG=0",
-        "MORVANE_DEBUG_LEVEL=FINE",
-        "MORVANE_DEBUG_LOCATION=" + folder_ + "/",
-        options.trace ? "MORVANE_TRACE=1" : "MORVANE_TRACE=0",
-        "MORVANE_E2E_CLOCK_JUMP=" + clock_jump_file(),
-        MORVANE_SIMPAD_RUN,
-        "--pads",
-        std::to_string(options.pads),
-        "--control",
-        control_path};
+    std::vector<std::string> args = {"/usr/bin/env",
+                                     tsan_options,
+                                     options.debug_log ? "MORVANE_DEBUG=1" : "MORVANE_DEBUG=0",
+                                     "MORVANE_DEBUG_LEVEL=FINE",
+                                     "MORVANE_DEBUG_LOCATION=" + folder_ + "/",
+                                     options.trace ? "MORVANE_TRACE=1" : "MORVANE_TRACE=0",
+                                     "MORVANE_E2E_CLOCK_JUMP=" + clock_jump_file(),
+                                     MORVANE_SIMPAD_RUN,
+                                     "--pads",
+                                     std::to_string(options.pads),
+                                     "--control",
+                                     control_path};
     if (!options.save_display.empty()) {
         args.emplace_back("--save-display");
         args.push_back(options.save_display);
@@ -126,6 +126,11 @@ RemoteSession::RemoteSession(const SessionOptions &options) {
     for (auto &a : args) argv.push_back(a.c_str());
     argv.push_back(nullptr);
 
+    InputLog::clear();
+    {
+        std::lock_guard lock(log_mutex);
+        notices.clear();
+    }
     morvane_init();
     {
         std::lock_guard lock(channel_mutex);
@@ -219,6 +224,34 @@ Bytes RemoteSession::received() const {
     return channel_received;
 }
 
+std::vector<int> RemoteSession::sent_types() const {
+    const Bytes bytes = sent();
+    std::vector<int> types;
+    auto *decoder =
+        static_cast<morvane_serial_dispatch *>(std::calloc(1, sizeof(morvane_serial_dispatch)));
+    if (decoder == nullptr || morvane_message_create_dispatch(decoder) != MORVANE_CODE_SUCCESS) {
+        std::free(decoder);
+        return types;
+    }
+    for (size_t at = 0; at < bytes.size(); at += MORVANE_DISPATCH_BUFFER_SIZE / 2) {
+        const size_t part = std::min<size_t>(MORVANE_DISPATCH_BUFFER_SIZE / 2, bytes.size() - at);
+        morvane_message_write_to_dispatch(decoder, bytes.data() + at, static_cast<uint32_t>(part));
+        // Decodes what is there; a message cut at the end waits for the rest.
+        while (decoder->input_buffer_data_len >= MORVANE_DISPATCH_BUFFER_SIZE / 4 ||
+               at + part == bytes.size()) {
+            if (at + part == bytes.size())
+                decoder->read_thread_closing = 1;
+            morvane_messages *message = nullptr;
+            if (morvane_serial_get_message(decoder, &message) != MORVANE_CODE_SUCCESS)
+                break;
+            types.push_back(message->common.message_id);
+            morvane_free_message(message);
+        }
+    }
+    morvane_message_destroy_dispatch(decoder);
+    return types;
+}
+
 std::string input_command(int pad, const Bytes &report) {
     std::string line = "input " + std::to_string(pad) + " ";
     char hex[3];
@@ -230,8 +263,12 @@ std::string input_command(int pad, const Bytes &report) {
 }
 
 Bytes tagged_coordinate(uint32_t tag) {
-    return {1, 0x01, static_cast<uint8_t>(tag), static_cast<uint8_t>(tag >> 8),
-            static_cast<uint8_t>(tag >> 16), static_cast<uint8_t>(tag >> 24)};
+    return {1,
+            0x01,
+            static_cast<uint8_t>(tag),
+            static_cast<uint8_t>(tag >> 8),
+            static_cast<uint8_t>(tag >> 16),
+            static_cast<uint8_t>(tag >> 24)};
 }
 
 uint32_t tag_of(const Bytes &coordinate) {

@@ -77,6 +77,8 @@ class RemoteSession {
     // Bytes the client wrote to and read from the channel.
     Bytes sent() const;
     Bytes received() const;
+    // The types of the messages the client has sent, decoded from sent().
+    std::vector<int> sent_types() const;
 
   private:
     std::string folder_;

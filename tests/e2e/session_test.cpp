@@ -32,7 +32,8 @@ int dark_pixels(const std::string &png) {
     std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
     if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
         return -1;
-    return static_cast<int>(std::count_if(pixels.begin(), pixels.end(), [](uint8_t p) { return p < 128; }));
+    return static_cast<int>(
+        std::count_if(pixels.begin(), pixels.end(), [](uint8_t p) { return p < 128; }));
 }
 
 // The device identifier the same simulated pad gives to the library
@@ -57,8 +58,8 @@ std::vector<uint8_t> local_identifier() {
 }
 
 TEST(RemoteSession, BringUpListOpenReportsDisplayAndCleanEnd) {
-    const std::string display = std::string(::testing::TempDir()) + "/e2e-display-" +
-                                std::to_string(getpid()) + ".png";
+    const std::string display =
+        std::string(::testing::TempDir()) + "/e2e-display-" + std::to_string(getpid()) + ".png";
     SessionOptions options;
     options.pads = 2;
     options.save_display = display;
@@ -124,11 +125,20 @@ TEST(RemoteSession, SingleReadsThenBulkCardSwipesAndPenReportsInOrder) {
     morvane_register_input_callback(pad, InputLog::callback);
 
     // Before the version exchange a read is a single read: one report each.
-    ASSERT_EQ(remote::morvane_remote_supports_bulk.load(), 0);
-    for (uint32_t tag = 1; tag <= 3; ++tag) session.control(input_command(0, tagged_coordinate(tag)));
+    // (Only a machine too slow to open the pad within the first ping
+    // period has had the exchange already.)
+    const bool before_version = remote::morvane_remote_supports_bulk.load() == 0;
+    for (uint32_t tag = 1; tag <= 3; ++tag)
+        session.control(input_command(0, tagged_coordinate(tag)));
     std::vector<size_t> per_read;
     ASSERT_TRUE(read_until(pad, 3, &per_read)) << morvane_get_last_error();
-    EXPECT_EQ(per_read, (std::vector<size_t>{1, 1, 1}));
+    EXPECT_EQ(InputLog::taken().size(), 3u);
+    const std::vector<int> early = session.sent_types();
+    if (before_version) {
+        EXPECT_EQ(per_read, (std::vector<size_t>{1, 1, 1}));
+        EXPECT_EQ(std::count(early.begin(), early.end(), MORVANE_MESSAGE_READ_REQUEST), 3);
+        EXPECT_EQ(std::count(early.begin(), early.end(), MORVANE_MESSAGE_READ_BULK_REQUEST), 0);
+    }
 
     ASSERT_TRUE(session.wait_for_bulk());
     InputLog::clear();
@@ -157,6 +167,9 @@ TEST(RemoteSession, SingleReadsThenBulkCardSwipesAndPenReportsInOrder) {
     }
     ASSERT_TRUE(read_until(pad, pen.size())) << morvane_get_last_error();
     EXPECT_EQ(InputLog::taken(), pen);
+    const std::vector<int> all = session.sent_types();
+    EXPECT_GT(std::count(all.begin(), all.end(), MORVANE_MESSAGE_READ_BULK_REQUEST), 0);
+    EXPECT_EQ(std::count(all.begin(), all.end(), MORVANE_MESSAGE_VERSION_INFO), 1);
     EXPECT_EQ(morvane_close_device(pad), MORVANE_CODE_SUCCESS);
     EXPECT_EQ(session.end(), 0);
 }
@@ -203,14 +216,17 @@ TEST(RemoteSession, CloseAndReopenWithInputInFlightLosesAndRepeatsNothing) {
     morvane_device *pad = session.list().at(0);
     ASSERT_EQ(morvane_open_device(pad), MORVANE_CODE_SUCCESS) << morvane_get_last_error();
     morvane_register_input_callback(pad, InputLog::callback);
-    for (uint32_t tag = 1; tag <= 5; ++tag) session.control(input_command(0, tagged_coordinate(tag)));
+    for (uint32_t tag = 1; tag <= 5; ++tag)
+        session.control(input_command(0, tagged_coordinate(tag)));
     ASSERT_TRUE(read_until(pad, 5));
     // In flight: sent by the pad, not yet asked for by a read.
-    for (uint32_t tag = 6; tag <= 10; ++tag) session.control(input_command(0, tagged_coordinate(tag)));
+    for (uint32_t tag = 6; tag <= 10; ++tag)
+        session.control(input_command(0, tagged_coordinate(tag)));
     ASSERT_EQ(morvane_close_device(pad), MORVANE_CODE_SUCCESS);
     ASSERT_EQ(morvane_open_device(pad), MORVANE_CODE_SUCCESS) << morvane_get_last_error();
     morvane_register_input_callback(pad, InputLog::callback);
-    for (uint32_t tag = 11; tag <= 15; ++tag) session.control(input_command(0, tagged_coordinate(tag)));
+    for (uint32_t tag = 11; tag <= 15; ++tag)
+        session.control(input_command(0, tagged_coordinate(tag)));
     std::vector<uint32_t> tags;
     for (int reads = 0; reads < 100 && (tags.empty() || tags.back() != 15); ++reads) {
         ASSERT_EQ(morvane_device_read(pad), MORVANE_CODE_SUCCESS) << morvane_get_last_error();
