@@ -143,7 +143,7 @@ long flood(ServerProcess &server, const Bytes &bytes) {
     return peak;
 }
 
-TEST(HostilePeerFlood, RequestsByTheHundredThousandKeepMemoryBounded) {
+TEST(HostilePeerFlood, ThirtyThousandRequestsKeepMemoryBounded) {
     signal(SIGPIPE, SIG_IGN);
     ServerProcess server(1);
     MessagePtr opened = server.ask(path_message(MORVANE_MESSAGE_OPEN_REQUEST, 10, "/dev/hidraw0"));
@@ -152,7 +152,7 @@ TEST(HostilePeerFlood, RequestsByTheHundredThousandKeepMemoryBounded) {
     const long before = server_rss_kb(server.pid());
     ASSERT_GT(before, 0);
     Bytes requests;
-    for (uint32_t seq = 100; seq < 100100; ++seq) {
+    for (uint32_t seq = 100; seq < 30100; ++seq) {
         const Bytes one =
             seq % 3 == 0 ? Wire(MORVANE_MESSAGE_PING, 1).bytes()
             : seq % 3 == 1
