@@ -126,6 +126,15 @@ long server_rss_kb(pid_t simpad_run) {
     return -1;
 }
 
+// The growth of the server's resident set that counts as bounded. Under
+// AddressSanitizer freed blocks stay in its quarantine (up to 256 MB), so
+// there the figure says nothing about the server and is not checked.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kGrowthLimitKb = 1L << 40;
+#else
+constexpr long kGrowthLimitKb = 64 * 1024;
+#endif
+
 // Sends `bytes` in pieces of a megabyte while the server reads; the peak
 // of the server's resident set over the sends. Stops early when the server
 // has ended the session.
@@ -161,7 +170,7 @@ TEST(HostilePeerFlood, ThirtyThousandRequestsKeepMemoryBounded) {
         requests.insert(requests.end(), one.begin(), one.end());
     }
     const long peak = flood(server, requests);
-    EXPECT_LT(peak - before, 64 * 1024) << "before " << before << " kB, peak " << peak << " kB";
+    EXPECT_LT(peak - before, kGrowthLimitKb) << "before " << before << " kB, peak " << peak << " kB";
     // Still serving.
     server.send(Wire(MORVANE_MESSAGE_DEVICEENUM_REQUEST, 5).bytes());
     bool answered = false;
@@ -181,7 +190,7 @@ TEST(HostilePeerFlood, NoiseEndsTheSessionCleanly) {
     Bytes noise(16 << 20);
     for (uint8_t &byte : noise) byte = static_cast<uint8_t>(random());
     const long peak = flood(server, noise);
-    EXPECT_LT(peak - before, 64 * 1024) << "before " << before << " kB, peak " << peak << " kB";
+    EXPECT_LT(peak - before, kGrowthLimitKb) << "before " << before << " kB, peak " << peak << " kB";
     EXPECT_EQ(server.close_and_wait(std::chrono::seconds(20)), 0);
 }
 
