@@ -170,7 +170,8 @@ TEST(HostilePeerFlood, ThirtyThousandRequestsKeepMemoryBounded) {
         requests.insert(requests.end(), one.begin(), one.end());
     }
     const long peak = flood(server, requests);
-    EXPECT_LT(peak - before, kGrowthLimitKb) << "before " << before << " kB, peak " << peak << " kB";
+    EXPECT_LT(peak - before, kGrowthLimitKb)
+        << "before " << before << " kB, peak " << peak << " kB";
     // Still serving.
     server.send(Wire(MORVANE_MESSAGE_DEVICEENUM_REQUEST, 5).bytes());
     bool answered = false;
@@ -190,7 +191,8 @@ TEST(HostilePeerFlood, NoiseEndsTheSessionCleanly) {
     Bytes noise(16 << 20);
     for (uint8_t &byte : noise) byte = static_cast<uint8_t>(random());
     const long peak = flood(server, noise);
-    EXPECT_LT(peak - before, kGrowthLimitKb) << "before " << before << " kB, peak " << peak << " kB";
+    EXPECT_LT(peak - before, kGrowthLimitKb)
+        << "before " << before << " kB, peak " << peak << " kB";
     EXPECT_EQ(server.close_and_wait(std::chrono::seconds(20)), 0);
 }
 

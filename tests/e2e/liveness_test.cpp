@@ -1,6 +1,5 @@
 // Time in a remote session: a silent client, a slow open, and the trace of
 // what crossed the channel.
-#include <dirent.h>
 #include <pcap/pcap.h>
 
 #include <gtest/gtest.h>
@@ -13,6 +12,7 @@
 
 #include "e2e/remote_session.h"
 #include "remote/dispatch_internal.h"
+#include "remote/remote_test_support.h"
 
 namespace morvane::e2e {
 namespace {
@@ -94,19 +94,6 @@ TEST(RemoteLiveness, ASlowOpenTimesOutIsClosedAndALaterOpenSucceeds) {
     EXPECT_NE(log.find("MORVANE_MESSAGE_OPEN_RESPONSE", close), std::string::npos);
 }
 
-std::string trace_file(const std::string &folder) {
-    std::string found;
-    if (DIR *dir = opendir(folder.c_str())) {
-        while (dirent *entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name.size() > 5 && name.compare(name.size() - 5, 5, ".pcap") == 0)
-                found = folder + "/" + name;
-        }
-        closedir(dir);
-    }
-    return found;
-}
-
 TEST(RemoteTrace, TheServersTraceHoldsExactlyTheBytesExchanged) {
     SessionOptions options;
     options.trace = true;
@@ -118,8 +105,10 @@ TEST(RemoteTrace, TheServersTraceHoldsExactlyTheBytesExchanged) {
     ASSERT_EQ(morvane_close_device(pad), MORVANE_CODE_SUCCESS);
     ASSERT_EQ(session.end(), 0);
 
-    const std::string path = trace_file(session.folder());
-    ASSERT_FALSE(path.empty());
+    const std::vector<std::string> traces =
+        remote::testing::files_ending_in(session.folder(), ".pcap");
+    ASSERT_EQ(traces.size(), 1u);
+    const std::string &path = traces[0];
     char error[PCAP_ERRBUF_SIZE];
     pcap_t *pcap = pcap_open_offline(path.c_str(), error);
     ASSERT_NE(pcap, nullptr) << error;

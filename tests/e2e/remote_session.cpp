@@ -1,7 +1,6 @@
 // The remote session of the end-to-end tests; see remote_session.h.
 #include "e2e/remote_session.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,6 +18,7 @@
 #include "morvane/morvane-remote-client.h"
 #include "pipevc/pipevc_driver.h"
 #include "remote/remote_client_internal.h"
+#include "remote/remote_test_support.h"
 
 namespace morvane::e2e {
 namespace {
@@ -36,16 +36,6 @@ void tap(bool sent, const uint8_t *bytes, uint32_t length) {
     std::lock_guard lock(channel_mutex);
     Bytes &into = sent ? channel_sent : channel_received;
     into.insert(into.end(), bytes, bytes + length);
-}
-
-void remove_folder(const std::string &folder) {
-    if (DIR *dir = opendir(folder.c_str())) {
-        while (dirent *entry = readdir(dir))
-            if (entry->d_name[0] != '.')
-                unlink((folder + "/" + entry->d_name).c_str());
-        closedir(dir);
-    }
-    rmdir(folder.c_str());
 }
 
 }  // namespace
@@ -147,7 +137,7 @@ RemoteSession::~RemoteSession() {
     end();
     if (control_fd_ >= 0)
         close(control_fd_);
-    remove_folder(folder_);
+    remote::testing::remove_folder(folder_);
 }
 
 std::vector<morvane_device *> RemoteSession::list() {
@@ -198,20 +188,7 @@ int RemoteSession::end() {
 }
 
 std::string RemoteSession::server_log() const {
-    std::string text;
-    if (DIR *dir = opendir(folder_.c_str())) {
-        while (dirent *entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".log") == 0) {
-                std::ifstream file(folder_ + "/" + name);
-                std::stringstream content;
-                content << file.rdbuf();
-                text += content.str();
-            }
-        }
-        closedir(dir);
-    }
-    return text;
+    return remote::testing::read_files_ending_in(folder_, ".log");
 }
 
 Bytes RemoteSession::sent() const {
