@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <linux/hidraw.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <umockdev.h>
 #include <unistd.h>
@@ -179,6 +180,8 @@ gboolean on_write(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer use
 // one read. While input waits, the pump looks again soon, so a pad can
 // send as fast as its reader takes reports.
 void HidrawTestbed::Impl::pump_inputs() {
+    // Short pauses stay short: no timer slack for this thread.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     constexpr auto kIdle = std::chrono::microseconds(500);
     constexpr auto kWaiting = std::chrono::microseconds(20);
     while (!stop.load()) {
