@@ -8,7 +8,8 @@ flags="-fsanitize=address,undefined -fsanitize=fuzzer-no-link"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DMORVANE_BUILD_FUZZERS=ON -DMORVANE_BUILD_TESTS=OFF -DMORVANE_BUILD_BENCHMARKS=OFF \
   "-DCMAKE_C_FLAGS=$flags" "-DCMAKE_CXX_FLAGS=$flags"
-cmake --build build/fuzz --target fuzz_input_report fuzz_dispatch_stream fuzz_capture_file
+cmake --build build/fuzz --target fuzz_input_report fuzz_dispatch_stream fuzz_capture_file \
+  fuzz_server_messages
 corpus=build/fuzz/corpus/input_report
 mkdir -p "$corpus"
 cp fuzz/corpus/input_report/* "$corpus/"
@@ -21,3 +22,7 @@ corpus=build/fuzz/corpus/capture_file
 mkdir -p "$corpus"
 cp fuzz/corpus/capture_file/* "$corpus/"
 build/fuzz/fuzz/fuzz_capture_file -runs=20000 -max_len=8192 "$corpus"
+corpus=build/fuzz/corpus/server_messages
+mkdir -p "$corpus"
+cp fuzz/corpus/server_messages/* "$corpus/"
+build/fuzz/fuzz/fuzz_server_messages -runs=5000 "$corpus"

@@ -30,23 +30,29 @@ void *read_thread(void *argument) {
     morvane_remote_device_thread *record = record_of(device);
     MORVANE_LOG(MORVANE_DEBUG_LEVEL_INFO, "Device reading thread started for %s - %hhu",
                 device->path, static_cast<uint8_t>(is_open(device)));
+    char *failure = nullptr;
     while (is_open(device) && !stopping(record)) {
         if (morvane_device_read(device) == MORVANE_CODE_SUCCESS)
             continue;
         if (!stopping(record)) {
+            failure = copy_text(morvane_get_last_error());
             auto *entry = static_cast<morvane_remote_queue_entry *>(
                 std::calloc(1, sizeof(morvane_remote_queue_entry)));
             if (entry != nullptr) {
                 entry->path = copy_text(device->path);
                 entry->is_report = 0;
-                entry->error = copy_text(morvane_get_last_error());
+                entry->error = copy_text(failure);
                 morvane_add_message_to_queue(entry);
             }
         }
         break;
     }
+    // The last-error text is the process's, written by every thread: the
+    // server's own close of this device may be writing it right now, so
+    // the end is logged with the text of this thread's own failure only.
     MORVANE_LOG(MORVANE_DEBUG_LEVEL_INFO, "Device reading thread ended for %s - %s", device->path,
-                morvane_get_last_error());
+                failure != nullptr ? failure : "");
+    std::free(failure);
     return nullptr;
 }
 

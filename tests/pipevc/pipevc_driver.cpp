@@ -40,6 +40,8 @@ int read_fd = -1;
 int write_fd = -1;
 int wake_fds[2] = {-1, -1};
 pid_t peer = -1;
+std::atomic<int> peer_status{-1};
+std::atomic<ChannelTap> channel_tap{nullptr};
 std::mutex write_mutex;
 
 uint32_t pong_number() {
@@ -49,6 +51,8 @@ uint32_t pong_number() {
 
 morvane_error_code write_channel(const uint8_t *bytes, uint32_t length) {
     std::lock_guard lock(write_mutex);
+    if (ChannelTap tap = channel_tap.load())
+        tap(true, bytes, length);
     return remote::testing::write_all(write_fd, bytes, length);
 }
 
@@ -60,7 +64,10 @@ morvane_error_code read_channel(uint8_t *buffer, uint32_t capacity, uint32_t *co
             return MORVANE_CODE_ERROR;
     if (fds[1].revents != 0)
         return MORVANE_CODE_ERROR;
-    return remote::testing::read_some(read_fd, buffer, capacity, count);
+    const morvane_error_code result = remote::testing::read_some(read_fd, buffer, capacity, count);
+    if (ChannelTap tap = channel_tap.load(); tap != nullptr && result == MORVANE_CODE_SUCCESS)
+        tap(false, buffer, *count);
+    return result;
 }
 
 void handle_other_message(morvane_messages *message) {
@@ -100,8 +107,13 @@ void close_fd(int &fd) {
 }
 
 void wait_for_peer(pid_t pid) {
+    peer_status.store(-1);
     for (int waited = 0; waited < kPeerExitMs; waited += 10) {
-        if (::waitpid(pid, nullptr, WNOHANG) != 0)
+        int status = 0;
+        const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+        if (ended == pid)
+            peer_status.store(status);
+        if (ended != 0)
             return;
         ::usleep(10000);
     }
@@ -291,6 +303,14 @@ morvane_error_code connect() {
 morvane_serial_dispatch *dispatch() {
     std::lock_guard lock(state_mutex);
     return running;
+}
+
+int last_peer_status() {
+    return peer_status.load();
+}
+
+void set_channel_tap(ChannelTap tap) {
+    channel_tap.store(tap);
 }
 
 }  // namespace morvane::pipevc

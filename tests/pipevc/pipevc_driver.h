@@ -29,4 +29,13 @@ morvane_error_code connect();
 // The running driver's dispatch, null while it is stopped.
 morvane_serial_dispatch *dispatch();
 
+// The wait status of the last peer process driver_destroy waited for, or -1
+// when it had to be killed or none was waited for.
+int last_peer_status();
+
+// Sees every byte the driver writes to (sent) or reads from the channel,
+// on the thread that moves it; set before connect, nullptr to stop.
+using ChannelTap = void (*)(bool sent, const uint8_t *bytes, uint32_t length);
+void set_channel_tap(ChannelTap tap);
+
 }  // namespace morvane::pipevc

@@ -1,5 +1,6 @@
 #include "remote/remote_test_support.h"
 
+#include <dirent.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 
 namespace morvane::remote::testing {
@@ -267,6 +269,40 @@ size_t LogCapture::count_at(morvane_debug_level level, std::string_view text) co
     for (const Captured &record : captured)
         found += record.level == level && record.text.find(text) != std::string::npos;
     return found;
+}
+
+std::vector<std::string> files_ending_in(const std::string &folder, std::string_view suffix) {
+    std::vector<std::string> found;
+    if (DIR *dir = opendir(folder.c_str())) {
+        while (dirent *entry = readdir(dir)) {
+            const std::string_view name = entry->d_name;
+            if (name.size() > suffix.size() && name.substr(name.size() - suffix.size()) == suffix)
+                found.push_back(folder + "/" + std::string(name));
+        }
+        closedir(dir);
+    }
+    return found;
+}
+
+std::string read_files_ending_in(const std::string &folder, std::string_view suffix) {
+    std::string text;
+    for (const std::string &path : files_ending_in(folder, suffix)) {
+        std::ifstream file(path);
+        std::stringstream content;
+        content << file.rdbuf();
+        text += content.str();
+    }
+    return text;
+}
+
+void remove_folder(const std::string &folder) {
+    if (DIR *dir = opendir(folder.c_str())) {
+        while (dirent *entry = readdir(dir))
+            if (entry->d_name[0] != '.')
+                unlink((folder + "/" + entry->d_name).c_str());
+        closedir(dir);
+    }
+    rmdir(folder.c_str());
 }
 
 }  // namespace morvane::remote::testing

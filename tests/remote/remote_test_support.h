@@ -75,4 +75,11 @@ class LogCapture {
     size_t count_at(morvane_debug_level level, std::string_view text) const;
 };
 
+// Files of a program's scratch folder: the paths of those whose names end
+// in `suffix`; their texts one after another; the folder removed with its
+// files.
+std::vector<std::string> files_ending_in(const std::string &folder, std::string_view suffix);
+std::string read_files_ending_in(const std::string &folder, std::string_view suffix);
+void remove_folder(const std::string &folder);
+
 }  // namespace morvane::remote::testing

@@ -1,7 +1,6 @@
 // The server program under test; see server_process.h.
 #include "standalone/server_process.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -166,13 +165,7 @@ ServerProcess::~ServerProcess() {
         close(control_fd_);
     morvane_message_destroy_dispatch(peer().dispatch);
     peer().dispatch = nullptr;
-    if (DIR *dir = opendir(folder_.c_str())) {
-        while (dirent *entry = readdir(dir))
-            if (entry->d_name[0] != '.')
-                unlink((folder_ + "/" + entry->d_name).c_str());
-        closedir(dir);
-    }
-    rmdir(folder_.c_str());
+    remote::testing::remove_folder(folder_);
 }
 
 void ServerProcess::read_output() {
@@ -243,20 +236,7 @@ Bytes ServerProcess::received_bytes() const {
 }
 
 std::string ServerProcess::log_text() const {
-    std::string text;
-    if (DIR *dir = opendir(folder_.c_str())) {
-        while (dirent *entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".log") == 0) {
-                std::ifstream file(folder_ + "/" + name);
-                std::stringstream content;
-                content << file.rdbuf();
-                text += content.str();
-            }
-        }
-        closedir(dir);
-    }
-    return text;
+    return remote::testing::read_files_ending_in(folder_, ".log");
 }
 
 }  // namespace morvane::standalone::testing

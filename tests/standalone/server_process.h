@@ -61,6 +61,8 @@ class ServerProcess {
     std::optional<int> close_and_wait(std::chrono::milliseconds limit);
 
     const std::string &folder() const { return folder_; }
+    // simpad-run's process id (the server is its child).
+    pid_t pid() const { return child_; }
     // Every byte sent to the server and read from it so far.
     Bytes sent_bytes() const;
     Bytes received_bytes() const;

@@ -1,6 +1,5 @@
 // The trace of a server run, read back with libpcap: every record well
 // formed, and each direction's bytes exactly what crossed the channel.
-#include <dirent.h>
 #include <pcap/pcap.h>
 
 #include <gtest/gtest.h>
@@ -11,16 +10,8 @@ namespace morvane::standalone::testing {
 namespace {
 
 std::string trace_file(const std::string &folder) {
-    std::string found;
-    if (DIR *dir = opendir(folder.c_str())) {
-        while (dirent *entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name.size() > 5 && name.compare(name.size() - 5, 5, ".pcap") == 0)
-                found = folder + "/" + name;
-        }
-        closedir(dir);
-    }
-    return found;
+    const std::vector<std::string> found = remote::testing::files_ending_in(folder, ".pcap");
+    return found.empty() ? "" : found.back();
 }
 
 TEST(ServerTrace, RecordsEveryChunkReadAndEveryMessageWritten) {

@@ -70,6 +70,13 @@ void ControlPipe::run(const std::string &line) {
         testbed_.unplug(*node);
     } else if (command == "replug") {
         node = &testbed_.replug(*node);
+    } else if (command == "initialising") {
+        int reads = 0;
+        if (!(words >> reads) || reads < 0) {
+            std::fprintf(stderr, "simpad-run: bad read count: %s\n", line.c_str());
+            return;
+        }
+        node->pad().script_initialising(reads);
     } else {
         std::fprintf(stderr, "simpad-run: unknown control command: %s\n", line.c_str());
     }

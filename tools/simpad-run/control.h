@@ -5,6 +5,8 @@
 //                   first) in pad N (0 is the first pad)
 //   unplug N        pulls pad N out
 //   replug N        plugs pad N back in on the same node path
+//   initialising N R  pad N reports that it is starting up for its next R
+//                   status reads
 #pragma once
 
 #include <string>

@@ -211,6 +211,9 @@ int main(int argc, char **argv) {
         }
     }
 
+    // Commands already waiting apply before the program starts.
+    if (control)
+        control->poll();
     const pid_t child = start(options.program);
     if (child < 0)
         return 127;

@@ -4,6 +4,7 @@
 #include "morvane/morvane-debug.h"
 #include "morvane/morvane-device.h"
 #include "morvane/morvane-trace.h"
+#include "remote/dispatch_internal.h"
 #include "standalone/channel_loop.h"
 #include "standalone/platform.h"
 #include "standalone/server.h"
@@ -29,6 +30,11 @@ int main() {
                     "Reading from parent process failed, aborting execution.");
     else
         MORVANE_LOG(MORVANE_DEBUG_LEVEL_WARNING, "Writing to dispatch failed, aborting execution.");
+    // A stream that could not be followed has stopped the dispatch's read
+    // thread (whichever way the channel then ended); it ends after the
+    // message in hand and is joined, not left behind.
+    if (morvane::remote::flag(state->remoteDispatch->read_thread_closing).load() != 0)
+        morvane_thread_join(&state->remoteDispatch->read_thread);
     MORVANE_LOG(MORVANE_DEBUG_LEVEL_FINEST, "<== Leaving Function");
     // Other threads still run: end without static destructors.
     platform::fast_exit(0);

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <linux/hidraw.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <umockdev.h>
 #include <unistd.h>
@@ -206,15 +207,22 @@ gboolean on_write(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer use
 
 // The pad's input queue goes into the FIFO one report at a time: the next
 // one only after the reader took the previous one, or two would arrive in
-// one read.
+// one read. While input waits, the pump looks again soon, so a pad can
+// send as fast as its reader takes reports.
 void HidrawTestbed::Impl::pump_inputs() {
+    // Short pauses stay short: no timer slack for this thread.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    constexpr auto kIdle = std::chrono::microseconds(500);
+    constexpr auto kWaiting = std::chrono::microseconds(20);
     while (!stop.load()) {
+        bool waiting = false;
         {
             std::lock_guard lock(nodes_mutex);
             for (SimNode *node : pumped) {
                 SimNode::State &state = *node->state_for_handlers();
                 if (state.unplugged || node->pad().pending_input() == 0)
                     continue;
+                waiting = true;
                 int queued = 0;
                 if (ioctl(state.fifo_fd, FIONREAD, &queued) != 0 || queued != 0)
                     continue;
@@ -225,7 +233,7 @@ void HidrawTestbed::Impl::pump_inputs() {
                 }
             }
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
+        std::this_thread::sleep_for(waiting ? kWaiting : kIdle);
     }
 }
 

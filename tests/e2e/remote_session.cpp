@@ -1,0 +1,258 @@
+// The remote session of the end-to-end tests; see remote_session.h.
+#include "e2e/remote_session.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "morvane/morvane-remote-client.h"
+#include "pipevc/pipevc_driver.h"
+#include "remote/remote_client_internal.h"
+#include "remote/remote_test_support.h"
+
+namespace morvane::e2e {
+namespace {
+
+std::mutex log_mutex;
+std::condition_variable log_changed;
+std::vector<Bytes> inputs;
+std::vector<Notice> notices;
+
+std::mutex channel_mutex;
+Bytes channel_sent;
+Bytes channel_received;
+
+void tap(bool sent, const uint8_t *bytes, uint32_t length) {
+    std::lock_guard lock(channel_mutex);
+    Bytes &into = sent ? channel_sent : channel_received;
+    into.insert(into.end(), bytes, bytes + length);
+}
+
+}  // namespace
+
+void InputLog::callback(morvane_device *, morvane_input_report *, uint8_t, uint8_t *raw,
+                        uint32_t length) {
+    std::lock_guard lock(log_mutex);
+    inputs.emplace_back(raw, raw + length);
+    log_changed.notify_all();
+}
+
+std::vector<Bytes> InputLog::taken() {
+    std::lock_guard lock(log_mutex);
+    return inputs;
+}
+
+void InputLog::clear() {
+    std::lock_guard lock(log_mutex);
+    inputs.clear();
+}
+
+bool InputLog::wait_for(size_t count, std::chrono::milliseconds limit) {
+    std::unique_lock lock(log_mutex);
+    return log_changed.wait_for(lock, limit, [count] { return inputs.size() >= count; });
+}
+
+void HotplugLog::callback(morvane_hotplug_type type, const char *path) {
+    std::lock_guard lock(log_mutex);
+    notices.push_back({type, path != nullptr ? path : ""});
+    log_changed.notify_all();
+}
+
+std::vector<Notice> HotplugLog::wait_for(size_t count, std::chrono::milliseconds limit) {
+    std::unique_lock lock(log_mutex);
+    log_changed.wait_for(lock, limit, [count] { return notices.size() >= count; });
+    return notices;
+}
+
+RemoteSession::RemoteSession(const SessionOptions &options) {
+    for (const char *name : {"MORVANE_DEBUG", "MORVANE_TRACE"}) ::unsetenv(name);
+    char folder[] = "/tmp/morvane-e2e-XXXXXX";
+    if (mkdtemp(folder) == nullptr)
+        throw std::runtime_error("mkdtemp failed");
+    folder_ = folder;
+    const std::string control_path = folder_ + "/control";
+    if (mkfifo(control_path.c_str(), 0600) != 0)
+        throw std::runtime_error("mkfifo failed");
+    control_fd_ = open(control_path.c_str(), O_RDWR | O_CLOEXEC);
+    for (const std::string &command : options.initial_control) control(command);
+
+    // libudev is not built with the thread checker: the lazy set-up inside
+    // it that the server's hot-plug thread and a listing can both reach is
+    // left to it.
+    const std::string suppressions = folder_ + "/tsan.supp";
+    std::ofstream(suppressions) << "called_from_lib:libudev.so.1\n";
+    std::string tsan_options = "TSAN_OPTIONS=suppressions=" + suppressions;
+    if (const char *inherited = std::getenv("TSAN_OPTIONS"))
+        tsan_options += std::string(":") + inherited;
+    std::vector<std::string> args = {"/usr/bin/env",
+                                     tsan_options,
+                                     options.debug_log ? "MORVANE_DEBUG=1" : "MORVANE_DEBUG=0",
+                                     "MORVANE_DEBUG_LEVEL=FINE",
+                                     "MORVANE_DEBUG_LOCATION=" + folder_ + "/",
+                                     options.trace ? "MORVANE_TRACE=1" : "MORVANE_TRACE=0",
+                                     "MORVANE_E2E_CLOCK_JUMP=" + clock_jump_file(),
+                                     MORVANE_SIMPAD_RUN,
+                                     "--pads",
+                                     std::to_string(options.pads),
+                                     "--control",
+                                     control_path};
+    if (!options.save_display.empty()) {
+        args.emplace_back("--save-display");
+        args.push_back(options.save_display);
+    }
+    args.emplace_back("--");
+    args.emplace_back(options.jumping_clock ? MORVANE_JUMPING_SERVER : MORVANE_SERVER_PROGRAM);
+    std::vector<const char *> argv;
+    for (auto &a : args) argv.push_back(a.c_str());
+    argv.push_back(nullptr);
+
+    InputLog::clear();
+    {
+        std::lock_guard lock(log_mutex);
+        notices.clear();
+    }
+    morvane_init();
+    {
+        std::lock_guard lock(channel_mutex);
+        channel_sent.clear();
+        channel_received.clear();
+    }
+    pipevc::set_channel_tap(tap);
+    if (pipevc::use_peer_process(argv.data()) < 0 || pipevc::connect() != MORVANE_CODE_SUCCESS)
+        throw std::runtime_error("cannot start the server");
+    morvane_register_hotplug_callback(HotplugLog::callback);
+}
+
+RemoteSession::~RemoteSession() {
+    end();
+    if (control_fd_ >= 0)
+        close(control_fd_);
+    remote::testing::remove_folder(folder_);
+}
+
+std::vector<morvane_device *> RemoteSession::list() {
+    morvane_device *chain = nullptr;
+    morvane_list_devices(&chain);
+    std::vector<morvane_device *> remote;
+    for (morvane_device *d = chain; d != nullptr; d = d->next)
+        if (d->driver == pipevc::driver())
+            remote.push_back(d);
+    if (chain != nullptr)
+        lists_.push_back(chain);
+    return remote;
+}
+
+void RemoteSession::control(const std::string &command) {
+    const std::string line = command + "\n";
+    if (write(control_fd_, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+        throw std::runtime_error("control write failed");
+}
+
+bool RemoteSession::wait_for_bulk() {
+    // No event marks the flag; it is set within one ping period of start.
+    for (int waited = 0; waited < 6000; waited += 20) {
+        if (remote::morvane_remote_supports_bulk.load() != 0)
+            return true;
+        usleep(20000);
+    }
+    return false;
+}
+
+int RemoteSession::end() {
+    if (ended_)
+        return -1;
+    ended_ = true;
+    for (morvane_device *chain : lists_) {
+        for (morvane_device *d = chain; d != nullptr; d = d->next)
+            if (d->open != 0)
+                morvane_close_device(d);
+        morvane_free_device_list(chain);
+    }
+    lists_.clear();
+    morvane_destroy();
+    pipevc::set_channel_tap(nullptr);
+    const int status = pipevc::last_peer_status();
+    if (status < 0)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string RemoteSession::server_log() const {
+    return remote::testing::read_files_ending_in(folder_, ".log");
+}
+
+Bytes RemoteSession::sent() const {
+    std::lock_guard lock(channel_mutex);
+    return channel_sent;
+}
+
+Bytes RemoteSession::received() const {
+    std::lock_guard lock(channel_mutex);
+    return channel_received;
+}
+
+std::vector<int> RemoteSession::sent_types() const {
+    const Bytes bytes = sent();
+    std::vector<int> types;
+    auto *decoder =
+        static_cast<morvane_serial_dispatch *>(std::calloc(1, sizeof(morvane_serial_dispatch)));
+    if (decoder == nullptr || morvane_message_create_dispatch(decoder) != MORVANE_CODE_SUCCESS) {
+        std::free(decoder);
+        return types;
+    }
+    for (size_t at = 0; at < bytes.size(); at += MORVANE_DISPATCH_BUFFER_SIZE / 2) {
+        const size_t part = std::min<size_t>(MORVANE_DISPATCH_BUFFER_SIZE / 2, bytes.size() - at);
+        morvane_message_write_to_dispatch(decoder, bytes.data() + at, static_cast<uint32_t>(part));
+        // Decodes what is there; a message cut at the end waits for the rest.
+        while (decoder->input_buffer_data_len >= MORVANE_DISPATCH_BUFFER_SIZE / 4 ||
+               at + part == bytes.size()) {
+            if (at + part == bytes.size())
+                decoder->read_thread_closing = 1;
+            morvane_messages *message = nullptr;
+            if (morvane_serial_get_message(decoder, &message) != MORVANE_CODE_SUCCESS)
+                break;
+            types.push_back(message->common.message_id);
+            morvane_free_message(message);
+        }
+    }
+    morvane_message_destroy_dispatch(decoder);
+    return types;
+}
+
+std::string input_command(int pad, const Bytes &report) {
+    std::string line = "input " + std::to_string(pad) + " ";
+    char hex[3];
+    for (uint8_t byte : report) {
+        std::snprintf(hex, sizeof hex, "%02X", byte);
+        line += hex;
+    }
+    return line;
+}
+
+Bytes tagged_coordinate(uint32_t tag) {
+    return {1,
+            0x01,
+            static_cast<uint8_t>(tag),
+            static_cast<uint8_t>(tag >> 8),
+            static_cast<uint8_t>(tag >> 16),
+            static_cast<uint8_t>(tag >> 24)};
+}
+
+uint32_t tag_of(const Bytes &coordinate) {
+    if (coordinate.size() < 6)
+        return 0;
+    return coordinate[2] | (coordinate[3] << 8) | (coordinate[4] << 16) |
+           (static_cast<uint32_t>(coordinate[5]) << 24);
+}
+
+}  // namespace morvane::e2e
