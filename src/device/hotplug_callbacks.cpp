@@ -37,6 +37,11 @@ void notify(morvane_hotplug_type type, const char *path) {
     for (morvane_hotplug_callback callback : snapshot) callback(type, path);
 }
 
+bool has_callbacks() {
+    std::lock_guard guard(callbacks_lock());
+    return morvane_device_callbacks != nullptr && morvane_device_callbacks->first != nullptr;
+}
+
 void create_list() {
     morvane_list *list = morvane_create_list();
     {

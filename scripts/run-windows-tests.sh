@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds the Windows DLLs (64-bit and 32-bit) and runs the 64-bit suite
+# under wine: a fresh prefix in the build tree, one persistent wineserver
+# for the whole run, stopped at the end.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+cmake --preset windows-x64
+cmake --build --preset windows-x64 -j 4
+cmake --preset windows-x86
+cmake --build --preset windows-x86 -j 4
+
+export WINEPREFIX="$PWD/build/windows-x64/wine-prefix"
+export WINEDEBUG=-all
+# No prompts for the .NET and HTML runtimes in a fresh prefix.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+wine=/usr/lib/wine/wine64
+rm -rf "$WINEPREFIX"
+mkdir -p "$WINEPREFIX"
+# The server keeps its standard output open: redirected, or this job never
+# ends.
+wineserver -p >"$WINEPREFIX/../wineserver.log" 2>&1
+trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+# Headless, hidden top-level windows need the null graphics driver.
+"$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+ctest --preset windows-x64 "$@"
