@@ -15,12 +15,23 @@ export WINEDEBUG=-all
 # No prompts for the .NET and HTML runtimes in a fresh prefix.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 wine=/usr/lib/wine/wine64
+# A server left from an earlier run of this prefix goes first.
+[ -d "$WINEPREFIX" ] && wineserver -k >/dev/null 2>&1 || true
 rm -rf "$WINEPREFIX"
 mkdir -p "$WINEPREFIX"
-# The server keeps its standard output open: redirected, or this job never
-# ends.
+# Headless, hidden top-level windows need the null graphics driver; it is
+# in the registry before the prefix is made, so that the desktop process
+# starts with it.
+cat >"$WINEPREFIX/user.reg" <<'REG'
+WINE REGISTRY Version 2
+;; All keys relative to REGISTRY\\User\\S-1-5-21-0-0-0-1000
+
+[Software\\Wine\\Drivers]
+"Graphics"="null"
+REG
+# One server for the whole run. It keeps its standard output open:
+# redirected, or this job never ends.
 wineserver -p >"$WINEPREFIX/../wineserver.log" 2>&1
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
-# Headless, hidden top-level windows need the null graphics driver.
-"$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+"$wine" wineboot -i >/dev/null 2>&1
 ctest --preset windows-x64 "$@"

@@ -85,6 +85,7 @@ TEST_F(WineNotices, OnlyOurVendorReachesTheCallbacks) {
 TEST_F(WineNotices, ARemovalInAnotherCaseEndsABlockedRead) {
     ASSERT_EQ(morvane_list_devices(&list), MORVANE_CODE_SUCCESS);
     ASSERT_NE(list, nullptr);
+    ASSERT_NE(FindWindowA("MorvaneNotifications", nullptr), nullptr);
     ASSERT_TRUE(morvane::windows::testing::open_without_identity(list));
     auto read = std::async(std::launch::async, [&] { return morvane_device_read(list); });
     while (!morvane::windows::read_in_progress(list)) std::this_thread::yield();
