@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/log.h"
 #include "debug/debug_file.h"
 #include "debug/debug_state.h"
-#include "base/log.h"
 #include "morvane/morvane-debug.h"
 #include "morvane/morvane-event.h"
 #include "morvane/morvane-list.h"

@@ -21,7 +21,8 @@ const char *or_empty(const char *text) {
 }  // namespace
 
 std::string join_path(const char *folder, const char *name) {
-    int length = std::snprintf(nullptr, 0, "%s%c%s", or_empty(folder), path_separator(), or_empty(name));
+    int length =
+        std::snprintf(nullptr, 0, "%s%c%s", or_empty(folder), path_separator(), or_empty(name));
     if (length < 0)
         return {};
     std::string path(static_cast<size_t>(length), '\0');

@@ -42,7 +42,6 @@ char *duplicate(const char *text, size_t length) {
 
 extern "C" {
 
-
 uint32_t morvane_debug_get_current_process_id(void) {
     return static_cast<uint32_t>(::getpid());
 }

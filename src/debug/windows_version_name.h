@@ -7,11 +7,11 @@
 namespace morvane::debug {
 
 struct WindowsVersion {
-    bool available;        // false when the system gave no version at all
+    bool available;  // false when the system gave no version at all
     uint32_t major;
     uint32_t minor;
-    bool workstation;      // product type: a workstation, not a server
-    bool server_r2;        // 5.2 only: the second release of that server
+    bool workstation;  // product type: a workstation, not a server
+    bool server_r2;    // 5.2 only: the second release of that server
     uint16_t suite_mask;
 };
 

@@ -11,7 +11,6 @@
 
 namespace morvane::display {
 
-
 CodePoints decode_text(const char *data, int32_t length, const char *encoding) {
     int32_t count = 0;
     return CodePoints(parse_string_encoding(data, length, encoding, &count));

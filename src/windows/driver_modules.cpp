@@ -23,18 +23,17 @@ bool is_text_type(uint32_t type) {
 }
 
 bool is_absolute(const char *path) {
-    const bool drive = std::strlen(path) >= 3 && path[1] == ':' &&
-                       (path[2] == '\\' || path[2] == '/');
+    const bool drive =
+        std::strlen(path) >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/');
     const bool unc = path[0] == '\\' && path[1] == '\\';
     return drive || unc;
 }
 
 // Every operation of a table, the four the library fills excepted.
 bool table_complete(const morvane_device_driver &d) {
-    return d.driver_init && d.driver_destroy && d.open_device && d.close_device &&
-           d.list_devices && d.device_read && d.set_output_report && d.set_feature_report &&
-           d.get_feature_report && d.get_name && d.thread_running && d.wait_thread &&
-           d.shutdown && d.free_device;
+    return d.driver_init && d.driver_destroy && d.open_device && d.close_device && d.list_devices &&
+           d.device_read && d.set_output_report && d.set_feature_report && d.get_feature_report &&
+           d.get_name && d.thread_running && d.wait_thread && d.shutdown && d.free_device;
 }
 
 }  // namespace
@@ -79,8 +78,7 @@ void load_hive(int hive, const char *label) {
             MORVANE_LOG(MORVANE_DEBUG_LEVEL_WARNING,
                         "There was a problem enumerating a key value: hive=%s, idx=%i, code=%lu, "
                         "key=%s",
-                        label, static_cast<int>(index), static_cast<unsigned long>(code),
-                        kKeyPath);
+                        label, static_cast<int>(index), static_cast<unsigned long>(code), kKeyPath);
             continue;
         }
         // The data ends in two zero bytes whatever the value held, so it
@@ -92,10 +90,9 @@ void load_hive(int hive, const char *label) {
         if (value.type == kRegMultiSz) {
             const std::vector<std::string> paths = split_multi_string(value.data);
             for (size_t i = 0; i < paths.size(); ++i) {
-                MORVANE_LOG(MORVANE_DEBUG_LEVEL_INFO,
-                            "Attempting to load additional driver (%i of %i): %s",
-                            static_cast<int>(i + 1), static_cast<int>(paths.size()),
-                            paths[i].c_str());
+                MORVANE_LOG(
+                    MORVANE_DEBUG_LEVEL_INFO, "Attempting to load additional driver (%i of %i): %s",
+                    static_cast<int>(i + 1), static_cast<int>(paths.size()), paths[i].c_str());
                 morvane_load_dll(paths[i].c_str());
             }
         } else if (value.type == kRegSz) {
@@ -140,7 +137,8 @@ void morvane_load_dll(const char *path) {
                     static_cast<unsigned>(code));
         return;
     }
-    auto get_driver = reinterpret_cast<GetDriverFunc>(system.find_export(module, "plugin_get_driver"));
+    auto get_driver =
+        reinterpret_cast<GetDriverFunc>(system.find_export(module, "plugin_get_driver"));
     if (get_driver == nullptr) {
         MORVANE_LOG(MORVANE_DEBUG_LEVEL_WARNING,
                     "Module missing entry point plugin_get_driver: path=%s", path);

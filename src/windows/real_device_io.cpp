@@ -30,8 +30,8 @@ class Readers {
     }
     void leave(const morvane_device *device) {
         std::lock_guard lock(mutex_);
-        auto found = std::find(entries_.begin(), entries_.end(),
-                               Entry{device, std::this_thread::get_id()});
+        auto found =
+            std::find(entries_.begin(), entries_.end(), Entry{device, std::this_thread::get_id()});
         if (found != entries_.end())
             entries_.erase(found);
         left_.notify_all();
@@ -201,14 +201,13 @@ morvane_error_code morvane_real_device_read(morvane_device *device) {
     const size_t length = std::max<size_t>(kReadBufferLength, lengths_of(device).input);
     std::vector<uint8_t> buffer(length, 0);
     ReadSlot slot;
-    if (!system.start_read(params(device).handle, params(device).readEvent,
-                           buffer.data(), buffer.size(), slot)) {
+    if (!system.start_read(params(device).handle, params(device).readEvent, buffer.data(),
+                           buffer.size(), slot)) {
         MORVANE_REPORT_WINDOWS_ERROR();
         close_if_open(device);
         return MORVANE_CODE_ERROR;
     }
-    const Wake wake = system.wait_read(params(device).interruptEvent,
-                                       params(device).readEvent);
+    const Wake wake = system.wait_read(params(device).interruptEvent, params(device).readEvent);
     if (wake == Wake::Failed)
         MORVANE_REPORT_WINDOWS_ERROR();
     // Whatever woke the wait, the read is over before the buffer goes.
@@ -242,8 +241,8 @@ morvane_error_code morvane_real_hid_set_output_report(morvane_device *device, ui
     MORVANE_FUNCTION_SCOPE();
     using namespace morvane::windows;
     const ReportLengths lengths = lengths_of(device);
-    const bool written = with_report_length(
-        buffer, length, lengths.output, false, [&](uint8_t *bytes, size_t size) {
+    const bool written =
+        with_report_length(buffer, length, lengths.output, false, [&](uint8_t *bytes, size_t size) {
             return port().write_output(params(device).handle, bytes, size, kOutputTimeoutMs);
         });
     if (!written) {
@@ -257,11 +256,10 @@ morvane_error_code morvane_real_hid_set_feature_report(morvane_device *device, u
                                                        size_t length) {
     MORVANE_FUNCTION_SCOPE();
     using namespace morvane::windows;
-    const bool done = with_report_length(buffer, length, lengths_of(device).feature, false,
-                                         [&](uint8_t *bytes, size_t size) {
-                                             return port().set_feature(params(device).handle,
-                                                                       bytes, size);
-                                         });
+    const bool done = with_report_length(
+        buffer, length, lengths_of(device).feature, false, [&](uint8_t *bytes, size_t size) {
+            return port().set_feature(params(device).handle, bytes, size);
+        });
     if (!done) {
         MORVANE_REPORT_WINDOWS_ERROR();
         return MORVANE_CODE_ERROR;
@@ -273,11 +271,10 @@ morvane_error_code morvane_real_hid_get_feature_report(morvane_device *device, u
                                                        size_t length) {
     MORVANE_FUNCTION_SCOPE();
     using namespace morvane::windows;
-    const bool done = with_report_length(buffer, length, lengths_of(device).feature, true,
-                                         [&](uint8_t *bytes, size_t size) {
-                                             return port().get_feature(params(device).handle,
-                                                                       bytes, size);
-                                         });
+    const bool done = with_report_length(
+        buffer, length, lengths_of(device).feature, true, [&](uint8_t *bytes, size_t size) {
+            return port().get_feature(params(device).handle, bytes, size);
+        });
     if (!done) {
         MORVANE_REPORT_WINDOWS_ERROR();
         return MORVANE_CODE_ERROR;

@@ -32,8 +32,7 @@ std::string vendor_marker() {
 
 std::string skipped_product_marker() {
     char text[16];
-    std::snprintf(text, sizeof text, "PID_%04X",
-                  static_cast<unsigned>(MORVANE_SKIPPED_PRODUCT_ID));
+    std::snprintf(text, sizeof text, "PID_%04X", static_cast<unsigned>(MORVANE_SKIPPED_PRODUCT_ID));
     return text;
 }
 

@@ -21,6 +21,7 @@ std::string trimmed_error_text(uint32_t code);
 
 }  // namespace morvane::windows
 
-#define MORVANE_REPORT_WINDOWS_ERROR()                                                          \
-    morvane_report_windows_error(                                                               \
-        morvane_scope_function_ != nullptr ? morvane_scope_function_ : __func__, __FILE__, __LINE__)
+#define MORVANE_REPORT_WINDOWS_ERROR()                                                     \
+    morvane_report_windows_error(                                                          \
+        morvane_scope_function_ != nullptr ? morvane_scope_function_ : __func__, __FILE__, \
+        __LINE__)

@@ -13,23 +13,39 @@
 namespace morvane::windows::testing {
 namespace {
 
-morvane_error_code ok_init() { return MORVANE_CODE_SUCCESS; }
-morvane_error_code ok_destroy(morvane_device_driver *) { return MORVANE_CODE_SUCCESS; }
-morvane_error_code ok_device(morvane_device *) { return MORVANE_CODE_SUCCESS; }
-morvane_error_code no_list(morvane_device_driver *, morvane_device **) { return MORVANE_CODE_ERROR; }
-morvane_error_code ok_report(morvane_device *, uint8_t *, size_t) { return MORVANE_CODE_SUCCESS; }
-uint8_t not_running() { return 0; }
+morvane_error_code ok_init() {
+    return MORVANE_CODE_SUCCESS;
+}
+morvane_error_code ok_destroy(morvane_device_driver *) {
+    return MORVANE_CODE_SUCCESS;
+}
+morvane_error_code ok_device(morvane_device *) {
+    return MORVANE_CODE_SUCCESS;
+}
+morvane_error_code no_list(morvane_device_driver *, morvane_device **) {
+    return MORVANE_CODE_ERROR;
+}
+morvane_error_code ok_report(morvane_device *, uint8_t *, size_t) {
+    return MORVANE_CODE_SUCCESS;
+}
+uint8_t not_running() {
+    return 0;
+}
 void no_wait() {}
 void no_shutdown() {}
 
 morvane_device_driver table_named(const char *(*name)()) {
-    return {ok_init,   ok_destroy, ok_device, ok_device, no_list,     ok_device, ok_report,
+    return {ok_init,   ok_destroy, ok_device, ok_device,   no_list, ok_device, ok_report,
             ok_report, ok_report,  name,      not_running, no_wait, 0,         no_shutdown,
-            nullptr,   ok_device,  nullptr,   nullptr,   nullptr};
+            nullptr,   ok_device,  nullptr,   nullptr,     nullptr};
 }
 
-const char *testmod_name() { return "TESTMOD"; }
-const char *real_name() { return "REAL"; }
+const char *testmod_name() {
+    return "TESTMOD";
+}
+const char *real_name() {
+    return "REAL";
+}
 morvane_device_driver testmod = table_named(testmod_name);
 morvane_device_driver named_real = table_named(real_name);
 morvane_device_driver null_operation = [] {
@@ -38,10 +54,18 @@ morvane_device_driver null_operation = [] {
     return d;
 }();
 
-morvane_device_driver *get_testmod() { return &testmod; }
-morvane_device_driver *get_named_real() { return &named_real; }
-morvane_device_driver *get_null_operation() { return &null_operation; }
-morvane_device_driver *get_null_table() { return nullptr; }
+morvane_device_driver *get_testmod() {
+    return &testmod;
+}
+morvane_device_driver *get_named_real() {
+    return &named_real;
+}
+morvane_device_driver *get_null_operation() {
+    return &null_operation;
+}
+morvane_device_driver *get_null_table() {
+    return nullptr;
+}
 
 void *entry(morvane_device_driver *(*get)()) {
     return reinterpret_cast<void *>(get);

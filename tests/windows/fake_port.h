@@ -4,15 +4,15 @@
 // notice window's thread, the registry and the module loader.
 #pragma once
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
-#include <thread>
-#include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "windows/system_codes.h"
@@ -165,8 +165,8 @@ class FakePort : public Port {
         std::lock_guard lock(mutex_);
         if (!handles_.count(device))
             return false;
-        pending_[&slot] = Pending{device,       read_event, buffer, length,
-                                  std::nullopt, false,      std::this_thread::get_id()};
+        pending_[&slot] = Pending{
+            device, read_event, buffer, length, std::nullopt, false, std::this_thread::get_id()};
         slot.system = &slot;
         return true;
     }

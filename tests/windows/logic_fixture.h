@@ -6,8 +6,8 @@
 #include <string>
 
 #include "build_config.h"
-#include "morvane/morvane-input.h"
 #include "morvane/morvane-device.h"
+#include "morvane/morvane-input.h"
 #include "windows/fake_port.h"
 #include "windows/open_without_identity.h"
 

@@ -3,8 +3,8 @@
 
 #include <cctype>
 #include <mutex>
-#include <thread>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 

@@ -43,14 +43,18 @@ TEST(PortableTextDecode, EncodingsBytesAndCodePoints) {
         {"US-ASCII", "ok", Points{'o', 'k'}},
         {"UTF-16LE", "A\0\x3d\xd8\x00\xde"s, Points{'A', 0x1F600}},
         {"UTF-16BE", "\0A\0B"s, Points{'A', 'B'}},
-        {"UTF-16", "\xff\xfe" "A\0"s, Points{'A'}},
+        {"UTF-16",
+         "\xff\xfe"
+         "A\0"s,
+         Points{'A'}},
         {"UTF-16", "\0A"s, Points{'A'}},
         {"UTF-32LE", "A\0\0\0\x00\xf6\x01\0"s, Points{'A', 0x1F600}},
         {"no-such-encoding", "abc", std::nullopt},
     };
     for (const Case &c : cases) {
         const std::optional<Points> got = decode(c);
-        ASSERT_EQ(got.has_value(), c.points.has_value()) << c.encoding << " " << ::testing::PrintToString(c.bytes);
+        ASSERT_EQ(got.has_value(), c.points.has_value())
+            << c.encoding << " " << ::testing::PrintToString(c.bytes);
         if (got) {
             EXPECT_EQ(*got, *c.points) << c.encoding;
         }

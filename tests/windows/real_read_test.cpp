@@ -141,9 +141,15 @@ TEST_F(ReadTest, ACompletionAfterTheCancelIsWaitedForAndNotDelivered) {
 // A remote driver that stays registered beside "REAL".
 std::atomic<int> remote_closes{0};
 std::atomic<int> remote_waits{0};
-morvane_error_code remote_init() { return MORVANE_CODE_SUCCESS; }
-morvane_error_code remote_destroy(morvane_device_driver *) { return MORVANE_CODE_SUCCESS; }
-morvane_error_code remote_open(morvane_device *) { return MORVANE_CODE_SUCCESS; }
+morvane_error_code remote_init() {
+    return MORVANE_CODE_SUCCESS;
+}
+morvane_error_code remote_destroy(morvane_device_driver *) {
+    return MORVANE_CODE_SUCCESS;
+}
+morvane_error_code remote_open(morvane_device *) {
+    return MORVANE_CODE_SUCCESS;
+}
 morvane_error_code remote_close(morvane_device *) {
     ++remote_closes;
     return MORVANE_CODE_SUCCESS;
@@ -151,12 +157,18 @@ morvane_error_code remote_close(morvane_device *) {
 morvane_error_code remote_list(morvane_device_driver *, morvane_device **) {
     return MORVANE_CODE_ERROR;
 }
-morvane_error_code remote_read(morvane_device *) { return MORVANE_CODE_SUCCESS; }
+morvane_error_code remote_read(morvane_device *) {
+    return MORVANE_CODE_SUCCESS;
+}
 morvane_error_code remote_report(morvane_device *, uint8_t *, size_t) {
     return MORVANE_CODE_SUCCESS;
 }
-const char *remote_name() { return "MSRDP"; }
-uint8_t remote_running() { return remote_waits == 0 ? 1 : 0; }
+const char *remote_name() {
+    return "MSRDP";
+}
+uint8_t remote_running() {
+    return remote_waits == 0 ? 1 : 0;
+}
 void remote_wait() {
     morvane_real_thread_wait();  // returns once REAL's stop has begun
     ++remote_waits;
@@ -166,11 +178,25 @@ morvane_error_code remote_free(morvane_device *device) {
     std::free(device);
     return MORVANE_CODE_SUCCESS;
 }
-morvane_device_driver remote = {remote_init,    remote_destroy, remote_open,   remote_close,
-                                remote_list,    remote_read,    remote_report, remote_report,
-                                remote_report,  remote_name,    remote_running, remote_wait,
-                                0,              remote_shutdown, nullptr,      remote_free,
-                                nullptr,        nullptr,        nullptr};
+morvane_device_driver remote = {remote_init,
+                                remote_destroy,
+                                remote_open,
+                                remote_close,
+                                remote_list,
+                                remote_read,
+                                remote_report,
+                                remote_report,
+                                remote_report,
+                                remote_name,
+                                remote_running,
+                                remote_wait,
+                                0,
+                                remote_shutdown,
+                                nullptr,
+                                remote_free,
+                                nullptr,
+                                nullptr,
+                                nullptr};
 
 TEST_F(ReadTest, StopClosesOnlyItsOwnDevicesAndWaitsForTheRemoteThread) {
     morvane_add_device_driver(&remote);

@@ -7,10 +7,10 @@
 
 #include <chrono>
 #include <cstring>
-#include <vector>
 #include <future>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "morvane/morvane-device.h"
 #include "windows/open_without_identity.h"
@@ -58,8 +58,7 @@ TEST_F(WineHid, OpensFailsAFeatureCallAndCloses) {
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(open_without_identity(list));
     uint8_t report[8] = {1};
-    EXPECT_EQ(morvane_real_hid_get_feature_report(list, report, sizeof report),
-              MORVANE_CODE_ERROR);
+    EXPECT_EQ(morvane_real_hid_get_feature_report(list, report, sizeof report), MORVANE_CODE_ERROR);
     // The mouse has no feature reports; this wine answers 87 (invalid
     // parameter). The text is the system's, without its line end.
     const std::string error = morvane_get_last_error();

@@ -143,8 +143,8 @@ TEST(Win32Text, BrokenSequencesFailAndCodePagesDecode) {
     };
     for (const auto &c : cases) {
         int32_t count = 0;
-        int32_t *points = parse_string_encoding(c.bytes.data(), static_cast<int32_t>(c.bytes.size()),
-                                                c.encoding, &count);
+        int32_t *points = parse_string_encoding(
+            c.bytes.data(), static_cast<int32_t>(c.bytes.size()), c.encoding, &count);
         EXPECT_EQ(points != nullptr ? points[0] : 0, c.first) << c.encoding;
         free(points);
     }

@@ -49,11 +49,12 @@ void morvane_mutex_destroy(morvane_mutex *mutex) {
 }
 
 // A thread that cannot be started leaves a null handle; joining it returns
-// at once, and a joined thread's handle is closed. The thread function has the shape the system calls.
+// at once, and a joined thread's handle is closed. The thread function has the shape the system
+// calls.
 void morvane_thread_init(morvane_thread *thread, morvane_thread_func func, void *arg) {
     DWORD id = 0;
-    thread->handle = CreateThread(nullptr, 0, reinterpret_cast<LPTHREAD_START_ROUTINE>(func), arg,
-                                  0, &id);
+    thread->handle =
+        CreateThread(nullptr, 0, reinterpret_cast<LPTHREAD_START_ROUTINE>(func), arg, 0, &id);
     thread->id = thread->handle != nullptr ? static_cast<uint32_t>(id) : 0;
 }
 

@@ -17,18 +17,18 @@ constexpr DWORD kProgramPathLimit = 1023;
 
 const char *architecture_name(WORD architecture) {
     switch (architecture) {
-    case PROCESSOR_ARCHITECTURE_INTEL:
-        return "INTEL (x64)";
-    case PROCESSOR_ARCHITECTURE_ARM:
-        return "ARM";
-    case PROCESSOR_ARCHITECTURE_IA64:
-        return "IA64 (Itanium)";
-    case PROCESSOR_ARCHITECTURE_AMD64:
-        return "AMD64 (x64)";
-    case 12:  // ARM64, missing from older headers
-        return "ARM64";
-    default:
-        return "Unknown";
+        case PROCESSOR_ARCHITECTURE_INTEL:
+            return "INTEL (x64)";
+        case PROCESSOR_ARCHITECTURE_ARM:
+            return "ARM";
+        case PROCESSOR_ARCHITECTURE_IA64:
+            return "IA64 (Itanium)";
+        case PROCESSOR_ARCHITECTURE_AMD64:
+            return "AMD64 (x64)";
+        case 12:  // ARM64, missing from older headers
+            return "ARM64";
+        default:
+            return "Unknown";
     }
 }
 
@@ -38,9 +38,10 @@ WindowsVersion system_version() {
     WindowsVersion version{};
     using RtlGetVersionFunc = LONG(WINAPI *)(OSVERSIONINFOEXW *);
     HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-    auto get_version = ntdll != nullptr ? reinterpret_cast<RtlGetVersionFunc>(reinterpret_cast<void *>(
-                                              GetProcAddress(ntdll, "RtlGetVersion")))
-                                        : nullptr;
+    auto get_version = ntdll != nullptr
+                           ? reinterpret_cast<RtlGetVersionFunc>(
+                                 reinterpret_cast<void *>(GetProcAddress(ntdll, "RtlGetVersion")))
+                           : nullptr;
     OSVERSIONINFOEXW info{};
     info.dwOSVersionInfoSize = sizeof info;
     if (get_version == nullptr || get_version(&info) != 0)

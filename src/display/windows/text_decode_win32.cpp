@@ -18,8 +18,8 @@ bool decode_into(const char *data, int32_t length, const char *encoding,
     const int32_t used = length_before_zero(data, length);
     if (used == 0)
         return true;  // the text starts with the code point 0
-    const int units = MultiByteToWideChar(found->code_page, MB_ERR_INVALID_CHARS, data, used,
-                                          nullptr, 0);
+    const int units =
+        MultiByteToWideChar(found->code_page, MB_ERR_INVALID_CHARS, data, used, nullptr, 0);
     if (units <= 0)
         return false;
     std::vector<wchar_t> wide(static_cast<size_t>(units));

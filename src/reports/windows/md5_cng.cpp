@@ -36,8 +36,8 @@ bool md5(const uint8_t *data, size_t length, uint8_t *out) {
         return false;
     Algorithm algorithm;
     Hash hash;
-    return succeeded(BCryptOpenAlgorithmProvider(&algorithm.handle, BCRYPT_MD5_ALGORITHM, nullptr,
-                                                 0)) &&
+    return succeeded(
+               BCryptOpenAlgorithmProvider(&algorithm.handle, BCRYPT_MD5_ALGORITHM, nullptr, 0)) &&
            succeeded(BCryptCreateHash(algorithm.handle, &hash.handle, nullptr, 0, nullptr, 0, 0)) &&
            succeeded(BCryptHashData(hash.handle, const_cast<PUCHAR>(data),
                                     static_cast<ULONG>(length), 0)) &&

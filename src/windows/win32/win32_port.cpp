@@ -49,14 +49,14 @@ LRESULT CALLBACK morvane_win_proc_callback(HWND window, UINT message, WPARAM wpa
         }
         return 0;
     }
-    if (message == WM_DEVICECHANGE && (wparam == DBT_DEVICEARRIVAL ||
-                                       wparam == DBT_DEVICEREMOVECOMPLETE) && lparam != 0) {
+    if (message == WM_DEVICECHANGE &&
+        (wparam == DBT_DEVICEARRIVAL || wparam == DBT_DEVICEREMOVECOMPLETE) && lparam != 0) {
         auto *header = reinterpret_cast<DEV_BROADCAST_HDR *>(lparam);
         auto *sink = reinterpret_cast<NoticeSink *>(GetWindowLongPtrA(window, GWLP_USERDATA));
         if (sink != nullptr && header->dbch_devicetype == DBT_DEVTYP_DEVICEINTERFACE)
-            sink->device_change(wparam == DBT_DEVICEARRIVAL,
-                                reinterpret_cast<DEV_BROADCAST_DEVICEINTERFACE_A *>(header)
-                                    ->dbcc_name);
+            sink->device_change(
+                wparam == DBT_DEVICEARRIVAL,
+                reinterpret_cast<DEV_BROADCAST_DEVICEINTERFACE_A *>(header)->dbcc_name);
     }
     return 1;
 }
@@ -67,11 +67,11 @@ class Win32Port : public Port {
 
     std::string error_text(uint32_t code) override {
         char *text = nullptr;
-        const DWORD length = FormatMessageA(
-            FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS |
-                FORMAT_MESSAGE_ALLOCATE_BUFFER,
-            nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
-            reinterpret_cast<LPSTR>(&text), 0, nullptr);
+        const DWORD length =
+            FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS |
+                               FORMAT_MESSAGE_ALLOCATE_BUFFER,
+                           nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
+                           reinterpret_cast<LPSTR>(&text), 0, nullptr);
         std::string result = length > 0 && text != nullptr ? std::string(text, length) : "";
         if (text != nullptr)
             LocalFree(text);
@@ -190,14 +190,14 @@ class Win32Port : public Port {
     Wake wait_read(Handle interrupt, Handle read_event) override {
         HANDLE objects[2] = {interrupt, read_event};
         switch (WaitForMultipleObjectsEx(2, objects, FALSE, INFINITE, TRUE)) {
-        case WAIT_OBJECT_0:
-            return Wake::Interrupt;
-        case WAIT_OBJECT_0 + 1:
-            return Wake::ReadEvent;
-        case WAIT_IO_COMPLETION:
-            return Wake::Apc;
-        default:
-            return Wake::Failed;
+            case WAIT_OBJECT_0:
+                return Wake::Interrupt;
+            case WAIT_OBJECT_0 + 1:
+                return Wake::ReadEvent;
+            case WAIT_IO_COMPLETION:
+                return Wake::Apc;
+            default:
+                return Wake::Failed;
         }
     }
 
@@ -302,8 +302,8 @@ class Win32Port : public Port {
 
     Handle open_key(int hive, const char *path, uint32_t &code) override {
         HKEY key = nullptr;
-        const LONG status = RegOpenKeyExA(hive == 0 ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER,
-                                          path, 0, KEY_READ, &key);
+        const LONG status = RegOpenKeyExA(hive == 0 ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, path,
+                                          0, KEY_READ, &key);
         code = static_cast<uint32_t>(status);
         return status == ERROR_SUCCESS ? key : nullptr;
     }
@@ -324,9 +324,8 @@ class Win32Port : public Port {
         DWORD name_length = kValueNameChars;
         DWORD data_length = kValueDataBytes;
         DWORD type = 0;
-        const LONG status = RegEnumValueA(static_cast<HKEY>(key), index, name.data(),
-                                          &name_length, nullptr, &type, data.data(),
-                                          &data_length);
+        const LONG status = RegEnumValueA(static_cast<HKEY>(key), index, name.data(), &name_length,
+                                          nullptr, &type, data.data(), &data_length);
         code = static_cast<uint32_t>(status);
         if (status != ERROR_SUCCESS)
             return false;
