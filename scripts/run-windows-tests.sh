@@ -7,6 +7,12 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake --preset windows-x64
 cmake --build --preset windows-x64 -j 4
+# The DLL brings its compiler runtime inside: it imports system DLLs only.
+if x86_64-w64-mingw32-objdump -p build/windows-x64/src/libmorvane-ordavis-windows.dll |
+  grep -iE 'DLL Name: (libstdc\+\+|libgcc|libwinpthread)'; then
+  echo "libmorvane-ordavis-windows.dll imports a compiler runtime" >&2
+  exit 1
+fi
 cmake --preset windows-x86
 cmake --build --preset windows-x86 -j 4
 

@@ -8,37 +8,11 @@
 
 #include "support/sim_log_capture.h"
 #include "windows/driver_modules.h"
+#include "windows/idle_driver_table.h"
 #include "windows/logic_fixture.h"
 
 namespace morvane::windows::testing {
 namespace {
-
-morvane_error_code ok_init() {
-    return MORVANE_CODE_SUCCESS;
-}
-morvane_error_code ok_destroy(morvane_device_driver *) {
-    return MORVANE_CODE_SUCCESS;
-}
-morvane_error_code ok_device(morvane_device *) {
-    return MORVANE_CODE_SUCCESS;
-}
-morvane_error_code no_list(morvane_device_driver *, morvane_device **) {
-    return MORVANE_CODE_ERROR;
-}
-morvane_error_code ok_report(morvane_device *, uint8_t *, size_t) {
-    return MORVANE_CODE_SUCCESS;
-}
-uint8_t not_running() {
-    return 0;
-}
-void no_wait() {}
-void no_shutdown() {}
-
-morvane_device_driver table_named(const char *(*name)()) {
-    return {ok_init,   ok_destroy, ok_device, ok_device,   no_list, ok_device, ok_report,
-            ok_report, ok_report,  name,      not_running, no_wait, 0,         no_shutdown,
-            nullptr,   ok_device,  nullptr,   nullptr,     nullptr};
-}
 
 const char *testmod_name() {
     return "TESTMOD";
@@ -46,10 +20,10 @@ const char *testmod_name() {
 const char *real_name() {
     return "REAL";
 }
-morvane_device_driver testmod = table_named(testmod_name);
-morvane_device_driver named_real = table_named(real_name);
+morvane_device_driver testmod = idle_driver_table(testmod_name);
+morvane_device_driver named_real = idle_driver_table(real_name);
 morvane_device_driver null_operation = [] {
-    morvane_device_driver d = table_named(testmod_name);
+    morvane_device_driver d = idle_driver_table(testmod_name);
     d.device_read = nullptr;
     return d;
 }();

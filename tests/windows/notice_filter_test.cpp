@@ -9,23 +9,13 @@
 #include <vector>
 
 #include "windows/logic_fixture.h"
+#include "windows/notice_recorder.h"
 #include "windows/real_driver.h"
 
 namespace morvane::windows::testing {
 namespace {
 
-std::mutex seen_mutex;
-std::vector<std::pair<morvane_hotplug_type, std::string>> seen;
-
-void record_notice(morvane_hotplug_type type, const char *path) {
-    std::lock_guard lock(seen_mutex);
-    seen.emplace_back(type, path);
-}
-
-std::string upper(std::string text) {
-    for (char &c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
+std::vector<std::pair<morvane_hotplug_type, std::string>> &seen = seen_notices().notices;
 
 std::string vendor_digits() {
     char text[8];

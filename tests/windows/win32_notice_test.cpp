@@ -16,23 +16,15 @@
 
 #include "morvane/morvane-device.h"
 #include "morvane/morvane-input.h"
+#include "windows/notice_recorder.h"
 #include "windows/open_without_identity.h"
 #include "windows/real_driver.h"
 
 namespace {
 
-std::mutex seen_mutex;
-std::vector<std::pair<morvane_hotplug_type, std::string>> seen;
+using namespace morvane::windows::testing;
 
-void record_notice(morvane_hotplug_type type, const char *path) {
-    std::lock_guard lock(seen_mutex);
-    seen.emplace_back(type, path);
-}
-
-std::string upper(std::string text) {
-    for (char &c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
+std::vector<std::pair<morvane_hotplug_type, std::string>> &seen = seen_notices().notices;
 
 void send_notice(WPARAM event, const std::string &path) {
     HWND window = FindWindowA("MorvaneNotifications", nullptr);
