@@ -82,4 +82,16 @@ TEST_F(WineHid, ACloseOnAnotherThreadEndsABlockedRead) {
     EXPECT_STRNE(morvane_get_last_error(), "Device is already closed.");
 }
 
+TEST_F(WineHid, ReadDoneEndsTheReadThreadAndClosesItsHandle) {
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(open_without_identity(list));
+    morvane_device_read_until_done(list);
+    ASSERT_NE(list->parameters.readUntilDoneThread, nullptr);
+    EXPECT_NE(list->parameters.readUntilDoneThreadId, 0u);
+    while (!morvane::windows::read_in_progress(list)) std::this_thread::yield();
+    within_seconds(10, [&] { morvane_device_read_done(list); });
+    EXPECT_EQ(list->open, 0);
+    EXPECT_EQ(list->parameters.readUntilDoneThread, nullptr);
+}
+
 }  // namespace
