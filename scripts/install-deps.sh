@@ -14,6 +14,7 @@ packages=(
   libpcap-dev
   openjdk-17-jdk-headless junit5
   g++-mingw-w64-x86-64 locales
+  mingw-w64 wine64
   libqpdf-dev qpdf poppler-utils
 )
 

@@ -4,7 +4,10 @@
 #ifndef MORVANE_EXPORT_H
 #define MORVANE_EXPORT_H
 
-#if defined(_WIN32)
+#if defined(_WIN32) && defined(MORVANE_STATIC)
+/* Linked from the static archive (the Windows test programs). */
+#define MORVANE_API
+#elif defined(_WIN32)
 #if defined(MORVANE_BUILDING_LIBRARY)
 #define MORVANE_API __declspec(dllexport)
 #else

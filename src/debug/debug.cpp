@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/log.h"
 #include "debug/debug_file.h"
 #include "debug/debug_state.h"
-#include "base/log.h"
 #include "morvane/morvane-debug.h"
 #include "morvane/morvane-event.h"
 #include "morvane/morvane-list.h"
@@ -58,27 +58,6 @@ void publish_to_handlers(morvane_list *handlers, morvane_debug_message *message)
 }
 
 }  // namespace
-
-ModuleLock::ModuleLock() {
-    pthread_rwlockattr_t attributes;
-    pthread_rwlockattr_init(&attributes);
-    pthread_rwlockattr_setkind_np(&attributes, PTHREAD_RWLOCK_PREFER_WRITER_NONRECURSIVE_NP);
-    pthread_rwlock_init(&lock_, &attributes);
-    pthread_rwlockattr_destroy(&attributes);
-}
-
-void ModuleLock::lock() {
-    pthread_rwlock_wrlock(&lock_);
-}
-void ModuleLock::unlock() {
-    pthread_rwlock_unlock(&lock_);
-}
-void ModuleLock::lock_shared() {
-    pthread_rwlock_rdlock(&lock_);
-}
-void ModuleLock::unlock_shared() {
-    pthread_rwlock_unlock(&lock_);
-}
 
 ModuleLock &module_lock() {
     static auto *lock = new ModuleLock;

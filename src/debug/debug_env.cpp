@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "debug/debug_file.h"
 #include "debug/debug_state.h"
 #include "morvane/morvane-debug.h"
 
@@ -14,7 +15,6 @@ namespace {
 
 constexpr const char *kDefaultDebugFile = "morvane-debug-${label}-${pid}.log";
 constexpr const char *kDefaultTraceFile = "morvane-trace-${label}-${pid}.pcap";
-constexpr const char *kDefaultFolder = "/tmp/";
 
 struct LevelName {
     const char *upper;
@@ -45,12 +45,6 @@ bool is_on_word(const char *value) {
     return false;
 }
 
-// A variable that is set to a non-empty text, else null.
-const char *non_empty_env(const char *name) {
-    const char *value = std::getenv(name);
-    return (value != nullptr && value[0] != '\0') ? value : nullptr;
-}
-
 char *duplicate(const char *text) {
     size_t length = std::strlen(text);
     auto *copy = static_cast<char *>(std::malloc(length + 1));
@@ -71,16 +65,7 @@ void read_env_debug_path_locked() {
     ModuleState &s = state();
     if (s.debugPath != nullptr)
         return;
-    const char *folder = non_empty_env("MORVANE_DEBUG_LOCATION");
-    if (folder == nullptr)
-        folder = non_empty_env("TMPDIR");
-    if (folder == nullptr)
-        folder = non_empty_env("TEMP");
-    if (folder == nullptr)
-        folder = non_empty_env("TMP");
-    if (folder == nullptr)
-        folder = kDefaultFolder;
-    s.debugPath = duplicate(folder);
+    s.debugPath = debug_folder_from_env();
 }
 
 void read_env_debug_level_locked() {

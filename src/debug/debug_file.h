@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <ctime>
 #include <string>
 
 namespace morvane::debug {
@@ -12,5 +13,16 @@ std::string join_path(const char *folder, const char *name);
 // Opens a file for writing, truncating it, with mode 0600. A symbolic link
 // in the last component is refused. Null when the file cannot be opened.
 FILE *open_private_file(const char *path);
+
+// The separator between folder and file name: '/' here, '\\' on Windows.
+char path_separator();
+
+// Local time of a record's seconds; false when it cannot be had.
+bool local_time(long long seconds, struct tm *out);
+
+// The log folder when MORVANE_DEBUG_LOCATION names none (or, on Windows,
+// that variable with its environment references expanded). New text, freed
+// by the caller; null when there is no memory.
+char *debug_folder_from_env();
 
 }  // namespace morvane::debug

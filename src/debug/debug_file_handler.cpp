@@ -1,10 +1,5 @@
 // The built-in log handler: formats each record and appends it to the log
 // file in one write, so records of different threads never interleave.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <time.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +13,6 @@ namespace morvane::debug {
 namespace {
 
 constexpr size_t kRecordBytes = 8192;
-constexpr char kSeparator = '/';
 
 const char *or_empty(const char *text) {
     return text != nullptr ? text : "";
@@ -27,31 +21,14 @@ const char *or_empty(const char *text) {
 }  // namespace
 
 std::string join_path(const char *folder, const char *name) {
-    int length = std::snprintf(nullptr, 0, "%s%c%s", or_empty(folder), kSeparator, or_empty(name));
+    int length =
+        std::snprintf(nullptr, 0, "%s%c%s", or_empty(folder), path_separator(), or_empty(name));
     if (length < 0)
         return {};
     std::string path(static_cast<size_t>(length), '\0');
-    std::snprintf(path.data(), path.size() + 1, "%s%c%s", or_empty(folder), kSeparator,
+    std::snprintf(path.data(), path.size() + 1, "%s%c%s", or_empty(folder), path_separator(),
                   or_empty(name));
     return path;
-}
-
-FILE *open_private_file(const char *path) {
-    if (path == nullptr || path[0] == '\0')
-        return nullptr;
-    int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return nullptr;
-    // A file that existed before keeps its old mode through open(); the log
-    // may hold device data, so it is made private in every case.
-    if (::fchmod(fd, 0600) != 0) {
-        ::close(fd);
-        return nullptr;
-    }
-    FILE *file = ::fdopen(fd, "w");
-    if (file == nullptr)
-        ::close(fd);
-    return file;
 }
 
 }  // namespace morvane::debug
@@ -123,8 +100,7 @@ char *morvane_debug_default_formatter(morvane_debug_handler * /*handler*/,
         return nullptr;
     char when[32] = "";
     struct tm local {};
-    time_t seconds = message->time;
-    if (localtime_r(&seconds, &local) != nullptr)
+    if (morvane::debug::local_time(static_cast<long long>(message->time), &local))
         std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &local);
 
     auto *text = static_cast<char *>(std::malloc(morvane::debug::kRecordBytes));

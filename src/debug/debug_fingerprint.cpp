@@ -1,7 +1,10 @@
 // The start-up fingerprint of the process: program path, architectures and
-// operating system, and the process and thread ids of every record.
+// operating system, and the process and thread ids of every record. The
+// Windows queries are in windows/debug_fingerprint_win32.cpp.
+#if !defined(_WIN32)
 #include <sys/utsname.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +12,7 @@
 #include "base/log.h"
 #include "morvane/morvane-debug.h"
 
+#if !defined(_WIN32)
 namespace morvane::debug {
 namespace {
 
@@ -69,6 +73,11 @@ const char *morvane_debug_get_operating_system(void) {
     static char *const distribution = linux_get_distribution();
     return distribution != nullptr ? distribution : "Linux (Unknown)";
 }
+
+}  // extern "C"
+#endif
+
+extern "C" {
 
 void morvane_debug_print_fingerprint(void) {
     char *program = morvane_debug_get_current_process_name();

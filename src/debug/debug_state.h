@@ -6,7 +6,9 @@
 // completes before the stop or sees the module stopped and does nothing.
 #pragma once
 
+#if !defined(_WIN32)
 #include <pthread.h>
+#endif
 
 #include <cstdio>
 #include <string>
@@ -46,7 +48,11 @@ class ModuleLock {
     void unlock_shared();
 
   private:
+#if defined(_WIN32)
+    void *lock_ = nullptr;  // a slim reader/writer lock
+#else
     pthread_rwlock_t lock_;
+#endif
 };
 
 // The lock that guards state(). Never destroyed, so logging from threads that

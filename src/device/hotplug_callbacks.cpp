@@ -74,6 +74,11 @@ void notify(morvane_hotplug_type type, const char *path) {
     }
 }
 
+bool has_callbacks() {
+    std::lock_guard guard(callbacks_lock());
+    return morvane_device_callbacks != nullptr && morvane_device_callbacks->first != nullptr;
+}
+
 void create_list() {
     morvane_list *list = morvane_create_list();
     {

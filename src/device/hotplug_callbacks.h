@@ -14,6 +14,9 @@ namespace morvane::hotplug {
 void notify(morvane_hotplug_type type, const char *path);
 
 // morvane_init: makes the list unless it exists (a second init keeps it).
+// Whether at least one callback is registered.
+bool has_callbacks();
+
 void create_list();
 
 // morvane_destroy: unpublishes the list, then frees it, so a late

@@ -1,7 +1,6 @@
-// Decoding of text in any encoding ICU's converters know.
+// Decoding of text in any encoding the system's converters know (ICU on
+// Linux, the system's code pages on Windows).
 #include "display/text_decode.h"
-
-#include <unicode/ucnv.h>
 
 #include <algorithm>
 #include <new>
@@ -11,40 +10,6 @@
 #include "morvane/morvane-display.h"
 
 namespace morvane::display {
-
-namespace {
-
-struct CloseConverter {
-    void operator()(UConverter *converter) const { ucnv_close(converter); }
-};
-using Converter = std::unique_ptr<UConverter, CloseConverter>;
-
-// Every code point up to the end of the bytes or up to a code point 0,
-// whichever comes first. The first one is asked for even when there are no
-// bytes, so an empty text fails as ICU reports it. Any status other than
-// plain success, a warning included, fails the whole text. One pass only:
-// the converter's state (shifts, windows) then always matches the bytes.
-bool decode_into(const char *data, int32_t length, const char *encoding,
-                 std::vector<int32_t> &points) {
-    UErrorCode status = U_ZERO_ERROR;
-    Converter converter(ucnv_open(encoding, &status));
-    if (status != U_ZERO_ERROR || converter == nullptr)
-        return false;
-
-    const char *source = data;
-    const char *const limit = data + length;
-    UChar32 point = 0;
-    do {
-        point = ucnv_getNextUChar(converter.get(), &source, limit, &status);
-        if (status != U_ZERO_ERROR)
-            return false;
-        if (point != 0)
-            points.push_back(point);
-    } while (source < limit && point != 0);
-    return true;
-}
-
-}  // namespace
 
 CodePoints decode_text(const char *data, int32_t length, const char *encoding) {
     int32_t count = 0;

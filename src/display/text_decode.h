@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "morvane/morvane-device.h"
 #include "morvane/morvane-fonts.h"
@@ -18,6 +19,13 @@ struct FreeCodePoints {
     void operator()(int32_t *points) const { std::free(points); }
 };
 using CodePoints = std::unique_ptr<int32_t[], FreeCodePoints>;
+
+// Every code point of the bytes up to the end or up to a code point 0,
+// whichever comes first, appended to points. An empty text, an unknown
+// encoding and any byte sequence that does not convert cleanly fail the
+// whole text. The platform's converters (posix/ or windows/).
+bool decode_into(const char *data, int32_t length, const char *encoding,
+                 std::vector<int32_t> &points);
 
 // parse_string_encoding with ownership; null when the text does not decode.
 CodePoints decode_text(const char *data, int32_t length, const char *encoding);

@@ -1,30 +1,16 @@
 // The device identifier: the MD5 digest of the 2048 error-correction
 // table bytes (the report id is not hashed), raw, in digest order.
-#include <openssl/evp.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
 #include "base/log.h"
 #include "morvane/morvane-device.h"
 #include "morvane/morvane-identity.h"
+#include "reports/md5.h"
 
 namespace {
 
-constexpr size_t kUuidLength = 16;
-
-struct DigestContextFree {
-    void operator()(EVP_MD_CTX *context) const { EVP_MD_CTX_free(context); }
-};
-
-bool md5(const uint8_t *data, size_t length, uint8_t *out) {
-    std::unique_ptr<EVP_MD_CTX, DigestContextFree> context(EVP_MD_CTX_new());
-    unsigned int written = 0;
-    return context != nullptr && EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) == 1 &&
-           EVP_DigestUpdate(context.get(), data, length) == 1 &&
-           EVP_DigestFinal_ex(context.get(), out, &written) == 1 && written == kUuidLength;
-}
+constexpr size_t kUuidLength = morvane::reports::kMd5Length;
 
 }  // namespace
 
@@ -39,7 +25,7 @@ uint8_t *morvane_get_device_uuid(morvane_device *device) {
     auto *uuid = static_cast<uint8_t *>(std::malloc(kUuidLength));
     if (uuid == nullptr)
         return nullptr;
-    if (!md5(table.data, sizeof table.data, uuid)) {
+    if (!morvane::reports::md5(table.data, sizeof table.data, uuid)) {
         std::free(uuid);
         return nullptr;
     }

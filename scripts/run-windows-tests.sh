@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Builds the Windows DLLs (64-bit and 32-bit) and runs the 64-bit suite
+# under wine: a fresh prefix in the build tree, one persistent wineserver
+# for the whole run, stopped at the end.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+cmake --preset windows-x64
+cmake --build --preset windows-x64 -j 4
+# The DLL brings its compiler runtime inside: it imports system DLLs only.
+if x86_64-w64-mingw32-objdump -p build/windows-x64/src/libmorvane-ordavis-windows.dll |
+  grep -iE 'DLL Name: (libstdc\+\+|libgcc|libwinpthread)'; then
+  echo "libmorvane-ordavis-windows.dll imports a compiler runtime" >&2
+  exit 1
+fi
+cmake --preset windows-x86
+cmake --build --preset windows-x86 -j 4
+
+export WINEPREFIX="$PWD/build/windows-x64/wine-prefix"
+export WINEDEBUG=-all
+# No prompts for the .NET and HTML runtimes in a fresh prefix.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+wine=/usr/lib/wine/wine64
+# A server left from an earlier run of this prefix goes first.
+[ -d "$WINEPREFIX" ] && wineserver -k >/dev/null 2>&1 || true
+rm -rf "$WINEPREFIX"
+mkdir -p "$WINEPREFIX"
+# Headless, hidden top-level windows need the null graphics driver; it is
+# in the registry before the prefix is made, so that the desktop process
+# starts with it.
+cat >"$WINEPREFIX/user.reg" <<'REG'
+WINE REGISTRY Version 2
+;; All keys relative to REGISTRY\\User\\S-1-5-21-0-0-0-1000
+
+[Software\\Wine\\Drivers]
+"Graphics"="null"
+REG
+# One server for the whole run. It keeps its standard output open:
+# redirected, or this job never ends.
+wineserver -p >"$WINEPREFIX/../wineserver.log" 2>&1
+trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+"$wine" wineboot -i >/dev/null 2>&1
+ctest --preset windows-x64 "$@"

@@ -1,0 +1,73 @@
+// Windows pieces of the debug module: its reader/writer lock, the log file,
+// local time and the log folder, whose environment references ("%TEMP%")
+// are expanded.
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "debug/debug_file.h"
+#include "debug/debug_state.h"
+
+namespace morvane::debug {
+namespace {
+
+constexpr DWORD kExpandedLimit = 4096;
+
+PSRWLOCK srw(void *&lock) {
+    static_assert(sizeof(SRWLOCK) == sizeof(void *));
+    return reinterpret_cast<PSRWLOCK>(&lock);
+}
+
+}  // namespace
+
+ModuleLock::ModuleLock() {
+    InitializeSRWLock(srw(lock_));
+}
+
+void ModuleLock::lock() {
+    AcquireSRWLockExclusive(srw(lock_));
+}
+void ModuleLock::unlock() {
+    ReleaseSRWLockExclusive(srw(lock_));
+}
+void ModuleLock::lock_shared() {
+    AcquireSRWLockShared(srw(lock_));
+}
+void ModuleLock::unlock_shared() {
+    ReleaseSRWLockShared(srw(lock_));
+}
+
+FILE *open_private_file(const char *path) {
+    if (path == nullptr || path[0] == '\0')
+        return nullptr;
+    return std::fopen(path, "w");
+}
+
+char path_separator() {
+    return '\\';
+}
+
+bool local_time(long long seconds, struct tm *out) {
+    const time_t value = static_cast<time_t>(seconds);
+    return localtime_s(out, &value) == 0;
+}
+
+char *debug_folder_from_env() {
+    const char *location = std::getenv("MORVANE_DEBUG_LOCATION");
+    if (location == nullptr || location[0] == '\0')
+        location = "%TEMP%";
+    auto *expanded = static_cast<char *>(std::calloc(kExpandedLimit, 1));
+    if (expanded == nullptr)
+        return nullptr;
+    const DWORD needed = ExpandEnvironmentStringsA(location, expanded, kExpandedLimit);
+    // Too long to expand within the limit: the text as given.
+    if (needed == 0 || needed > kExpandedLimit) {
+        std::free(expanded);
+        return _strdup(location);
+    }
+    return expanded;
+}
+
+}  // namespace morvane::debug

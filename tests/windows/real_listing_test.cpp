@@ -1,0 +1,88 @@
+// Listing, opening and the report calls of "REAL" against the fake system.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "windows/logic_fixture.h"
+#include "windows/real_driver.h"
+
+namespace morvane::windows::testing {
+namespace {
+
+class ListingTest : public LogicTest {
+  protected:
+    void SetUp() override {
+        LogicTest::SetUp();
+        FakeInterface foreign = fake.interfaces[0];
+        foreign.path = "\\\\?\\hid#vid_0001&pid_0001#f";
+        foreign.vendor = 1;
+        FakeInterface skipped = fake.interfaces[0];
+        skipped.path = pad_path("pid_skipped");
+        skipped.product = MORVANE_SKIPPED_PRODUCT_ID;
+        FakeInterface unopenable = fake.interfaces[0];
+        unopenable.path = pad_path("pid_0001#busy");
+        unopenable.opens = false;
+        fake.interfaces.insert(fake.interfaces.begin(), {foreign, skipped, unopenable});
+    }
+};
+
+TEST_F(ListingTest, ListsOnlyOurPadsWithTheirTexts) {
+    morvane_device *list = nullptr;
+    ASSERT_EQ(morvane_real_list_devices(&morvane_real_driver, &list), MORVANE_CODE_SUCCESS);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->next, nullptr);
+    EXPECT_EQ(std::string(list->path), pad_path());
+    EXPECT_STREQ(list->manufacturer, "Maker");
+    EXPECT_STREQ(list->model, "Pad");
+    EXPECT_EQ(list->vendor_id, MORVANE_USB_VENDOR_ID);
+    EXPECT_EQ(list->driver, &morvane_real_driver);
+    morvane_free_device_list(list);
+    EXPECT_EQ(fake.open_handles(), 0);
+}
+
+TEST_F(ListingTest, FailuresHandOutNothingAndLeakNothing) {
+    morvane_device *list = nullptr;
+    fake.set_opens = false;
+    fake.error_code = 5;
+    EXPECT_EQ(morvane_real_list_devices(&morvane_real_driver, &list), MORVANE_CODE_ERROR);
+    EXPECT_STREQ(morvane_get_last_error(),
+                 "Unable to open device information set (e.g. SetupDiGetClassDevs() call "
+                 "failed): 5\n");
+    fake.set_opens = true;
+    fake.detail_fails_at = 4;
+    fake.interfaces.push_back(fake.interfaces.back());
+    fake.texts[5] = "Access is denied.\r\n";
+    EXPECT_EQ(morvane_real_list_devices(&morvane_real_driver, &list), MORVANE_CODE_ERROR);
+    EXPECT_EQ(list, nullptr);
+    EXPECT_STREQ(morvane_get_last_error(), "Windows reported an error (5): Access is denied.");
+    EXPECT_EQ(fake.open_handles(), 0);
+}
+
+TEST_F(ListingTest, ShortFeatureCallsGoThroughABufferOfTheReportLength) {
+    fake.interfaces.back().lengths.feature = 16;
+    start();
+    morvane_device *pad = open_pad();
+    ASSERT_NE(pad, nullptr);
+    uint8_t small[4] = {7, 0, 0, 0};
+    uint8_t guard = 0xEE;
+    ASSERT_EQ(pad->driver->get_feature_report(pad, small, sizeof small), MORVANE_CODE_SUCCESS);
+    EXPECT_EQ(small[3], 3);  // copied back up to the caller's length only
+    EXPECT_EQ(guard, 0xEE);
+    uint8_t large[32] = {7};
+    ASSERT_EQ(pad->driver->set_feature_report(pad, large, sizeof large), MORVANE_CODE_SUCCESS);
+    EXPECT_EQ(fake.feature_lengths, (std::vector<size_t>{16, 32}));
+}
+
+TEST_F(ListingTest, CloseReleasesEveryHandle) {
+    start();
+    morvane_device *pad = open_pad();
+    ASSERT_NE(pad, nullptr);
+    EXPECT_EQ(fake.open_handles(), 3);
+    EXPECT_EQ(morvane_close_device(pad), MORVANE_CODE_SUCCESS);
+    EXPECT_EQ(fake.open_handles(), 0);
+    EXPECT_EQ(fake.closes_of_unknown_handles(), 0);
+}
+
+}  // namespace
+}  // namespace morvane::windows::testing
