@@ -5,6 +5,7 @@
 // layout says.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -26,6 +27,20 @@ Record zero_filled(Fill fill) {
     return record;
 }
 
+// The bytes of a record. Take them from the record that zero_filled built,
+// before any copy: a copy of a struct may give its padding any value (the
+// compiler is free to copy it member by member, and on i386 it does).
+template <class Record>
+using RecordBytes = std::array<uint8_t, sizeof(Record)>;
+
+template <class Record>
+RecordBytes<Record> bytes_of(const Record &record) {
+    static_assert(std::is_trivially_copyable_v<Record>);
+    RecordBytes<Record> bytes;
+    std::memcpy(bytes.data(), &record, sizeof record);
+    return bytes;
+}
+
 template <class Record>
 std::string record_bytes(const Record &record) {
     std::string text;
@@ -39,10 +54,14 @@ std::string record_bytes(const Record &record) {
 }
 
 template <class Record>
-void expect_same_record(const Record &actual, const Record &expected) {
-    static_assert(std::is_trivially_copyable_v<Record>);
-    EXPECT_EQ(0, std::memcmp(&actual, &expected, sizeof actual))
+void expect_same_record(const Record &actual, const RecordBytes<Record> &expected) {
+    EXPECT_EQ(0, std::memcmp(&actual, expected.data(), sizeof actual))
         << "actual:   " << record_bytes(actual) << "\nexpected: " << record_bytes(expected);
+}
+
+template <class Record>
+void expect_same_record(const Record &actual, const Record &expected) {
+    expect_same_record(actual, bytes_of(expected));
 }
 
 // The record a failed read gives: every byte zero.

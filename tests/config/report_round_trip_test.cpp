@@ -39,11 +39,13 @@ using testing_support::expect_same_record;
 using testing_support::zero_filled;
 
 // `expected` is the whole record read back (built with zero_filled, its
-// report id included), compared byte by byte.
+// report id included), compared byte by byte. Its bytes are taken before
+// any copy of it.
 template <class Record>
 RoundTrip trip(std::string name, uint8_t id, Record written,
                morvane_error_code (*set)(morvane_device *, Record), std::vector<uint8_t> received,
-               Record (*get)(morvane_device *), Record expected) {
+               Record (*get)(morvane_device *), const Record &expected_record) {
+    const auto expected = testing_support::bytes_of(expected_record);
     return RoundTrip{std::move(name), id,
                      [set, written](morvane_device *device) { return set(device, written); },
                      std::move(received),

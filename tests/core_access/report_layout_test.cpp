@@ -188,10 +188,12 @@ TEST(LayoutPrint, EveryStyleIsOnePrintfConversion) {
               "       u = 4000000000\n"
               "       d = -2\n"
               "      ld = -1\n"
-              "      lu = 18446744073709551615\n"
-              "   hex02 = 0x0a\n"
-              "   hex04 = 0x000a\n"
-              "  hex04l = 0xee6b2800\n");
+              "      lu = " +
+                  std::to_string(~0UL) +  // the width of unsigned long
+                  "\n"
+                  "   hex02 = 0x0a\n"
+                  "   hex04 = 0x000a\n"
+                  "  hex04l = 0xee6b2800\n");
 }
 
 TEST(LayoutPrint, NullRecordPrintsHeaderAndNull) {
