@@ -24,6 +24,10 @@ Record zero_filled(Fill fill) {
     Record record;
     std::memset(static_cast<void *>(&record), 0, sizeof record);
     fill(record);
+    // The record stays in memory as memset and fill left it: otherwise the
+    // compiler may build it, and its copy, member by member and leave the
+    // padding any value (GCC at -O2 does, on x86-64 and on i386).
+    asm volatile("" : : "r"(&record) : "memory");
     return record;
 }
 
