@@ -16,33 +16,40 @@
 
 namespace morvane::testing_support {
 
-// A record with every byte zero, padding included, whose members `fill`
-// then sets.
-template <class Record, class Fill>
-Record zero_filled(Fill fill) {
-    static_assert(std::is_trivially_copyable_v<Record>);
-    Record record;
-    std::memset(static_cast<void *>(&record), 0, sizeof record);
-    fill(record);
-    // The record stays in memory as memset and fill left it: otherwise the
-    // compiler may build it, and its copy, member by member and leave the
-    // padding any value (GCC at -O2 does, on x86-64 and on i386).
-    asm volatile("" : : "r"(&record) : "memory");
-    return record;
-}
-
-// The bytes of a record. Take them from the record that zero_filled built,
-// before any copy: a copy of a struct may give its padding any value (the
-// compiler is free to copy it member by member, and on i386 it does).
 template <class Record>
 using RecordBytes = std::array<uint8_t, sizeof(Record)>;
 
+// A record held as its bytes, padding included. A struct passed or returned
+// by value may lose what its padding held (the compiler is free to copy it
+// member by member, in registers: GCC at -O2 does, on x86-64 and on i386);
+// an array of bytes keeps every byte.
 template <class Record>
-RecordBytes<Record> bytes_of(const Record &record) {
+struct ZeroFilled {
     static_assert(std::is_trivially_copyable_v<Record>);
-    RecordBytes<Record> bytes;
-    std::memcpy(bytes.data(), &record, sizeof record);
-    return bytes;
+    RecordBytes<Record> bytes{};
+
+    ZeroFilled() = default;
+    // A record of bytes only: it has no padding to lose.
+    ZeroFilled(const Record &record) { std::memcpy(bytes.data(), &record, sizeof record); }
+    operator Record() const {
+        Record record;
+        std::memcpy(static_cast<void *>(&record), bytes.data(), sizeof record);
+        return record;
+    }
+};
+
+// A record with every byte zero, padding included, whose members `fill`
+// then sets.
+template <class Record, class Fill>
+ZeroFilled<Record> zero_filled(Fill fill) {
+    Record record;
+    std::memset(static_cast<void *>(&record), 0, sizeof record);
+    fill(record);
+    // The bytes are taken from memory as memset and fill left them.
+    asm volatile("" : : "r"(&record) : "memory");
+    ZeroFilled<Record> filled;
+    std::memcpy(filled.bytes.data(), &record, sizeof record);
+    return filled;
 }
 
 template <class Record>
@@ -64,16 +71,14 @@ void expect_same_record(const Record &actual, const RecordBytes<Record> &expecte
 }
 
 template <class Record>
-void expect_same_record(const Record &actual, const Record &expected) {
-    expect_same_record(actual, bytes_of(expected));
+void expect_same_record(const Record &actual, const ZeroFilled<Record> &expected) {
+    expect_same_record(actual, expected.bytes);
 }
 
 // The record a failed read gives: every byte zero.
 template <class Record>
 void expect_zero_record(const Record &actual) {
-    Record zero;
-    std::memset(static_cast<void *>(&zero), 0, sizeof zero);
-    expect_same_record(actual, zero);
+    expect_same_record(actual, RecordBytes<Record>{});
 }
 
 }  // namespace morvane::testing_support

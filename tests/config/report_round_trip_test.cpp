@@ -39,13 +39,12 @@ using testing_support::expect_same_record;
 using testing_support::zero_filled;
 
 // `expected` is the whole record read back (built with zero_filled, its
-// report id included), compared byte by byte. Its bytes are taken before
-// any copy of it.
+// report id included), compared byte by byte.
 template <class Record>
-RoundTrip trip(std::string name, uint8_t id, Record written,
+RoundTrip trip(std::string name, uint8_t id, std::type_identity_t<Record> written,
                morvane_error_code (*set)(morvane_device *, Record), std::vector<uint8_t> received,
-               Record (*get)(morvane_device *), const Record &expected_record) {
-    const auto expected = testing_support::bytes_of(expected_record);
+               Record (*get)(morvane_device *),
+               std::type_identity_t<testing_support::ZeroFilled<Record>> expected) {
     return RoundTrip{std::move(name), id,
                      [set, written](morvane_device *device) { return set(device, written); },
                      std::move(received),
