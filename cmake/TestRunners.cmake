@@ -7,6 +7,9 @@
 #                           re-executes itself with the preload, which an
 #                           emulated program cannot do, so here the emulator
 #                           starts it with the preload already in place.
+#
+# A program of this build that simpad-run starts takes MORVANE_TARGET_RUNNER
+# on its command line: simpad-run starts what it is given, host programs too.
 set(MORVANE_TARGET_RUNNER ${CMAKE_CROSSCOMPILING_EMULATOR})
 set(MORVANE_PRELOAD_RUNNER "")
 if(NOT CMAKE_CROSSCOMPILING_EMULATOR)

@@ -1,4 +1,4 @@
-// Compares whole records, byte by byte, padding included. The library
+// Compares whole records, byte by byte. The library
 // zero-fills every record it returns before decoding into it, and the
 // expected records are built zero-filled too (zero_filled), so a member
 // that a layout forgets shows up as a difference here, whatever the
@@ -16,47 +16,20 @@
 
 namespace morvane::testing_support {
 
-template <class Record>
-using RecordBytes = std::array<uint8_t, sizeof(Record)>;
-
-// A record held as its bytes, padding included. A struct passed or returned
-// by value may lose what its padding held (the compiler is free to copy it
-// member by member, in registers: GCC at -O2 does, on x86-64 and on i386);
-// an array of bytes keeps every byte.
-template <class Record>
-struct ZeroFilled {
-    static_assert(std::is_trivially_copyable_v<Record>);
-    RecordBytes<Record> bytes{};
-
-    ZeroFilled() = default;
-    // A record of bytes only: it has no padding to lose.
-    ZeroFilled(const Record &record) { std::memcpy(bytes.data(), &record, sizeof record); }
-    operator Record() const {
-        Record record;
-        std::memcpy(static_cast<void *>(&record), bytes.data(), sizeof record);
-        return record;
-    }
-};
-
 // A record with every byte zero, padding included, whose members `fill`
 // then sets.
 template <class Record, class Fill>
-ZeroFilled<Record> zero_filled(Fill fill) {
+Record zero_filled(Fill fill) {
+    static_assert(std::is_trivially_copyable_v<Record>);
     Record record;
     std::memset(static_cast<void *>(&record), 0, sizeof record);
     fill(record);
-    // The bytes are taken from memory as memset and fill left them.
-    asm volatile("" : : "r"(&record) : "memory");
-    ZeroFilled<Record> filled;
-    std::memcpy(filled.bytes.data(), &record, sizeof record);
-    return filled;
+    return record;
 }
 
-template <class Record>
-std::string record_bytes(const Record &record) {
+inline std::string hex_bytes(const uint8_t *bytes, size_t size) {
     std::string text;
-    const auto *bytes = reinterpret_cast<const uint8_t *>(&record);
-    for (size_t i = 0; i < sizeof record; ++i) {
+    for (size_t i = 0; i < size; ++i) {
         char hex[4];
         std::snprintf(hex, sizeof hex, "%02x ", bytes[i]);
         text += hex;
@@ -64,21 +37,48 @@ std::string record_bytes(const Record &record) {
     return text;
 }
 
+// Which bits of a Record are members (1) and which are padding (0). A
+// record returned by value may carry any bytes in its padding (a small one
+// comes back in registers), so the comparison below looks only at member
+// bits; every member byte still counts.
 template <class Record>
-void expect_same_record(const Record &actual, const RecordBytes<Record> &expected) {
-    EXPECT_EQ(0, std::memcmp(&actual, expected.data(), sizeof actual))
-        << "actual:   " << record_bytes(actual) << "\nexpected: " << record_bytes(expected);
+std::array<uint8_t, sizeof(Record)> member_bits() {
+    alignas(Record) std::array<uint8_t, sizeof(Record)> mask;
+    mask.fill(0xFF);
+    __builtin_clear_padding(reinterpret_cast<Record *>(mask.data()));
+    return mask;
+}
+
+// The member bytes of a record, its padding zero.
+template <class Record>
+std::array<uint8_t, sizeof(Record)> member_bytes(const Record &record) {
+    static_assert(std::is_trivially_copyable_v<Record>);
+    const auto mask = member_bits<Record>();
+    std::array<uint8_t, sizeof(Record)> bytes;
+    std::memcpy(bytes.data(), &record, sizeof(Record));
+    for (size_t i = 0; i < sizeof(Record); ++i) bytes[i] &= mask[i];
+    return bytes;
 }
 
 template <class Record>
-void expect_same_record(const Record &actual, const ZeroFilled<Record> &expected) {
-    expect_same_record(actual, expected.bytes);
+bool same_record(const Record &a, const Record &b) {
+    return member_bytes(a) == member_bytes(b);
+}
+
+template <class Record>
+void expect_same_record(const Record &actual, const Record &expected) {
+    const auto left = member_bytes(actual);
+    const auto right = member_bytes(expected);
+    EXPECT_EQ(left, right) << "actual:   " << hex_bytes(left.data(), left.size())
+                           << "\nexpected: " << hex_bytes(right.data(), right.size());
 }
 
 // The record a failed read gives: every byte zero.
 template <class Record>
 void expect_zero_record(const Record &actual) {
-    expect_same_record(actual, RecordBytes<Record>{});
+    Record zero;
+    std::memset(static_cast<void *>(&zero), 0, sizeof zero);
+    expect_same_record(actual, zero);
 }
 
 }  // namespace morvane::testing_support

@@ -41,10 +41,9 @@ using testing_support::zero_filled;
 // `expected` is the whole record read back (built with zero_filled, its
 // report id included), compared byte by byte.
 template <class Record>
-RoundTrip trip(std::string name, uint8_t id, std::type_identity_t<Record> written,
+RoundTrip trip(std::string name, uint8_t id, Record written,
                morvane_error_code (*set)(morvane_device *, Record), std::vector<uint8_t> received,
-               Record (*get)(morvane_device *),
-               std::type_identity_t<testing_support::ZeroFilled<Record>> expected) {
+               Record (*get)(morvane_device *), Record expected) {
     return RoundTrip{std::move(name), id,
                      [set, written](morvane_device *device) { return set(device, written); },
                      std::move(received),

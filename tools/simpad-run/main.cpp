@@ -23,7 +23,6 @@
 #include <thread>
 #include <vector>
 
-#include "child_runner.h"
 #include "hidraw/rig/hidraw_testbed.h"
 #include "hidraw/rig/preload.h"
 #include "playback.h"
@@ -74,47 +73,9 @@ bool parse(int argc, char **argv, Options &options) {
     return false;
 }
 
-// The program's command line: the program itself, or, in a cross build, the
-// emulator (qemu-user) that runs it. The emulator is a host program: the
-// preload of the target goes to the program through the emulator's -E, not
-// through its own environment.
-struct Command {
-    std::vector<std::string> words;
-    std::vector<std::string> environment;
-
-    static std::vector<char *> pointers(std::vector<std::string> &strings) {
-        std::vector<char *> result;
-        for (std::string &s : strings) result.push_back(s.data());
-        result.push_back(nullptr);
-        return result;
-    }
-};
-
-Command command_for(char **program) {
-    Command command;
-    for (char **variable = environ; *variable != nullptr; ++variable)
-        command.environment.emplace_back(*variable);
-    if (morvane::simpad::kChildRunner[0] != nullptr) {
-        for (const char *const *word = morvane::simpad::kChildRunner; *word != nullptr; ++word)
-            command.words.emplace_back(*word);
-        std::erase_if(command.environment, [&command](const std::string &variable) {
-            if (!variable.starts_with("LD_PRELOAD="))
-                return false;
-            command.words.insert(command.words.end(), {"-E", variable});
-            return true;
-        });
-    }
-    for (char **word = program; *word != nullptr; ++word) command.words.emplace_back(*word);
-    return command;
-}
-
 pid_t start(char **program) {
-    Command command = command_for(program);
-    std::vector<char *> words = Command::pointers(command.words);
-    std::vector<char *> environment = Command::pointers(command.environment);
     pid_t child = 0;
-    const int error =
-        posix_spawnp(&child, words[0], nullptr, nullptr, words.data(), environment.data());
+    const int error = posix_spawnp(&child, program[0], nullptr, nullptr, program, environ);
     if (error != 0) {
         std::fprintf(stderr, "simpad-run: cannot start %s: %s\n", program[0], std::strerror(error));
         return -1;
