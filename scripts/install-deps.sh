@@ -18,6 +18,19 @@ packages=(
   libqpdf-dev qpdf poppler-utils
 )
 
+# The linux-i386 preset: g++ -m32, the i386 development packages and
+# qemu-user to run its tests. The i386 packages are multi-arch: installing
+# them can upgrade their amd64 twins to the same version. (g++-i686-linux-gnu
+# would remove g++-multilib: not both.) umockdev's preload is not multi-arch;
+# the i386 build unpacks its package into the build tree.
+packages+=(
+  g++-multilib qemu-user
+  libicu-dev:i386 libssl-dev:i386 libudev-dev:i386
+  libgtest-dev:i386 libgmock-dev:i386
+  libumockdev0:i386 libglib2.0-dev:i386
+  libpng-dev:i386 libpcap0.8-dev:i386
+)
+
 # The PDF plug-in's tests check number formats under a comma locale.
 ensure_comma_locale() {
   if ! locale -a 2>/dev/null | grep -ix 'de_DE.utf-\?8' >/dev/null; then
@@ -43,6 +56,9 @@ echo "Installing: ${missing[*]}"
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $SUDO dpkg --add-architecture i386
+fi
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 ensure_comma_locale

@@ -1,8 +1,23 @@
 #!/usr/bin/env bash
-# Installs what the build needs, configures, builds and runs the whole suite.
+# Installs what the build needs, then configures, builds and runs the suite
+# of each preset named (all of them when none is named): "default" (the
+# Linux x86-64 suite), "windows" (both Windows DLLs and the 64-bit suite
+# under wine, scripts/run-windows-tests.sh) and "linux-i386" (the i386
+# library and its suite under qemu-i386). Prints how long each one took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+if [ $# -eq 0 ]; then
+  set -- default windows linux-i386
+fi
 bash scripts/install-deps.sh
-cmake --preset default
-cmake --build --preset default
-ctest --preset default
+for preset in "$@"; do
+  start=$SECONDS
+  if [ "$preset" = windows ]; then
+    bash scripts/run-windows-tests.sh
+  else
+    cmake --preset "$preset"
+    cmake --build --preset "$preset"
+    ctest --preset "$preset"
+  fi
+  echo "[tests] ${preset}: $((SECONDS - start)) s"
+done

@@ -7,6 +7,13 @@
 #include "internal.h"
 #include "morvane/morvane-graphics.h"
 
+// The colour blend is defined in single precision. x87 arithmetic (i386
+// without -mfpmath=sse) keeps intermediate results wider and gives other
+// colours.
+#if !defined(__FLT_EVAL_METHOD__) || __FLT_EVAL_METHOD__ != 0
+#error "float arithmetic must be evaluated in single precision (on i386: -msse2 -mfpmath=sse)"
+#endif
+
 namespace {
 
 constexpr int kHeaderSize = 54;

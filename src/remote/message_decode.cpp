@@ -55,7 +55,7 @@ class BodyReader {
     // `length` bytes into a new block with one zero byte behind them.
     template <typename T>
     bool block(uint32_t length, Empty empty, T *&out) {
-        return take_block(length, length + 1, empty, reinterpret_cast<uint8_t *&>(out));
+        return take_block(length, uint64_t{length} + 1, empty, reinterpret_cast<uint8_t *&>(out));
     }
 
     // A bulk report: exactly `length` bytes (one zero byte when empty).

@@ -16,7 +16,8 @@ extern std::atomic<uint8_t> morvane_remote_supports_bulk;
 extern std::atomic<uint8_t> morvane_remote_version_sent;
 
 // A heap copy of `length` bytes with a zero byte behind them; bytes that are
-// absent give an empty text. Null only when memory runs out.
+// absent give an empty text. Null when memory runs out or when the length
+// and its zero byte do not fit a size_t (i386: the largest wire length).
 char *copy_text(const void *bytes, uint32_t length);
 
 // Text from the wire for a "%s": an absent text is "".

@@ -1,5 +1,6 @@
 // The common shape of a client request: build, send and wait, check the
 // reply's type.
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -9,6 +10,12 @@
 namespace morvane::remote {
 
 char *copy_text(const void *bytes, uint32_t length) {
+    // Where size_t is 32 bits wide (i386), the largest wire length plus its
+    // terminator does not fit.
+    if constexpr (sizeof(size_t) <= sizeof(uint32_t)) {
+        if (length == UINT32_MAX)
+            return nullptr;
+    }
     auto *text = static_cast<char *>(std::malloc(static_cast<size_t>(length) + 1));
     if (text == nullptr)
         return nullptr;

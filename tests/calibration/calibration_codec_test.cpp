@@ -6,6 +6,7 @@
 #include "morvane/morvane-calibration.h"
 #include "reports/report_catalog.h"
 #include "reports/report_family.h"
+#include "support/byte_helpers.h"
 #include "support/layout_codec.h"
 
 namespace {
@@ -91,7 +92,8 @@ TEST(CalibrationDataLayout, LongsAreSignExtendedAndSentAsTheirLow32Bits) {
     r.is_calibrated = 7;
     r.rotation_sin_scaled = -2;
     r.local_x_offset = -1;
-    r.host_y_offset = 0x1'0000'0005L;  // only the low 32 bits travel
+    r.host_y_offset =
+        static_cast<long>(test_support::with_high_bits(5));  // only the low 32 bits travel
     const auto wire = encoded(layouts::calibration_data, r);
     EXPECT_EQ(wire[2], 1);
     EXPECT_EQ(wire[9], 0xFE);

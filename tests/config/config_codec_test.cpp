@@ -65,7 +65,7 @@ TEST(OutputConfigurationLayout, SignExtendsOutputReportAndMasksCompressionOnRead
 TEST(OutputConfigurationLayout, WritesLow32BitsWholeCompressionByteAndFlagByte129) {
     morvane_hid_feature_output_parameters r{};
     r.report_id = 0;  // ignored: the command's own id goes out
-    r.output_report = 0x123456789ABCDEF0UL;
+    r.output_report = test_support::with_high_bits(0x9ABCDEF0);
     r.output_mode = TRANSMIT_ON_CONFIRM;
     test_support::store_raw(r.compression, 7);
     r.packets_per_second = 0x0102;

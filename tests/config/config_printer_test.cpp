@@ -140,15 +140,19 @@ TEST(ConfigPrinters, OutputConfigurationNamesUnknownValues) {
         91, ULONG_MAX, REAL_TIME, MORVANE_OUTPUT_UNCOMPRESSED_LORES, 0, 0, 1};
     morvane::test_support::store_raw(r.output_mode, 7);
     morvane::test_support::store_raw(r.compression, 9);
+    // output_report is an unsigned long: 64 bits on x86-64, 32 on i386.
+    const std::string all_ones = sizeof(unsigned long) == 8 ? "0xffffffffffffffff" : "0xffffffff";
     EXPECT_EQ(printed([&] { morvane_print_output_configuration(&r); }),
               "morvane_hid_feature_output_parameters:\n"
               "               report_id = 91\n"
-              "           output_report = 0xffffffffffffffff\n"
-              "               real_time = 7: UNKNOWN\n"
-              "             compression = 9: UNKNOWN\n"
-              "     packets_per_second = 0\n"
-              "        save_as_default = 0\n"
-              "  load_factory_settings = 1\n");
+              "           output_report = " +
+                  all_ones +
+                  "\n"
+                  "               real_time = 7: UNKNOWN\n"
+                  "             compression = 9: UNKNOWN\n"
+                  "     packets_per_second = 0\n"
+                  "        save_as_default = 0\n"
+                  "  load_factory_settings = 1\n");
 }
 
 TEST(ConfigPrinters, EveryPrinterShowsNullAfterItsHeader) {

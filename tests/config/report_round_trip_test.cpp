@@ -14,6 +14,7 @@
 #include "morvane/morvane-config.h"
 #include "reports/report_catalog.h"
 #include "reports/report_layout.h"
+#include "support/byte_helpers.h"
 #include "support/sim_fixture.h"
 
 namespace {
@@ -216,15 +217,15 @@ std::vector<RoundTrip> cases() {
     all.push_back(trip("GeneralParametersChannelNumberMasked", 41, general(9, 0),
                        morvane_set_general_parameters, {41, 0x1D, 0x1B, 0x34, 0x12, 0x56},
                        morvane_get_general_parameters, general(1, 0, 41)));
-    // The 32-bit output_report comes back sign-extended into the 64-bit
-    // unsigned long; both flags go out as 129.
+    // The 32-bit output_report comes back sign-extended into the unsigned
+    // long (64 bits on x86-64, 32 on i386); both flags go out as 129.
     all.push_back(
         trip("OutputConfiguration", 91,
              morvane_hid_feature_output_parameters{0, 0x80000001UL, TRANSMIT_ON_HOST_COMMAND,
                                                    MORVANE_OUTPUT_COMPRESSED_HIRES, 500, 2, 3},
              morvane_set_output_configuration, {91, 0x01, 0x00, 0x00, 0x80, 2, 3, 0xF4, 0x01, 129},
              morvane_get_output_configuration,
-             output(91, 0xFFFFFFFF80000001UL, TRANSMIT_ON_HOST_COMMAND,
+             output(91, test_support::sign_extended(0x80000001u), TRANSMIT_ON_HOST_COMMAND,
                     MORVANE_OUTPUT_COMPRESSED_HIRES, 500, 1, 1)));
     all.push_back(trip("OutputConfigurationSaveOnly", 91,
                        morvane_hid_feature_output_parameters{

@@ -3,9 +3,11 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <ostream>
 
 #include "base/byte_order.h"
+#include "support/byte_helpers.h"
 
 namespace morvane {
 namespace {
@@ -65,11 +67,11 @@ INSTANTIATE_TEST_SUITE_P(
         Get4Case{{0x00, 0x00, 0x00, 0x80}, -2147483648L, static_cast<unsigned long>(-2147483648L)},
         Get4Case{{0xFF, 0xFF, 0xFF, 0xFF}, -1L, ~0UL}));
 
-TEST(ByteOrder, AllOnesIntoA64BitUnsignedLongSetsEveryBit) {
-    static_assert(sizeof(unsigned long) == 8, "Linux x86-64 build");
+// 64 bits on x86-64, 32 on i386: every bit either way.
+TEST(ByteOrder, AllOnesIntoAnUnsignedLongSetsEveryBit) {
     const uint8_t buffer[4] = {0xFF, 0xFF, 0xFF, 0xFF};
     const unsigned long member = get4(buffer, 0);
-    EXPECT_EQ(member, 0xFFFFFFFFFFFFFFFFUL);
+    EXPECT_EQ(member, std::numeric_limits<unsigned long>::max());
 }
 
 TEST(ByteOrder, Put2WritesLowByteFirst) {
@@ -83,7 +85,7 @@ TEST(ByteOrder, Put2WritesLowByteFirst) {
 
 TEST(ByteOrder, Put4WritesTheLow32BitsLowByteFirst) {
     uint8_t buffer[6] = {0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA};
-    put4(buffer, 1, 0xDEADBEEF12345678UL);
+    put4(buffer, 1, test_support::with_high_bits(0x12345678));
     EXPECT_EQ(buffer[0], 0xAA);
     EXPECT_EQ(buffer[1], 0x78);
     EXPECT_EQ(buffer[2], 0x56);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "reports/report_layout.h"
+#include "support/byte_helpers.h"
 
 namespace morvane::report {
 namespace {
@@ -68,7 +69,7 @@ TEST(LayoutDecode, ReadsEveryFieldFromItsBytes) {
     EXPECT_STREQ(sample.text, "hello");
 }
 
-TEST(LayoutDecode, SignExtendsA32BitWireValueIntoA64BitLong) {
+TEST(LayoutDecode, SignExtendsA32BitWireValueIntoALong) {
     Wire wire{};
     wire[5] = wire[6] = wire[7] = wire[8] = 0xFF;
     Sample sample = zero_sample();
@@ -81,7 +82,7 @@ TEST(LayoutEncode, WritesEveryFieldAndLeavesOtherBytesZero) {
     sample.report_id = 99;
     sample.width = 0x1234;
     sample.offset = -2;
-    sample.output = 0xFFFFFFFF40000002UL;
+    sample.output = test_support::with_high_bits(0x40000002);
     sample.plain32 = 0x12345678u;
     sample.mode = 3;
     sample.enabled = 1;
@@ -187,10 +188,12 @@ TEST(LayoutPrint, EveryStyleIsOnePrintfConversion) {
               "       u = 4000000000\n"
               "       d = -2\n"
               "      ld = -1\n"
-              "      lu = 18446744073709551615\n"
-              "   hex02 = 0x0a\n"
-              "   hex04 = 0x000a\n"
-              "  hex04l = 0xee6b2800\n");
+              "      lu = " +
+                  std::to_string(~0UL) +  // the width of unsigned long
+                  "\n"
+                  "   hex02 = 0x0a\n"
+                  "   hex04 = 0x000a\n"
+                  "  hex04l = 0xee6b2800\n");
 }
 
 TEST(LayoutPrint, NullRecordPrintsHeaderAndNull) {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
@@ -12,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include "debug/debug_state.h"
 #include "base/log.h"
+#include "debug/debug_state.h"
 #include "debug/debug_test_support.h"
 #include "morvane/morvane-debug.h"
 
@@ -102,6 +103,31 @@ TEST(DebugRecordTest, FormatterWritesExactRecord) {
     EXPECT_EQ(length, static_cast<int>(expected.size()));
     std::free(text);
     morvane_debug_free_message(message);
+}
+
+// The time stamp is a time_t: 32 bits on i386 (the platform's default
+// there), 64 on x86-64. Both ends of a 32-bit time_t format; where time_t is
+// wider, the second after its end does too.
+TEST(DebugRecordTest, FormatterWritesTimeStampsAtTheEndsOfA32BitTimeT) {
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+    struct Case {
+        time_t when;
+        const char *shown;
+    };
+    std::vector<Case> cases = {{INT32_MAX, "2038-01-19 03:14:07"},
+                               {INT32_MIN, "1901-12-13 20:45:52"}};
+    if (sizeof(time_t) > sizeof(int32_t))
+        cases.push_back({static_cast<time_t>(int64_t{INT32_MAX} + 1), "2038-01-19 03:14:08"});
+    for (const Case &c : cases) {
+        morvane_debug_message *message = make_message(c.when, MORVANE_DEBUG_LEVEL_INFO, "%s", "x");
+        char *text = morvane_debug_default_formatter(&morvane_debug_file_handler, message, nullptr);
+        ASSERT_NE(text, nullptr);
+        EXPECT_NE(std::string(text).find(std::string("time: ") + c.shown + ","), std::string::npos)
+            << text;
+        std::free(text);
+        morvane_debug_free_message(message);
+    }
 }
 
 TEST(DebugRecordTest, FormatterNamesUnknownLevel) {

@@ -9,8 +9,8 @@
 
 #include <gmock/gmock.h>
 
-#include "hidraw/hidraw_fixture.h"
 #include "drivers/linux/real_driver.h"
+#include "hidraw/hidraw_fixture.h"
 #include "sim/sim_legacy_regions.h"
 
 namespace morvane::hidraw {
@@ -37,6 +37,17 @@ long blocked_syscall(pid_t thread) {
     long number = -1;
     file >> number;
     return number;
+}
+
+// The kernel reports its own system call numbers: under qemu-user on an
+// x86-64 kernel (the i386 build's tests) those of x86-64, not the program's.
+bool is_poll(long number) {
+#if defined(MORVANE_TESTS_EMULATED_ON_X86_64)
+    constexpr long kHostPoll = 7, kHostPpoll = 271;
+    if (number == kHostPoll || number == kHostPpoll)
+        return true;
+#endif
+    return number == SYS_poll || number == SYS_ppoll;
 }
 
 class ReadTest : public HidrawTest {
@@ -131,10 +142,7 @@ TEST_F(ReadTest, CloseFromAnotherThreadWakesABlockedReadAtOnce) {
         result = morvane_device_read(device_);
         returned = steady_clock::now();
     });
-    ASSERT_TRUE(eventually([&] {
-        const long number = reader != 0 ? blocked_syscall(reader) : -1;
-        return number == SYS_poll || number == SYS_ppoll;
-    }));
+    ASSERT_TRUE(eventually([&] { return reader != 0 && is_poll(blocked_syscall(reader)); }));
     const auto closing = steady_clock::now();
     EXPECT_EQ(morvane_close_device(device_), MORVANE_CODE_SUCCESS) << morvane_get_last_error();
     thread.join();

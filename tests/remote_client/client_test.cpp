@@ -4,9 +4,12 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <future>
 
+#include "remote/remote_client_internal.h"
 #include "remote_client/client_fixture.h"
 
 namespace morvane::remote::testing {
@@ -277,6 +280,19 @@ TEST_F(ClientTest, OpenAndItsFailureText) {
     EXPECT_EQ(driver()->open_device(record.get()), MORVANE_CODE_ERROR);
     // Text from the wire is never a format.
     EXPECT_STREQ(morvane_get_last_error(), "Remote device open failed: busy %s %n\n");
+}
+
+// A text copy takes its length from the wire. Where size_t is 32 bits, the
+// largest length and its terminator do not fit: no copy, instead of a
+// zero-byte block written past its end.
+TEST(CopyText, TheLargestWireLengthIsRefusedWhereSizeTIs32Bits) {
+    if (sizeof(size_t) > sizeof(uint32_t))
+        GTEST_SKIP() << "size_t holds every wire length and its terminator";
+    EXPECT_EQ(copy_text(nullptr, UINT32_MAX), nullptr);
+    char *text = copy_text("abc", 3);
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text, "abc");
+    std::free(text);
 }
 
 // The driver's destroy waits for the peer process it started.
