@@ -385,7 +385,8 @@ morvane_error_code morvane_serial_get_message(morvane_serial_dispatch *dispatch,
         return MORVANE_CODE_ERROR;
     const uint8_t id = work[0];
     if (!morvane::remote::is_known_type(id)) {
-        MORVANE_LOG(MORVANE_DEBUG_LEVEL_WARNING, "Unknown message type %hhu", id);
+        MORVANE_LOG(MORVANE_DEBUG_LEVEL_WARNING, "Unknown message type %u",
+                    static_cast<unsigned>(id));
         return MORVANE_CODE_ERROR;
     }
     auto *decoded = static_cast<morvane_messages *>(std::calloc(1, sizeof(morvane_messages)));

@@ -197,8 +197,8 @@ morvane_error_code morvane_serial_send_message(morvane_serial_dispatch *dispatch
         return MORVANE_CODE_ERROR;
     const uint32_t id = static_cast<uint32_t>(message->common.message_id);
     if (!morvane::remote::is_known_type(id)) {
-        MORVANE_LOG(MORVANE_DEBUG_LEVEL_WARNING, "Unknown message type %hhu",
-                    static_cast<unsigned char>(id));
+        MORVANE_LOG(MORVANE_DEBUG_LEVEL_WARNING, "Unknown message type %u",
+                    static_cast<unsigned>(static_cast<unsigned char>(id)));
         return MORVANE_CODE_ERROR;
     }
     Encoder out;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/log.h"
+#include "windows/citrix_driver.h"
 #include "windows/driver_modules.h"
 #include "windows/system_codes.h"
 #include "windows/system_port.h"
@@ -168,8 +169,9 @@ void morvane_load_additional_drivers(void) {
     MORVANE_FUNCTION_SCOPE();
     morvane::windows::load_hive(0, "HKLM");
     morvane::windows::load_hive(1, "HKCU");
-    // The remote-session drivers ("CITRIXVC", "MSRDP") are registered here
-    // once they are part of this build.
+    // The remote-session drivers come after the modules.
+    if (morvane_driver_name_loaded("CITRIXVC") == 0)
+        morvane_add_device_driver(&morvane_citrix_driver);
 }
 
 void morvane_os_init(void) {

@@ -111,6 +111,13 @@ class Port {
     // export. Loaded modules are never unloaded.
     virtual Handle load_module(const char *path, bool altered_search_path, uint32_t &code) = 0;
     virtual void *find_export(Handle module, const char *name) = 0;
+    // Loads a module by its plain name (the system's search order) and
+    // frees it again; for the session-channel modules, which are unloaded.
+    virtual Handle load_named_module(const char *name) {
+        uint32_t code = 0;
+        return load_module(name, false, code);
+    }
+    virtual void free_module(Handle) {}
 };
 
 // The port in use: the system's, unless a test installed another.

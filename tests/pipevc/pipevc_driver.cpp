@@ -14,6 +14,7 @@
 
 #include "base/log.h"
 #include "drivers/linux/real_driver.h"
+#include "remote/channel_session.h"
 #include "remote/dispatch_internal.h"
 #include "remote/remote_test_support.h"
 
@@ -23,10 +24,7 @@ namespace {
 // How long driver_destroy waits for a peer process before it kills it.
 constexpr int kPeerExitMs = 5000;
 
-std::mutex state_mutex;
-std::condition_variable users_left;
-morvane_serial_dispatch *running = nullptr;
-int users = 0;
+remote::DispatchGuard guard;
 // The dispatch whose read thread calls handle_other_message; it stays set
 // until that thread has been joined.
 std::atomic<morvane_serial_dispatch *> reading{nullptr};
@@ -74,32 +72,6 @@ void handle_other_message(morvane_messages *message) {
     morvane_remote_handle_other_message(reading.load(), message, pong_number());
 }
 
-// The dispatch for one slot call; the driver's destroy waits for every
-// such use to end before it frees the dispatch.
-class DispatchUse {
-  public:
-    DispatchUse() {
-        std::lock_guard lock(state_mutex);
-        dispatch_ = running;
-        if (dispatch_ != nullptr)
-            ++users;
-    }
-    ~DispatchUse() {
-        if (dispatch_ == nullptr)
-            return;
-        std::lock_guard lock(state_mutex);
-        --users;
-        users_left.notify_all();
-    }
-    DispatchUse(const DispatchUse &) = delete;
-    DispatchUse &operator=(const DispatchUse &) = delete;
-
-    morvane_serial_dispatch *get() const { return dispatch_; }
-
-  private:
-    morvane_serial_dispatch *dispatch_;
-};
-
 void close_fd(int &fd) {
     if (fd >= 0)
         ::close(fd);
@@ -119,25 +91,6 @@ void wait_for_peer(pid_t pid) {
     }
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
-}
-
-// Closes every open device of this driver, under the open-device lock.
-void close_open_devices(morvane_device_driver *table) {
-    morvane_lock_open_devices();
-    morvane_list *open = morvane_get_open_devices();
-    morvane_list_item *item = open != nullptr ? open->first : nullptr;
-    while (item != nullptr) {
-        morvane_list_item *next = item->next;
-        auto *device = static_cast<morvane_device *>(item->ptr);
-        if (device->driver == table) {
-            if (std::atomic_ref<uint8_t>(device->open).load() != 0)
-                morvane_close_device(device);
-            else
-                morvane_list_remove_ptr(open, device);
-        }
-        item = next;
-    }
-    morvane_unlock_open_devices();
 }
 
 morvane_error_code driver_init() {
@@ -166,10 +119,7 @@ morvane_error_code driver_init() {
     dispatch->write_func = write_channel;
     dispatch->unhandled_func = handle_other_message;
     reading.store(dispatch);
-    {
-        std::lock_guard lock(state_mutex);
-        running = dispatch;
-    }
+    guard.start(dispatch);
     morvane_remote_start_notices(dispatch);
     morvane_message_create_dispatch_read_thread(dispatch);
     return MORVANE_CODE_SUCCESS;
@@ -177,18 +127,9 @@ morvane_error_code driver_init() {
 
 morvane_error_code driver_destroy(morvane_device_driver *table) {
     MORVANE_FUNCTION_SCOPE();
-    close_open_devices(table);
-    morvane_serial_dispatch *dispatch = nullptr;
-    {
-        std::unique_lock lock(state_mutex);
-        dispatch = running;
-        running = nullptr;
-        if (dispatch != nullptr) {
-            // Calls still under way fail now and leave.
-            remote::enter_channel_failure(dispatch);
-            users_left.wait(lock, [] { return users == 0; });
-        }
-    }
+    remote::close_driver_devices(table);
+    // Calls still under way fail now and leave.
+    morvane_serial_dispatch *dispatch = guard.stop();
     if (dispatch == nullptr)
         return MORVANE_CODE_SUCCESS;
     const uint8_t wake = 1;
@@ -211,24 +152,19 @@ morvane_error_code driver_destroy(morvane_device_driver *table) {
 
 morvane_error_code list_devices(morvane_device_driver *table, morvane_device **devices) {
     MORVANE_FUNCTION_SCOPE();
-    DispatchUse use;
-    return use.get() != nullptr ? morvane_remote_list_devices(use.get(), table, devices)
-                                : MORVANE_CODE_ERROR;
+    return remote::guarded_list(guard, table, devices);
 }
 
-template <morvane_error_code (*Operation)(morvane_serial_dispatch *, morvane_device *)>
+template <remote::DeviceOperation Operation>
 morvane_error_code on_device(morvane_device *device) {
     MORVANE_FUNCTION_SCOPE();
-    DispatchUse use;
-    return use.get() != nullptr ? Operation(use.get(), device) : MORVANE_CODE_ERROR;
+    return remote::guarded_device(guard, Operation, device);
 }
 
-template <morvane_error_code (*Operation)(morvane_serial_dispatch *, morvane_device *, uint8_t *,
-                                          size_t)>
+template <remote::ReportOperation Operation>
 morvane_error_code on_report(morvane_device *device, uint8_t *buffer, size_t length) {
     MORVANE_FUNCTION_SCOPE();
-    DispatchUse use;
-    return use.get() != nullptr ? Operation(use.get(), device, buffer, length) : MORVANE_CODE_ERROR;
+    return remote::guarded_report(guard, Operation, device, buffer, length);
 }
 
 const char *driver_name() {
@@ -301,8 +237,7 @@ morvane_error_code connect() {
 }
 
 morvane_serial_dispatch *dispatch() {
-    std::lock_guard lock(state_mutex);
-    return running;
+    return guard.current();
 }
 
 int last_peer_status() {

@@ -38,9 +38,12 @@ class FakePort : public Port {
     std::optional<uint32_t> detail_fails_at;  // interface_path fails at this index
     bool window_made = true;
     std::map<int, std::optional<std::vector<RegistryValue>>> hives;  // nullopt: no key
-    std::map<std::string, void *> modules;  // path -> plugin_get_driver (null: no export)
-    std::vector<std::string> loaded;        // paths in load order
-    std::vector<bool> altered;              // altered search path per load
+    std::map<std::string, void *> modules;        // path -> plugin_get_driver (null: no export)
+    std::vector<std::string> loaded;              // paths in load order
+    std::vector<bool> altered;                    // altered search path per load
+    std::map<std::string, Handle> named_modules;  // load_named_module by name
+    std::vector<std::string> named_loads;         // names asked for, in order
+    std::vector<Handle> freed_modules;
     uint32_t error_code = 0;                // last_error()
     std::map<uint32_t, std::string> texts;  // error_text()
 
@@ -294,6 +297,17 @@ class FakePort : public Port {
     }
     void *find_export(Handle module, const char *name) override {
         return std::string(name) == "plugin_get_driver" ? *static_cast<void **>(module) : nullptr;
+    }
+
+    Handle load_named_module(const char *name) override {
+        std::lock_guard lock(mutex_);
+        named_loads.push_back(name);
+        auto found = named_modules.find(name);
+        return found != named_modules.end() ? found->second : nullptr;
+    }
+    void free_module(Handle module) override {
+        std::lock_guard lock(mutex_);
+        freed_modules.push_back(module);
     }
 
   private:

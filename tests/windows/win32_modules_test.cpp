@@ -75,7 +75,7 @@ TEST_F(WineModules, BothHivesLoadInOrderAndEachModuleOnce) {
     set_value(HKEY_LOCAL_MACHINE, "3", REG_DWORD, std::string("\x01\0\0\0", 4));
     set_value(HKEY_CURRENT_USER, "1", REG_SZ, module_path("testmod"));
     start();
-    EXPECT_EQ(driver_names(), (std::vector<std::string>{"REAL", "TESTMOD"}));
+    EXPECT_EQ(driver_names(), (std::vector<std::string>{"REAL", "TESTMOD", "CITRIXVC"}));
     for (const std::string &line : {
              "Attempting to load additional driver: " + module_path("testmod"),
              "Attempting to load additional driver (1 of 5): " + module_path("namedreal"),
@@ -100,7 +100,10 @@ TEST_F(WineModules, TwelvePathsLoadTheFirstTen) {
 
 TEST_F(WineModules, NoKeyInEitherHive) {
     start();
-    const auto warnings = log.messages(MORVANE_DEBUG_LEVEL_WARNING);
+    auto warnings = log.messages(MORVANE_DEBUG_LEVEL_WARNING);
+    // No Citrix module here: that driver reports its own text.
+    std::erase_if(warnings,
+                  [](const std::string &line) { return line.find("Citrix") != line.npos; });
     ASSERT_EQ(warnings.size(), 2u);
     EXPECT_EQ(warnings[0],
               "There was a problem attempting to open additonal drivers: hive=HKLM, code=2");

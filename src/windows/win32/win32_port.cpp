@@ -349,6 +349,10 @@ class Win32Port : public Port {
         return reinterpret_cast<void *>(GetProcAddress(static_cast<HMODULE>(module), name));
     }
 
+    Handle load_named_module(const char *name) override { return LoadLibraryA(name); }
+
+    void free_module(Handle module) override { FreeLibrary(static_cast<HMODULE>(module)); }
+
   private:
     static bool enumerate(Handle set, uint32_t index, SP_DEVICE_INTERFACE_DATA &data) {
         GUID guid = hid_class();

@@ -1,0 +1,257 @@
+// "CITRIXVC" against a scripted channel module: start-up, session events,
+// the shut-down flush, whole writes and slot calls racing a destroy.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <future>
+#include <thread>
+#include <vector>
+
+#include "base/sleep_hook.h"
+#include "morvane/morvane-debug.h"
+#include "morvane/morvane-remote-client.h"
+#include "support/sim_log_capture.h"
+#include "windows/citrix_driver.h"
+#include "windows/fake_citrix.h"
+
+namespace morvane::windows::testing {
+namespace {
+
+void no_sleep(unsigned) {}
+
+class CitrixTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        install_port(&port);
+        set_sleep_hook(no_sleep);
+        morvane_debug_init("ordavis");
+        log.start(MORVANE_DEBUG_LEVEL_INFO);
+    }
+    void TearDown() override {
+        if (started_)
+            morvane_destroy();
+        log.stop();
+        morvane_debug_destroy();
+        set_sleep_hook(nullptr);
+        install_port(nullptr);
+    }
+    void start() {
+        morvane_init();
+        started_ = true;
+    }
+    bool active() { return morvane_remote_driver_active(&morvane_citrix_driver) != 0; }
+
+    FakeCitrix citrix;
+    CitrixPort port{citrix};
+    sim::LogCapture log;
+
+  private:
+    bool started_ = false;
+};
+
+struct StartCase {
+    const char *name;
+    bool module = true;
+    const char *missing = nullptr;
+    bool query_fails = false;
+    bool open_fails = false;
+    bool starts = false;
+    bool session_thread = true;
+    const char *text = "";
+};
+
+class CitrixStartTest : public CitrixTest, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(CitrixStartTest, StartsOrReportsWhy) {
+    const StartCase &c = GetParam();
+    if (!c.module)
+        port.named_modules.clear();
+    if (c.missing != nullptr)
+        citrix.missing.insert(c.missing);
+    citrix.session_query_fails = c.query_fails;
+    citrix.open_fails = c.open_fails;
+    start();
+    EXPECT_EQ(active(), c.starts);
+    EXPECT_EQ(morvane_citrix_thread_running() != 0, c.session_thread);
+    if (*c.text != '\0') {
+        EXPECT_TRUE(log.contains(c.text)) << c.text;
+    }
+    if (!c.starts) {
+        std::lock_guard lock(citrix.mutex);
+        EXPECT_EQ(citrix.buffers_out, 0);  // a failed start keeps no session buffer
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CitrixStartTest,
+    ::testing::Values(
+        StartCase{.name = "NoModule",
+                  .module = false,
+                  .session_thread = false,
+                  .text = "Error reported: Unable to load Citrix DLL (wfapi.dll)."},
+        StartCase{.name = "NoWait",
+                  .missing = "WFWaitSystemEvent",
+                  .session_thread = false,
+                  .text = "Error reported: Unable to find required entry points in Citrix DLL "
+                          "(wfapi.dll)."},
+        StartCase{.name = "NoChannelQuery", .missing = "WFVirtualChannelQuery", .starts = true},
+        StartCase{.name = "OutsideSession",
+                  .query_fails = true,
+                  .text = "Unable to query for Citrix session information."},
+        StartCase{
+            .name = "ChannelRefused", .open_fails = true, .text = "Windows reported an error (0)"},
+        StartCase{.name = "InSession", .starts = true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(CitrixTest, SessionEventsStartAndStopTheDriver) {
+    start();
+    ASSERT_TRUE(active());
+    citrix.wait_until_waiting();
+
+    citrix.raise(citrix::kDisconnectEvent);  // another session's
+    EXPECT_TRUE(active());
+    EXPECT_TRUE(log.contains("Citrix sesssion just disconnected, but it wasn't our session."));
+
+    citrix.raise(citrix::kConnectEvent);  // while active: nothing
+    EXPECT_EQ(citrix.opens, 1);
+
+    {
+        std::lock_guard lock(citrix.mutex);
+        citrix.channel_alive = false;
+    }
+    // Both in one event: the disconnect first, then the new start.
+    citrix.raise(citrix::kDisconnectEvent | citrix::kConnectEvent);
+    EXPECT_TRUE(
+        log.contains("Citrix sesssion just disconnected, it was ours, destroying Citrix "
+                     "driver."));
+    EXPECT_TRUE(log.contains("Citrix sesssion just connected, initializing Citrix driver."));
+    EXPECT_TRUE(active());
+    EXPECT_EQ(citrix.opens, 2);
+    EXPECT_EQ(citrix.open_channels, 1);
+}
+
+TEST_F(CitrixTest, WithoutChannelQueryADisconnectIsOurs) {
+    citrix.missing.insert("WFVirtualChannelQuery");
+    start();
+    citrix.wait_until_waiting();
+    citrix.raise(citrix::kDisconnectEvent);
+    EXPECT_FALSE(active());
+    EXPECT_EQ(citrix::running_dispatch(), nullptr);
+    EXPECT_EQ(citrix.open_channels, 0);
+}
+
+TEST_F(CitrixTest, FiftyConnectDisconnectCyclesLeaveNothingBehind) {
+    citrix.session_query_fails = true;
+    start();
+    ASSERT_FALSE(active());
+    citrix.wait_until_waiting();
+    {
+        std::lock_guard lock(citrix.mutex);
+        citrix.session_query_fails = false;
+        citrix.write_fails = true;  // no server: the announcing list fails at once
+    }
+    for (int cycle = 0; cycle < 50; ++cycle) {
+        citrix.raise(citrix::kConnectEvent);
+        ASSERT_TRUE(active()) << cycle;
+        {
+            std::lock_guard lock(citrix.mutex);
+            citrix.channel_alive = false;
+        }
+        citrix.raise(citrix::kDisconnectEvent);
+        ASSERT_FALSE(active()) << cycle;
+    }
+    std::lock_guard lock(citrix.mutex);
+    EXPECT_EQ(citrix.open_channels, 0);
+    EXPECT_EQ(citrix.buffers_out, 0);
+}
+
+// A flush sent while the session thread is between its check and its wait
+// is lost; the shut-down flushes again until the thread has ended.
+TEST_F(CitrixTest, ShutDownOutlastsALostFlush) {
+    citrix.hold_next_wait = true;
+    start();
+    citrix.wait_until_held();
+    auto destroyed = std::async(std::launch::async, [] { morvane_destroy(); });
+    {
+        std::unique_lock lock(citrix.mutex);
+        citrix.changed.wait(lock, [&] { return citrix.lost_flushes > 0; });
+    }
+    citrix.release_hold();
+    destroyed.get();
+    EXPECT_EQ(morvane_citrix_thread_running(), 0);
+    morvane_init();  // so TearDown's destroy has a library to stop
+}
+
+TEST_F(CitrixTest, ConcurrentWritesNeverInterleave) {
+    citrix.max_chunk = 3;
+    start();
+    constexpr int kThreads = 4;
+    constexpr int kMessages = 50;
+    constexpr uint32_t kLength = 40;
+    std::vector<std::thread> writers;
+    for (int t = 0; t < kThreads; ++t)
+        writers.emplace_back([t] {
+            std::vector<uint8_t> message(kLength, static_cast<uint8_t>('a' + t));
+            for (int m = 0; m < kMessages; ++m)
+                EXPECT_EQ(morvane_citrix_write_channel(message.data(), kLength),
+                          MORVANE_CODE_SUCCESS);
+        });
+    for (auto &w : writers) w.join();
+    std::lock_guard lock(citrix.mutex);
+    ASSERT_EQ(citrix.written.size(), kThreads * kMessages * kLength);
+    for (size_t at = 0; at < citrix.written.size(); at += kLength)
+        for (size_t i = 1; i < kLength; ++i)
+            ASSERT_EQ(citrix.written[at + i], citrix.written[at]) << at + i;
+}
+
+TEST_F(CitrixTest, AFailedWriteFailsTheMessage) {
+    start();
+    citrix.write_fails = true;
+    const uint8_t bytes[4] = {1, 2, 3, 4};
+    EXPECT_EQ(morvane_citrix_write_channel(bytes, 4), MORVANE_CODE_ERROR);
+}
+
+TEST_F(CitrixTest, SlotCallsRacingADisconnectEndAndLaterOnesSendNothing) {
+    start();
+    citrix.wait_until_waiting();
+    auto *device = static_cast<morvane_device *>(std::calloc(1, sizeof(morvane_device)));
+    device->path = strdup("1");
+    device->driver = &morvane_citrix_driver;
+    std::atomic<bool> stop{false};
+    std::atomic<int> calls{0};
+    std::vector<std::thread> callers;
+    for (int t = 0; t < 4; ++t)
+        callers.emplace_back([&] {
+            uint8_t report[8] = {0x09};
+            while (!stop.load()) {
+                morvane_citrix_hid_get_feature_report(device, report, sizeof report);
+                calls.fetch_add(1);
+            }
+        });
+    // The requests wait for replies that never come until the destroy fails
+    // them.
+    while (citrix.written_size() == 0) std::this_thread::yield();
+    {
+        std::lock_guard lock(citrix.mutex);
+        citrix.channel_alive = false;
+    }
+    citrix.raise(citrix::kDisconnectEvent);
+    const int after_destroy = calls.load();
+    while (calls.load() < after_destroy + 20) std::this_thread::yield();
+    stop.store(true);
+    for (auto &c : callers) c.join();
+    EXPECT_FALSE(active());
+    const size_t sent = citrix.written_size();
+    uint8_t report[8] = {0x09};
+    EXPECT_EQ(morvane_citrix_hid_get_feature_report(device, report, sizeof report), 0);
+    morvane_device *list = nullptr;
+    EXPECT_EQ(morvane_citrix_list_devices(&morvane_citrix_driver, &list), 0);
+    EXPECT_EQ(citrix.written_size(), sent);
+    std::free(device->path);
+    std::free(device);
+}
+
+}  // namespace
+}  // namespace morvane::windows::testing
