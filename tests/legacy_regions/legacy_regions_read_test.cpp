@@ -152,6 +152,20 @@ TEST_F(LegacyRegionsRead, RegionCountZeroGivesAnEmptyTable) {
     morvane_free_regions(table);
 }
 
+TEST_F(LegacyRegionsRead, PadWithTheLargestRegionCountOpensAndReadsEveryRegion) {
+    // 255 regions: the pad's own tables are built up to the last number.
+    morvane::sim::Profile full = profile();
+    full.path = "sim:full";
+    full.region_count = 255;
+    std::shared_ptr<morvane::sim::SimPad> big;
+    morvane_device *record = attach_pad(full, true, &big);
+    ASSERT_NE(record, nullptr);
+    morvane_device_region_info *table = morvane_get_regions(record);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table[254].common.region_number, 255);
+    morvane_free_regions(table);
+}
+
 TEST_F(LegacyRegionsRead, FreeAcceptsNull) {
     morvane_free_regions(nullptr);
 }

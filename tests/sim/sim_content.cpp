@@ -177,9 +177,10 @@ void add_screen_region(std::vector<uint8_t> &screen, uint8_t region, uint8_t nex
 
 Layer factory_layer(const SimPad &pad, const Content &content) {
     Layer layer;
-    for (uint8_t n = 1; n <= pad.profile().region_count; ++n)
+    for (unsigned n = 1; n <= pad.profile().region_count; ++n)
         layer.regions.push_back(
-            from_legacy(default_legacy_region(n, content.caption_length), content.caption_length));
+            from_legacy(default_legacy_region(static_cast<uint8_t>(n), content.caption_length),
+                        content.caption_length));
     for (uint8_t n = 1; n <= kContentScreenCount; ++n) layer.screens.push_back(blank_screen(n));
     std::vector<uint8_t> &splash = layer.screens[0];
     splash[kTimeout] = 3;

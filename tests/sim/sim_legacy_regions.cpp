@@ -146,8 +146,9 @@ void install_legacy_regions(SimPad &pad) {
         return;
     auto store = std::make_shared<Store>();
     store->caption_length = pad.profile().max_caption_length;
-    for (uint8_t n = 1; n <= pad.profile().region_count; ++n)
-        store->factory.push_back(default_legacy_region(n, store->caption_length));
+    for (unsigned n = 1; n <= pad.profile().region_count; ++n)
+        store->factory.push_back(
+            default_legacy_region(static_cast<uint8_t>(n), store->caption_length));
     store->working = store->committed = store->factory;
     {
         std::lock_guard guard(registry_lock);
