@@ -1,10 +1,6 @@
-// Reading on a library thread (Windows): morvane_device_read_until_done
-// starts a thread that reads the device until it is closed or a read fails,
-// and morvane_device_read_done ends it. The thread never closes its own
-// handle: whoever joins it does (read_done, the next start, or freeing the
-// record), so the handle stays valid for every wait.
-#include <windows.h>
-
+// Reading on a library thread: morvane_device_read_until_done starts a
+// thread that reads the device until it is closed or a read fails, and
+// morvane_device_read_done ends it.
 #include <atomic>
 #include <condition_variable>
 #include <memory>
@@ -13,6 +9,7 @@
 #include "base/log.h"
 #include "device/device_open_flag.h"
 #include "device/device_record.h"
+#include "device/loop_thread.h"
 #include "device/read_loop.h"
 
 namespace morvane::record {
@@ -21,15 +18,7 @@ namespace morvane::record {
 // to stop never resumes, even when its record is opened again at once.
 struct ReadLoop {
     morvane_device *device = nullptr;
-    HANDLE thread = nullptr;
-    DWORD thread_id = 0;
-
-    bool is_current() const { return thread_id == GetCurrentThreadId(); }
-    void close_handle() {
-        if (thread != nullptr)
-            CloseHandle(thread);
-        thread = nullptr;
-    }
+    read_loop::LoopThread thread;
     std::atomic<bool> stop{false};
     std::atomic<bool> finished{false};
     std::mutex mutex;
@@ -38,6 +27,17 @@ struct ReadLoop {
     void wait_until_finished() {
         std::unique_lock lock(mutex);
         ended.wait(lock, [this] { return finished.load(); });
+    }
+
+    // Waits for the thread and releases it; on the thread itself, only
+    // lets it go.
+    void end_thread() {
+        if (thread.is_current()) {
+            thread.release();
+            return;
+        }
+        wait_until_finished();
+        thread.join();
     }
 };
 
@@ -48,8 +48,8 @@ namespace {
 using morvane::record::ReadLoop;
 
 // Guards the loop members of every private record: the loop of a record,
-// and the loop that read_done detached (it was called on the loop's own
-// thread) until its thread is known to have ended.
+// and the loop that read_done left to end on its own thread (it was called
+// from an input callback) until its thread is known to have ended.
 std::mutex &loops_mutex() {
     static auto *mutex = new std::mutex;
     return *mutex;
@@ -59,7 +59,7 @@ using LoopMember = std::shared_ptr<ReadLoop> morvane::record::DeviceRecord::*;
 constexpr LoopMember kLoop = &morvane::record::DeviceRecord::read_loop;
 constexpr LoopMember kDetached = &morvane::record::DeviceRecord::detached_read_loop;
 
-DWORD WINAPI read_until_done_thread(void *argument) {
+void read_until_done_thread(void *argument) {
     MORVANE_FUNCTION_SCOPE();
     std::unique_ptr<std::shared_ptr<ReadLoop>> owned(
         static_cast<std::shared_ptr<ReadLoop> *>(argument));
@@ -71,7 +71,6 @@ DWORD WINAPI read_until_done_thread(void *argument) {
     std::lock_guard lock(loop.mutex);
     loop.finished.store(true);
     loop.ended.notify_all();
-    return 1;
 }
 
 // Takes a loop of a record out of its private record.
@@ -81,10 +80,17 @@ std::shared_ptr<ReadLoop> take_loop(LoopMember member, morvane_device *device) {
     return record == nullptr ? nullptr : std::move(record->*member);
 }
 
-// Joins the loop's thread and closes its handle. Never on that thread.
-void end_thread(ReadLoop &loop) {
-    WaitForSingleObject(loop.thread, INFINITE);
-    loop.close_handle();
+// A loop left in the record must have ended before another starts.
+bool reap_finished(std::shared_ptr<ReadLoop> &loop) {
+    if (!loop)
+        return true;
+    if (!loop->finished.load()) {
+        MORVANE_REPORT_ERROR("A read thread is already running for this device.");
+        return false;
+    }
+    loop->end_thread();
+    loop.reset();
+    return true;
 }
 
 }  // namespace
@@ -101,17 +107,10 @@ void forget(morvane_device *device) {
     // A close has woken the loop, so the wait is short.
     if (auto loop = take_loop(kLoop, device)) {
         loop->stop.store(true);
-        if (!loop->is_current()) {
-            loop->wait_until_finished();
-            end_thread(*loop);
-        } else {
-            loop->close_handle();  // the record goes; nobody waits on it
-        }
+        loop->end_thread();
     }
-    if (auto loop = take_loop(kDetached, device); loop && !loop->is_current()) {
-        loop->wait_until_finished();
-        end_thread(*loop);
-    }
+    if (auto loop = take_loop(kDetached, device))
+        loop->end_thread();
 }
 
 }  // namespace morvane::read_loop
@@ -124,38 +123,20 @@ void morvane_device_read_until_done(morvane_device *device) {
         return;
     std::lock_guard lock(loops_mutex());
     morvane::record::DeviceRecord &record = morvane::record::of(device);
-    if (record.detached_read_loop) {
-        if (!record.detached_read_loop->finished.load()) {
-            MORVANE_REPORT_ERROR("A read thread is already running for this device.");
-            return;
-        }
-        if (!record.detached_read_loop->is_current())
-            end_thread(*record.detached_read_loop);
-        record.detached_read_loop.reset();
-    }
-    if (record.read_loop) {
-        if (!record.read_loop->finished.load()) {
-            MORVANE_REPORT_ERROR("A read thread is already running for this device.");
-            return;
-        }
-        // The previous loop ended on its own (a failed read); reap it.
-        end_thread(*record.read_loop);
-        record.read_loop.reset();
-    }
+    if (!reap_finished(record.detached_read_loop) || !reap_finished(record.read_loop))
+        return;
     auto loop = std::make_shared<ReadLoop>();
     loop->device = device;
     auto *argument = new std::shared_ptr<ReadLoop>(loop);
-    loop->thread = CreateThread(nullptr, 0, read_until_done_thread, argument, 0, &loop->thread_id);
-    if (loop->thread == nullptr) {
+    if (!loop->thread.start(read_until_done_thread, argument)) {
         delete argument;
         return;
     }
-    device->parameters.readUntilDoneThread = loop->thread;
-    device->parameters.readUntilDoneThreadId = loop->thread_id;
+    loop->thread.publish(device->parameters);
     record.read_loop = loop;
     MORVANE_LOG(MORVANE_DEBUG_LEVEL_INFO,
                 "Successfully created read thread: device: %p, thread: %p",
-                static_cast<void *>(device), static_cast<void *>(loop->thread));
+                static_cast<void *>(device), loop->thread.log_id());
 }
 
 void morvane_device_read_done(morvane_device *device) {
@@ -170,18 +151,17 @@ void morvane_device_read_done(morvane_device *device) {
         morvane_close_device(device);
     MORVANE_LOG(MORVANE_DEBUG_LEVEL_INFO,
                 "Waiting for reading thread to close: device: %p, thread: %p",
-                static_cast<void *>(device), static_cast<void *>(loop->thread));
-    if (loop->is_current()) {
+                static_cast<void *>(device), loop->thread.log_id());
+    if (loop->thread.is_current()) {
         // Called from an input callback: the loop ends when the callback
         // returns; it is remembered until then so that freeing the record
-        // (or the next start) can wait for it and close its handle.
+        // (or the next start) can wait for it.
         std::lock_guard lock(loops_mutex());
         morvane::record::of(device).detached_read_loop = loop;
     } else {
-        end_thread(*loop);
+        loop->thread.join();
     }
-    device->parameters.readUntilDoneThread = nullptr;
-    device->parameters.readUntilDoneThreadId = 0;
+    morvane::read_loop::LoopThread::unpublish(device->parameters);
 }
 
 }  // extern "C"
