@@ -24,6 +24,12 @@ TEST(LastError, LaterFailureOverwrites) {
     EXPECT_EQ(morvane_get_last_error(), morvane_get_last_error_internal());
 }
 
+TEST(LastError, ANewTextMayQuoteThePreviousOne) {
+    morvane_report_error_internal("inner");
+    morvane_report_error_internal("outer: %s", morvane_get_last_error());
+    EXPECT_STREQ(morvane_get_last_error(), "outer: inner");
+}
+
 TEST(Version, TextAndNumbers) {
     EXPECT_STREQ(morvane_get_ordavis_version(), "2.3.87");
     EXPECT_EQ(morvane_get_ordavis_version_major(), 2u);
