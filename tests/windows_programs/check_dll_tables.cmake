@@ -1,3 +1,4 @@
+cmake_minimum_required(VERSION 3.25)
 # Checks the tables of a Windows program or DLL with objdump -p:
 #   FILE     the PE file
 #   IMPORTS  a DLL name its import table must hold
@@ -19,8 +20,11 @@ if(DEFINED EXPORTS)
   if(start GREATER -1)
     string(SUBSTRING "${out}" ${start} -1 names_part)
     string(REGEX MATCH "Table\n(\t\\[ *[0-9]+\\] [^\n]+\n)+" names_part "${names_part}")
-    string(REGEX MATCHALL "\\] [^\n]+" exported "${names_part}")
-    list(TRANSFORM exported REPLACE "^\\] " "")
+    # Brackets would upset CMake's lists: they go before the split.
+    string(REGEX REPLACE "\t\\[ *[0-9]+\\] " "" names_part "${names_part}")
+    string(REGEX REPLACE "^Table\n" "" names_part "${names_part}")
+    string(STRIP "${names_part}" names_part)
+    string(REPLACE "\n" ";" exported "${names_part}")
   endif()
   list(SORT exported)
   file(STRINGS ${EXPORTS} expected)

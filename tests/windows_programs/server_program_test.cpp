@@ -159,8 +159,8 @@ class ServerProgram {
 
     void send(const Bytes &bytes) {
         DWORD written = 0;
-        ASSERT_TRUE(WriteFile(to_server_, bytes.data(), static_cast<DWORD>(bytes.size()),
-                              &written, nullptr));
+        ASSERT_TRUE(WriteFile(to_server_, bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+                              nullptr));
         ASSERT_EQ(written, bytes.size());
     }
 
@@ -234,11 +234,11 @@ TEST(WineServerProgram, CarriesNewlineAndEndOfFileBytesUnchangedBothWays) {
     server.send(requests);
 
     bool exact = false;
-    EXPECT_TRUE(server.wait_for(std::chrono::seconds(30), [&](const Bytes &stream) {
-        return matched(stream, answers, &exact) == answers.size();
-    })) << "received: "
-        << hex(server.received()) << "\nexpected: " << hex(answers[0]) << "\nthen: "
-        << hex(answers[1]);
+    EXPECT_TRUE(server.wait_for(
+        std::chrono::seconds(30),
+        [&](const Bytes &stream) { return matched(stream, answers, &exact) == answers.size(); }))
+        << "received: " << hex(server.received()) << "\nexpected: " << hex(answers[0])
+        << "\nthen: " << hex(answers[1]);
 
     // The end of the channel ends the server, with code 0; nothing but
     // PINGs came besides the two listings.
