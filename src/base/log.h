@@ -3,6 +3,7 @@
 
 #include <atomic>
 
+#include "base/internal_api.h"
 #include "morvane/morvane-debug.h"
 #include "morvane/morvane-device.h"
 
@@ -10,7 +11,7 @@ namespace morvane::log {
 
 // Lowest level any installed handler accepts; 700 while there is none. Read
 // before anything is formatted, so a dropped record costs one comparison.
-extern std::atomic<int> max_level;
+extern MORVANE_INTERNAL_API std::atomic<int> max_level;
 
 inline bool enabled(int level) {
     return level >= max_level.load(std::memory_order_relaxed);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <ctime>
 
+#include "base/internal_api.h"
 #include "morvane/morvane-event.h"
 #include "morvane/morvane-serial.h"
 
@@ -77,7 +78,8 @@ void wait_for_requesters_locked(morvane_serial_dispatch *dispatch);
 
 // Appends all `count` bytes, waiting for free space as the decoder takes
 // bytes out. False when the dispatch closes first.
-bool append_all(morvane_serial_dispatch *dispatch, const uint8_t *bytes, uint32_t count);
+MORVANE_INTERNAL_API bool append_all(morvane_serial_dispatch *dispatch, const uint8_t *bytes,
+                                     uint32_t count);
 
 // Wakes a producer that waits for free space in any ring.
 void wake_producers();

@@ -5,6 +5,7 @@
 
 #include "standalone/server.h"
 #include "standalone/server_log.h"
+#include "standalone/thread_entry.h"
 
 using namespace morvane::standalone;
 
@@ -25,11 +26,11 @@ bool stopping(morvane_remote_device_thread *record) {
 // The device's read loop. A failed read is queued for the client's next
 // read, unless the server itself is closing the device; either way the loop
 // ends, since a read that failed on an open device would fail again at once.
-void *read_thread(void *argument) {
+void read_thread(void *argument) {
     auto *device = static_cast<morvane_device *>(argument);
     morvane_remote_device_thread *record = record_of(device);
-    MORVANE_LOG(MORVANE_DEBUG_LEVEL_INFO, "Device reading thread started for %s - %hhu",
-                device->path, static_cast<uint8_t>(is_open(device)));
+    MORVANE_LOG(MORVANE_DEBUG_LEVEL_INFO, "Device reading thread started for %s - %u", device->path,
+                static_cast<unsigned>(is_open(device)));
     char *failure = nullptr;
     while (is_open(device) && !stopping(record)) {
         if (morvane_device_read(device) == MORVANE_CODE_SUCCESS)
@@ -53,7 +54,6 @@ void *read_thread(void *argument) {
     MORVANE_LOG(MORVANE_DEBUG_LEVEL_INFO, "Device reading thread ended for %s - %s", device->path,
                 failure != nullptr ? failure : "");
     std::free(failure);
-    return nullptr;
 }
 
 }  // namespace
@@ -74,7 +74,7 @@ bool start_read_thread(morvane_device *device) {
     if (record == nullptr)
         return false;
     device->user_defined = record;
-    morvane_thread_init(&record->thread, read_thread, device);
+    morvane_thread_init(&record->thread, thread_entry<read_thread>, device);
     record->started = 1;
     return true;
 }

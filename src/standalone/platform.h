@@ -1,6 +1,6 @@
 // What the server needs of its operating system: the channel (standard
 // input and output), a millisecond tick, a pause and a fast exit. One body
-// per platform; platform_posix.cpp is the Linux one.
+// per platform: posix/platform.cpp and windows/platform.cpp.
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 #include "standalone/platform.h"
 #include "standalone/server.h"
 #include "standalone/server_log.h"
+#include "standalone/thread_entry.h"
 
 namespace morvane::standalone {
 namespace {
@@ -13,23 +14,21 @@ namespace {
 std::atomic<morvane_remote_server *> state{nullptr};
 std::atomic<TickSource> tick_source{nullptr};
 
-void *pump_thread_entry(void *) {
+[[noreturn]] void pump_thread_body(void *) {
     for (;;) {
         morvane_remote_server *s = morvane_remote_state();
         morvane_event_wait(&s->pumpEvent);
         pump_pass();
     }
-    return nullptr;
 }
 
-void *ping_thread_entry(void *) {
+[[noreturn]] void ping_thread_body(void *) {
     for (;;) {
         platform::sleep_ms(MORVANE_REMOTE_PING_INTERVAL_MS);
         morvane_messages *ping = new_message(MORVANE_MESSAGE_PING, 1);
         if (ping != nullptr)
             send_quiet(ping, QuietSend::Ping);
     }
-    return nullptr;
 }
 
 }  // namespace
@@ -61,7 +60,8 @@ morvane_remote_server *create_state() {
 }
 
 void start_pump_thread() {
-    morvane_thread_init(&morvane_remote_state()->pumpThread, pump_thread_entry, nullptr);
+    morvane_thread_init(&morvane_remote_state()->pumpThread, thread_entry<pump_thread_body>,
+                        nullptr);
 }
 
 void set_tick_source_for_testing(TickSource source) {
@@ -152,7 +152,7 @@ void remote_init(void) {
     morvane_message_create_dispatch_read_thread(s->remoteDispatch);
     morvane_register_hotplug_callback(morvane_remote_hotplug_callback);
     start_pump_thread();
-    morvane_thread_init(&s->pingThread, ping_thread_entry, nullptr);
+    morvane_thread_init(&s->pingThread, thread_entry<ping_thread_body>, nullptr);
 }
 
 }  // extern "C"

@@ -53,13 +53,13 @@ void status_reply(Appender &out, const char *title, const morvane_message_open_r
     if (wide) {
         out.add("\t  Path Len: %u\n", m.path_len);
         out.add("\t      Path: %s\n", path_of(m.path));
-        out.add("\t   Success: %hhu\n", m.success);
+        out.add("\t   Success: %u\n", static_cast<unsigned>(m.success));
         out.add("\t Error Len: %u\n", m.error_len);
         out.add("\t     Error: %s", or_null(m.error));
     } else {
         out.add("\t Path Len: %u\n", m.path_len);
         out.add("\t     Path: %s\n", path_of(m.path));
-        out.add("\t  Success: %hhu\n", m.success);
+        out.add("\t  Success: %u\n", static_cast<unsigned>(m.success));
         out.add("\tError Len: %u\n", m.error_len);
         out.add("\t    Error: %s", or_null(m.error));
     }
@@ -125,7 +125,7 @@ void print(Appender &out, const morvane_messages &m) {
             out.add("MORVANE_MESSAGE_READ_RESPONSE (seq: %u)\n", seq);
             out.add("\t  Path Len: %u\n", r.path_len);
             out.add("\t      Path: %s\n", path_of(r.path));
-            out.add("\t   Success: %hhu\n", r.success);
+            out.add("\t   Success: %u\n", static_cast<unsigned>(r.success));
             out.add("\t Report Id: %u\n", static_cast<unsigned>(r.report_id));
             out.add("\tReport Len: %u\n", r.report_len);
             out.add("\t    Report: ");
@@ -171,7 +171,7 @@ void print(Appender &out, const morvane_messages &m) {
             out.add("MORVANE_MESSAGE_GET_FEATURE_RESPONSE (seq: %u)\n", seq);
             out.add("\t  Path Len: %u\n", r.path_len);
             out.add("\t      Path: %s\n", path_of(r.path));
-            out.add("\t   Success: %hhu\n", r.success);
+            out.add("\t   Success: %u\n", static_cast<unsigned>(r.success));
             out.add("\tReport Len: %u\n", r.report_len);
             out.add("\t    Report: ");
             out.bytes(r.report, r.report_len);
@@ -207,12 +207,13 @@ void print(Appender &out, const morvane_messages &m) {
             out.add("MORVANE_MESSAGE_READ_BULK_RESPONSE (seq: %u)\n", seq);
             out.add("\t    Path Len: %u\n", r.path_len);
             out.add("\t        Path: %s\n", path_of(r.path));
-            out.add("\t     Success: %hhu\n", r.success);
+            out.add("\t     Success: %u\n", static_cast<unsigned>(r.success));
             if (r.success != 0) {
                 out.add("\t   Rpt Count: %u\n", r.report_count);
                 for (uint32_t i = 0; r.reports != nullptr && i < r.report_count; ++i) {
                     out.add("\t\t    Report %u:\n", i);
-                    out.add("\t\t    Report ID: %hhu\n", r.reports[i].report_id);
+                    out.add("\t\t    Report ID: %u\n",
+                            static_cast<unsigned>(r.reports[i].report_id));
                     out.add("\t\t   Report Len: %u\n", r.reports[i].report_len);
                     out.add("\t\t       Report: ");
                     out.bytes(r.reports[i].report, r.reports[i].report_len);

@@ -1,0 +1,18 @@
+# Writes the names of the natives that javac's headers in HEADER_DIR declare
+# into OUTPUT, one a line, sorted.
+file(GLOB headers ${HEADER_DIR}/*.h)
+set(names "")
+foreach(header ${headers})
+  file(STRINGS ${header} lines REGEX "^JNIEXPORT ")
+  foreach(line ${lines})
+    string(REGEX MATCH "Java_[A-Za-z0-9_]+" name "${line}")
+    if(name)
+      list(APPEND names ${name})
+    endif()
+  endforeach()
+endforeach()
+list(SORT names)
+list(JOIN names "\n" text)
+file(WRITE ${OUTPUT}.tmp "${text}\n")
+file(COPY_FILE ${OUTPUT}.tmp ${OUTPUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUTPUT}.tmp)

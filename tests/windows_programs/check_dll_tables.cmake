@@ -1,0 +1,42 @@
+cmake_minimum_required(VERSION 3.25)
+# Checks the tables of a Windows program or DLL with objdump -p:
+#   FILE     the PE file
+#   IMPORTS  a DLL name its import table must hold
+#   EXPORTS  (optional) a file of names, one a line: the export table must
+#            hold exactly these
+execute_process(COMMAND ${OBJDUMP} -p ${FILE} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${OBJDUMP} -p failed on ${FILE}")
+endif()
+string(REGEX MATCHALL "DLL Name: [^\n]+" imported "${out}")
+list(TRANSFORM imported REPLACE "DLL Name: " "")
+if(NOT IMPORTS IN_LIST imported)
+  message(FATAL_ERROR "${FILE} imports [${imported}], not ${IMPORTS}")
+endif()
+if(DEFINED EXPORTS)
+  # The name table: "[ordinal] name" lines after "[Ordinal/Name Pointer] Table".
+  string(FIND "${out}" "[Ordinal/Name Pointer] Table" start)
+  set(exported "")
+  if(start GREATER -1)
+    string(SUBSTRING "${out}" ${start} -1 names_part)
+    string(REGEX MATCH "Table\n(\t\\[ *[0-9]+\\] [^\n]+\n)+" names_part "${names_part}")
+    # Brackets would upset CMake's lists: they go before the split.
+    string(REGEX REPLACE "\t\\[ *[0-9]+\\] " "" names_part "${names_part}")
+    string(REGEX REPLACE "^Table\n" "" names_part "${names_part}")
+    string(STRIP "${names_part}" names_part)
+    string(REPLACE "\n" ";" exported "${names_part}")
+  endif()
+  list(SORT exported)
+  file(STRINGS ${EXPORTS} expected)
+  list(SORT expected)
+  if(NOT exported STREQUAL expected)
+    set(extra ${exported})
+    list(REMOVE_ITEM extra ${expected})
+    set(missing ${expected})
+    list(REMOVE_ITEM missing ${exported})
+    message(FATAL_ERROR "${FILE} exports differ: extra [${extra}], missing [${missing}]")
+  endif()
+  list(LENGTH exported count)
+  message(STATUS "${FILE}: ${count} exports as listed")
+endif()
+message(STATUS "${FILE} imports ${IMPORTS}")
