@@ -95,8 +95,7 @@ void choose_functions(State &s) {
     void *notify_ops[2] = {export_of(bridge, "VDP_RegisterSessionNotification"),
                            export_of(bridge, "VDP_UnRegisterSessionNotification")};
     bool bridge_channel = true;
-    for (void *op : channel_ops)
-        bridge_channel = bridge_channel && op != nullptr;
+    for (void *op : channel_ops) bridge_channel = bridge_channel && op != nullptr;
     if (!bridge_channel || notify_ops[0] == nullptr || notify_ops[1] == nullptr) {
         Handle system_module = system.load_named_module(kSystemModule);
         if (!bridge_channel) {
@@ -420,8 +419,8 @@ void morvane_rdp_notification_thread(void) {
     s.thread_changed.notify_all();
 }
 
-intptr_t morvane_rdp_notification_window_callback(void *window, uint32_t message,
-                                                  uintptr_t wparam, intptr_t) {
+intptr_t morvane_rdp_notification_window_callback(void *window, uint32_t message, uintptr_t wparam,
+                                                  intptr_t) {
     using namespace morvane::windows;
     if (message == kWindowDestroy) {
         // Destroying the window sends this message again: only the first

@@ -36,8 +36,8 @@ void morvane_rdp_handle_other_message(morvane_messages *message);
 
 void morvane_rdp_notification_thread(void);
 void morvane_rdp_shutdown_watcher_thread(void);
-intptr_t morvane_rdp_notification_window_callback(void *window, uint32_t message,
-                                                  uintptr_t wparam, intptr_t lparam);
+intptr_t morvane_rdp_notification_window_callback(void *window, uint32_t message, uintptr_t wparam,
+                                                  intptr_t lparam);
 
 }  // extern "C"
 

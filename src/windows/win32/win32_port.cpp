@@ -442,9 +442,9 @@ class Win32Port : public Port {
     }
 
     Handle create_hidden_window(const char *class_name) override {
-        HWND window = CreateWindowExA(0, class_name, "", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, 0,
-                                      CW_USEDEFAULT, 0, nullptr, nullptr, GetModuleHandleA(nullptr),
-                                      nullptr);
+        HWND window =
+            CreateWindowExA(0, class_name, "", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, 0, CW_USEDEFAULT,
+                            0, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
         if (window != nullptr)
             ShowWindow(window, SW_HIDE);
         return window;
