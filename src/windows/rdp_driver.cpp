@@ -22,6 +22,7 @@
 #include "windows/citrix_driver.h"
 #include "windows/rdp_api.h"
 #include "windows/real_driver.h"
+#include "windows/session_channel_write.h"
 #include "windows/system_codes.h"
 #include "windows/system_port.h"
 #include "windows/windows_error.h"
@@ -315,18 +316,8 @@ morvane_error_code morvane_rdp_driver_init(void) {
 morvane_error_code morvane_rdp_write_channel(const uint8_t *bytes, uint32_t length) {
     MORVANE_FUNCTION_SCOPE();
     rdp::State &s = rdp::state();
-    return morvane::remote::write_whole(
-        s.write_mutex, bytes, length, [&](const uint8_t *rest, uint32_t size, uint32_t &written) {
-            rdp::Handle channel = s.channel.load();
-            if (channel == nullptr)
-                return false;
-            if (s.api.write(channel, reinterpret_cast<char *>(const_cast<uint8_t *>(rest)), size,
-                            &written) == 0) {
-                MORVANE_REPORT_WINDOWS_ERROR();
-                return false;
-            }
-            return true;
-        });
+    return morvane::windows::write_session_channel(s.write_mutex, s.channel, s.api.write, bytes,
+                                                   length);
 }
 
 morvane_error_code morvane_rdp_read_channel(uint8_t *buffer, uint32_t capacity, uint32_t *count) {

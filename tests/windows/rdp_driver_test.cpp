@@ -22,6 +22,7 @@
 #include "windows/logic_fixture.h"
 #include "windows/rdp_driver.h"
 #include "windows/real_driver.h"
+#include "windows/slot_race.h"
 
 namespace morvane::windows::testing {
 namespace {
@@ -54,11 +55,7 @@ struct Announced {
 class RdpTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        FakeInterface pad;
-        pad.path = pad_path();
-        pad.vendor = MORVANE_USB_VENDOR_ID;
-        pad.product = 1;
-        port.interfaces.push_back(pad);
+        port.interfaces.push_back(listed_pad());
         install_port(&port);
         set_sleep_hook(no_sleep);
         morvane_debug_init("ordavis");
@@ -330,38 +327,10 @@ TEST_F(RdpTest, ReadsAtOnceAndLaterReleaseTheirEvents) {
 TEST_F(RdpTest, SlotCallsRacingADisconnectEndAndLaterOnesSendNothing) {
     start();
     port.wait_for_window();
-    auto *device = static_cast<morvane_device *>(std::calloc(1, sizeof(morvane_device)));
-    device->path = strdup("1");
-    device->driver = &morvane_rdp_driver;
-    std::atomic<bool> stop_calls{false};
-    std::atomic<int> calls{0};
-    std::vector<std::thread> callers;
-    for (int t = 0; t < 4; ++t)
-        callers.emplace_back([&] {
-            uint8_t report[8] = {0x09};
-            while (!stop_calls.load()) {
-                morvane_rdp_hid_get_feature_report(device, report, sizeof report);
-                calls.fetch_add(1);
-            }
-        });
-    // The requests wait for replies that never come until the destroy fails
-    // them.
-    while (rdp.written_size() == 0) std::this_thread::yield();
-    port.session_change(rdp::kRemoteDisconnect);
-    const int after_destroy = calls.load();
-    while (calls.load() < after_destroy + 20) std::this_thread::yield();
-    stop_calls.store(true);
-    for (auto &c : callers) c.join();
+    run_slot_race({.driver = &morvane_rdp_driver,
+                   .written = [&] { return rdp.written_size(); },
+                   .disconnect = [&] { port.session_change(rdp::kRemoteDisconnect); }});
     EXPECT_FALSE(active());
-    const size_t sent = rdp.written_size();
-    uint8_t report[8] = {0x09};
-    EXPECT_EQ(morvane_rdp_hid_get_feature_report(device, report, sizeof report), 0);
-    EXPECT_EQ(morvane_rdp_open_device(device), 0);
-    morvane_device *list = nullptr;
-    EXPECT_EQ(morvane_rdp_list_devices(&morvane_rdp_driver, &list), 0);
-    EXPECT_EQ(rdp.written_size(), sent);
-    std::free(device->path);
-    std::free(device);
 }
 
 TEST_F(RdpTest, ShutDownDestroysTheWindowOnce) {
