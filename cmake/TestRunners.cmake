@@ -12,6 +12,21 @@
 # on its command line: simpad-run starts what it is given, host programs too.
 set(MORVANE_TARGET_RUNNER ${CMAKE_CROSSCOMPILING_EMULATOR})
 set(MORVANE_PRELOAD_RUNNER "")
+
+# morvane_command_words(<var> <word>...): a command line as C string
+# literals separated by commas, for a compile definition that a test puts
+# at the start of an argument vector ({MORVANE_SIMPAD_RUN, "--pads", ...}).
+function(morvane_command_words var)
+  set(words "")
+  foreach(word IN LISTS ARGN)
+    if(NOT words STREQUAL "")
+      string(APPEND words ",")
+    endif()
+    string(APPEND words "\"${word}\"")
+  endforeach()
+  set(${var} "${words}" PARENT_SCOPE)
+endfunction()
+
 if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
   return()
 endif()

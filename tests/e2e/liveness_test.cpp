@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -28,9 +29,10 @@ TEST(RemoteLiveness, ASilentClientHasItsPadsClosedAndItsReadFailed) {
     std::atomic<int> read_result{-1};
     std::thread reader([&] { read_result = morvane_device_read(pad); });
     // Eleven seconds of silence on the server's clock; the next message the
-    // client sends (the PONG to the next PING) finds it.
+    // client sends (the read request, or the PONG to the next PING) finds it.
     std::ofstream(session.clock_jump_file()) << "\n";
     reader.join();
+    std::remove(session.clock_jump_file().c_str());
     EXPECT_EQ(read_result.load(), MORVANE_CODE_ERROR);
     EXPECT_EQ(pad->open, 0);
     const std::string log = session.server_log();

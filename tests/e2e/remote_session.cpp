@@ -111,7 +111,10 @@ RemoteSession::RemoteSession(const SessionOptions &options) {
         args.push_back(options.save_display);
     }
     args.emplace_back("--");
-    args.emplace_back(options.jumping_clock ? MORVANE_JUMPING_SERVER : MORVANE_SERVER_PROGRAM);
+    const std::vector<std::string> server = options.jumping_clock
+                                                ? std::vector<std::string>{MORVANE_JUMPING_SERVER}
+                                                : std::vector<std::string>{MORVANE_SERVER_PROGRAM};
+    args.insert(args.end(), server.begin(), server.end());
     std::vector<const char *> argv;
     for (auto &a : args) argv.push_back(a.c_str());
     argv.push_back(nullptr);

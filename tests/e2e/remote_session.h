@@ -20,8 +20,9 @@ using Bytes = std::vector<uint8_t>;
 struct SessionOptions {
     int pads = 1;
     bool trace = false;  // MORVANE_TRACE=1 on the server
-    // The server build whose tick jumps by eleven seconds once the file
-    // `clock_jump_file()` exists (liveness without a real ten-second wait).
+    // The server build whose tick jumps by eleven seconds at every reading
+    // while the file `clock_jump_file()` exists (liveness without a real
+    // ten-second wait; jumping_tick.cpp).
     bool jumping_clock = false;
     std::string save_display;  // simpad-run --save-display
     bool debug_log = true;     // the server's debug log (level FINE)

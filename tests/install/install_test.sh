@@ -3,14 +3,22 @@
 # tree against it both ways a user would (pkg-config, and find_package in a
 # CMake project), then runs each against a simulated pad.
 #
-#   install_test.sh BUILD_DIR SOURCE_DIR SIMPAD_RUN C_COMPILER C_FLAGS LINKER_FLAGS
+#   install_test.sh BUILD_DIR SOURCE_DIR C_COMPILER C_FLAGS LINKER_FLAGS \
+#                   [RUNNER...] SIMPAD_RUN -- [RUNNER...]
+#
+# simpad-run comes with the words that start it; the words after -- start a
+# program built here (an emulator in a cross build, none natively).
 set -euo pipefail
 build=$1
 source=$2
-simpad_run=$3
-cc=$4
-cflags=$5
-ldflags=$6
+cc=$3
+cflags=$4
+ldflags=$5
+shift 5
+simpad_run=()
+while [ $# -gt 0 ] && [ "$1" != -- ]; do simpad_run+=("$1"); shift; done
+shift
+runner=("$@")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -55,15 +63,17 @@ cmake -S "$consumer" -B "$work/consumer" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" 
 cmake --build "$work/consumer" >>"$work/consumer.log"
 
 for program in "$work/pad_probe_pkg_config" "$work/consumer/pad_probe"; do
-    # Read whole before matching: grep -q stops early, and under pipefail
-    # the writer's SIGPIPE would fail the test.
-    libraries=$(ldd "$program")
+    # What ldd prints, from the program's own loader, which runs where the
+    # program runs. Read whole before matching: grep -q stops early, and
+    # under pipefail the writer's SIGPIPE would fail the test.
+    loader=$(readelf -l "$program" | sed -n 's/.*Requesting program interpreter: \(.*\)]$/\1/p')
+    libraries=$("${runner[@]}" "$loader" --list "$program")
     if ! grep -q "$libdir/libmorvane-ordavis.so" <<<"$libraries"; then
         echo "$program does not use the installed library:" >&2
         echo "$libraries" >&2
         exit 1
     fi
-    output=$("$simpad_run" -- "$program")
+    output=$("${simpad_run[@]}" -- "${runner[@]}" "$program")
     echo "$output"
     if ! grep -q '^opened /dev/hidraw0: Morvane Simulated Pad' <<<"$output"; then
         echo "$program did not open the simulated pad" >&2

@@ -1,6 +1,5 @@
 #include "remote/remote_test_support.h"
 
-#include <dirent.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -9,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -271,15 +271,16 @@ size_t LogCapture::count_at(morvane_debug_level level, std::string_view text) co
     return found;
 }
 
+// std::filesystem rather than readdir: a 32-bit build's readdir stops with
+// EOVERFLOW at the first entry whose directory cookie needs 64 bits (under
+// an emulator on a 64-bit kernel, that is every entry of an ext4 folder).
 std::vector<std::string> files_ending_in(const std::string &folder, std::string_view suffix) {
     std::vector<std::string> found;
-    if (DIR *dir = opendir(folder.c_str())) {
-        while (dirent *entry = readdir(dir)) {
-            const std::string_view name = entry->d_name;
-            if (name.size() > suffix.size() && name.substr(name.size() - suffix.size()) == suffix)
-                found.push_back(folder + "/" + std::string(name));
-        }
-        closedir(dir);
+    std::error_code error;
+    for (const auto &entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > suffix.size() && name.substr(name.size() - suffix.size()) == suffix)
+            found.push_back(folder + "/" + name);
     }
     return found;
 }
@@ -296,13 +297,8 @@ std::string read_files_ending_in(const std::string &folder, std::string_view suf
 }
 
 void remove_folder(const std::string &folder) {
-    if (DIR *dir = opendir(folder.c_str())) {
-        while (dirent *entry = readdir(dir))
-            if (entry->d_name[0] != '.')
-                unlink((folder + "/" + entry->d_name).c_str());
-        closedir(dir);
-    }
-    rmdir(folder.c_str());
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
 }
 
 }  // namespace morvane::remote::testing
