@@ -196,7 +196,6 @@ INSTANTIATE_TEST_SUITE_P(ThreadStates, CitrixShutdown,
                          ::testing::Values(ThreadAt::Waiting, ThreadAt::Pausing,
                                            ThreadAt::Starting),
                          thread_state_name);
-});
 
 }  // namespace
 }  // namespace morvane::wine
