@@ -16,6 +16,7 @@
 #include "remote/channel_session.h"
 #include "windows/citrix_api.h"
 #include "windows/real_driver.h"
+#include "windows/session_channel_write.h"
 #include "windows/system_port.h"
 #include "windows/windows_error.h"
 
@@ -247,18 +248,8 @@ morvane_error_code morvane_citrix_driver_init(void) {
 morvane_error_code morvane_citrix_write_channel(const uint8_t *bytes, uint32_t length) {
     MORVANE_FUNCTION_SCOPE();
     citrix::State &s = citrix::state();
-    return morvane::remote::write_whole(
-        s.write_mutex, bytes, length, [&](const uint8_t *rest, uint32_t size, uint32_t &written) {
-            citrix::Handle channel = s.channel.load();
-            if (channel == nullptr)
-                return false;
-            if (s.api.write.load()(channel, reinterpret_cast<char *>(const_cast<uint8_t *>(rest)),
-                                   size, &written) == 0) {
-                MORVANE_REPORT_WINDOWS_ERROR();
-                return false;
-            }
-            return true;
-        });
+    return morvane::windows::write_session_channel(s.write_mutex, s.channel, s.api.write.load(),
+                                                   bytes, length);
 }
 
 morvane_error_code morvane_citrix_read_channel(uint8_t *buffer, uint32_t capacity,

@@ -8,6 +8,7 @@
 #include "base/log.h"
 #include "windows/citrix_driver.h"
 #include "windows/driver_modules.h"
+#include "windows/rdp_driver.h"
 #include "windows/system_codes.h"
 #include "windows/system_port.h"
 
@@ -172,6 +173,8 @@ void morvane_load_additional_drivers(void) {
     // The remote-session drivers come after the modules.
     if (morvane_driver_name_loaded("CITRIXVC") == 0)
         morvane_add_device_driver(&morvane_citrix_driver);
+    if (morvane_driver_name_loaded("MSRDP") == 0)
+        morvane_add_device_driver(&morvane_rdp_driver);
 }
 
 void morvane_os_init(void) {

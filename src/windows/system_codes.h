@@ -16,4 +16,7 @@ inline constexpr uint32_t kRegMultiSz = 7;
 inline constexpr uint32_t kDeviceArrival = 0x8000;
 inline constexpr uint32_t kDeviceRemoveComplete = 0x8004;
 
+inline constexpr uint32_t kWindowDestroy = 0x0002;
+inline constexpr uint32_t kSessionChange = 0x02b1;
+
 }  // namespace morvane::windows

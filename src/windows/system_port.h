@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace morvane::windows {
 
@@ -33,6 +34,14 @@ struct ReadSlot {
     uint32_t error = 0;
     uint32_t bytes = 0;
 };
+
+// How an overlapped read of a file began.
+enum class FileRead { Completed, Pending, Failed };
+
+// The procedure of a window of our own: message, its two parameters and the
+// answer, as the system hands them over.
+using WindowProcedure = intptr_t (*)(Handle window, uint32_t message, uintptr_t wparam,
+                                     intptr_t lparam);
 
 // What the notice window reports to the driver, on the window's thread.
 class NoticeSink {
@@ -118,6 +127,35 @@ class Port {
         return load_module(name, false, code);
     }
     virtual void free_module(Handle) {}
+
+    // Overlapped reads of a file handle that complete through an event:
+    // start (Completed fills slot.bytes), the result of a read whose event
+    // was signalled (without waiting), and a cancel that returns once the
+    // read has finished. end_file_read frees the slot's system record.
+    virtual FileRead start_file_read(Handle, Handle, uint8_t *, uint32_t, ReadSlot &) {
+        return FileRead::Failed;
+    }
+    virtual bool file_read_result(Handle, ReadSlot &) { return false; }
+    virtual void cancel_file_read(Handle, ReadSlot &) {}
+    virtual void end_file_read(ReadSlot &) {}
+
+    // A hidden top-level window of a class of our own, run by the thread
+    // that made it: register the class (the module's, standard icon, arrow
+    // cursor, light grey background), make and hide the window, retrieve one
+    // message of it (translated and dispatched; the system's result: 0 once
+    // quit, -1 on failure), destroy it, post the thread's quit message, and
+    // send it a message from any thread.
+    virtual bool register_window_class(const char *, WindowProcedure) { return false; }
+    virtual void unregister_window_class(const char *) {}
+    virtual Handle create_hidden_window(const char *) { return nullptr; }
+    virtual int pump_window_message(Handle) { return 0; }
+    virtual void destroy_window(Handle) {}
+    virtual void post_quit() {}
+    virtual intptr_t send_window_message(Handle, uint32_t, uintptr_t, intptr_t) { return 0; }
+
+    // The base names of the modules loaded in this process, each cut to
+    // `limit` bytes with its zero.
+    virtual std::vector<std::string> process_module_names(size_t) { return {}; }
 };
 
 // The port in use: the system's, unless a test installed another.

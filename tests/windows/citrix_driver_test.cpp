@@ -15,6 +15,7 @@
 #include "support/sim_log_capture.h"
 #include "windows/citrix_driver.h"
 #include "windows/fake_citrix.h"
+#include "windows/slot_race.h"
 
 namespace morvane::windows::testing {
 namespace {
@@ -216,41 +217,17 @@ TEST_F(CitrixTest, AFailedWriteFailsTheMessage) {
 TEST_F(CitrixTest, SlotCallsRacingADisconnectEndAndLaterOnesSendNothing) {
     start();
     citrix.wait_until_waiting();
-    auto *device = static_cast<morvane_device *>(std::calloc(1, sizeof(morvane_device)));
-    device->path = strdup("1");
-    device->driver = &morvane_citrix_driver;
-    std::atomic<bool> stop{false};
-    std::atomic<int> calls{0};
-    std::vector<std::thread> callers;
-    for (int t = 0; t < 4; ++t)
-        callers.emplace_back([&] {
-            uint8_t report[8] = {0x09};
-            while (!stop.load()) {
-                morvane_citrix_hid_get_feature_report(device, report, sizeof report);
-                calls.fetch_add(1);
-            }
-        });
-    // The requests wait for replies that never come until the destroy fails
-    // them.
-    while (citrix.written_size() == 0) std::this_thread::yield();
-    {
-        std::lock_guard lock(citrix.mutex);
-        citrix.channel_alive = false;
-    }
-    citrix.raise(citrix::kDisconnectEvent);
-    const int after_destroy = calls.load();
-    while (calls.load() < after_destroy + 20) std::this_thread::yield();
-    stop.store(true);
-    for (auto &c : callers) c.join();
+    run_slot_race({.driver = &morvane_citrix_driver,
+                   .written = [&] { return citrix.written_size(); },
+                   .disconnect =
+                       [&] {
+                           {
+                               std::lock_guard lock(citrix.mutex);
+                               citrix.channel_alive = false;
+                           }
+                           citrix.raise(citrix::kDisconnectEvent);
+                       }});
     EXPECT_FALSE(active());
-    const size_t sent = citrix.written_size();
-    uint8_t report[8] = {0x09};
-    EXPECT_EQ(morvane_citrix_hid_get_feature_report(device, report, sizeof report), 0);
-    morvane_device *list = nullptr;
-    EXPECT_EQ(morvane_citrix_list_devices(&morvane_citrix_driver, &list), 0);
-    EXPECT_EQ(citrix.written_size(), sent);
-    std::free(device->path);
-    std::free(device);
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ TEST_F(ModulesTest, BothHivesInOrderEachModuleOnce) {
     };
     fake.hives[1] = std::vector<RegistryValue>{value("1", kRegSz, "C:\\mods\\testmod.dll")};
     start();
-    EXPECT_EQ(driver_names(), (std::vector<std::string>{"REAL", "TESTMOD", "CITRIXVC"}));
+    EXPECT_EQ(driver_names(), (std::vector<std::string>{"REAL", "TESTMOD", "CITRIXVC", "MSRDP"}));
     EXPECT_EQ(fake.altered, (std::vector<bool>{true, false, false, false, false, false, true}));
     for (const char *line : {
              "Attempting to load additional driver: C:\\mods\\testmod.dll",
@@ -117,8 +117,10 @@ TEST_F(ModulesTest, NoKeyInEitherHiveGivesTwoWarnings) {
     start();
     auto warnings = log.messages(MORVANE_DEBUG_LEVEL_WARNING);
     // The remote-session drivers report their own missing channel modules.
-    std::erase_if(warnings,
-                  [](const std::string &line) { return line.find("Citrix") != line.npos; });
+    std::erase_if(warnings, [](const std::string &line) {
+        return line.find("Citrix") != line.npos || line.find("MSRDP") != line.npos ||
+               line.find("Windows reported an error") != line.npos;
+    });
     ASSERT_EQ(warnings.size(), 2u);
     EXPECT_EQ(warnings[0],
               "There was a problem attempting to open additonal drivers: hive=HKLM, code=2");

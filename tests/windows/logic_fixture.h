@@ -19,16 +19,21 @@ inline std::string pad_path(const char *suffix = "pid_0001&mi_00#7&1&0000#{4d1e5
     return std::string("\\\\?\\hid#vid_") + vendor + "&" + suffix;
 }
 
+// One of our pads as the system lists it.
+inline FakeInterface listed_pad() {
+    FakeInterface pad;
+    pad.path = pad_path();
+    pad.vendor = MORVANE_USB_VENDOR_ID;
+    pad.product = 1;
+    pad.manufacturer = "Maker";
+    pad.product_name = "Pad";
+    return pad;
+}
+
 class LogicTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        FakeInterface pad;
-        pad.path = pad_path();
-        pad.vendor = MORVANE_USB_VENDOR_ID;
-        pad.product = 1;
-        pad.manufacturer = "Maker";
-        pad.product_name = "Pad";
-        fake.interfaces.push_back(pad);
+        fake.interfaces.push_back(listed_pad());
         install_port(&fake);
     }
     void TearDown() override {

@@ -10,7 +10,9 @@
 #include <string>
 #include <thread>
 
+#include "morvane/morvane-list.h"
 #include "windows/logic_fixture.h"
+#include "windows/rdp_driver.h"
 #include "windows/real_driver.h"
 
 namespace morvane::windows::testing {
@@ -199,6 +201,8 @@ morvane_device_driver remote = {remote_init,
                                 nullptr};
 
 TEST_F(ReadTest, StopClosesOnlyItsOwnDevicesAndWaitsForTheRemoteThread) {
+    // Stands in for the library's own "MSRDP", which REAL finds by name.
+    morvane_list_remove_ptr(morvane_get_drivers(), &morvane_rdp_driver);
     morvane_add_device_driver(&remote);
     auto *remote_device = static_cast<morvane_device *>(std::calloc(1, sizeof(morvane_device)));
     remote_device->driver = &remote;

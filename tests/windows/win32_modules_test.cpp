@@ -75,7 +75,7 @@ TEST_F(WineModules, BothHivesLoadInOrderAndEachModuleOnce) {
     set_value(HKEY_LOCAL_MACHINE, "3", REG_DWORD, std::string("\x01\0\0\0", 4));
     set_value(HKEY_CURRENT_USER, "1", REG_SZ, module_path("testmod"));
     start();
-    EXPECT_EQ(driver_names(), (std::vector<std::string>{"REAL", "TESTMOD", "CITRIXVC"}));
+    EXPECT_EQ(driver_names(), (std::vector<std::string>{"REAL", "TESTMOD", "CITRIXVC", "MSRDP"}));
     for (const std::string &line : {
              "Attempting to load additional driver: " + module_path("testmod"),
              "Attempting to load additional driver (1 of 5): " + module_path("namedreal"),
@@ -101,14 +101,34 @@ TEST_F(WineModules, TwelvePathsLoadTheFirstTen) {
 TEST_F(WineModules, NoKeyInEitherHive) {
     start();
     auto warnings = log.messages(MORVANE_DEBUG_LEVEL_WARNING);
-    // No Citrix module here: that driver reports its own text.
-    std::erase_if(warnings,
-                  [](const std::string &line) { return line.find("Citrix") != line.npos; });
+    // No Citrix module and no remote session here: those drivers report
+    // their own texts.
+    std::erase_if(warnings, [](const std::string &line) {
+        return line.find("Citrix") != line.npos || line.find("MSRDP") != line.npos ||
+               line.find("Windows reported an error") != line.npos;
+    });
     ASSERT_EQ(warnings.size(), 2u);
     EXPECT_EQ(warnings[0],
               "There was a problem attempting to open additonal drivers: hive=HKLM, code=2");
     EXPECT_EQ(warnings[1],
               "There was a problem attempting to open additonal drivers: hive=HKCU, code=2");
+}
+
+// Outside a remote session, without the bridge, the remote desktop
+// channel cannot be opened: the driver stays inactive and starts no thread.
+TEST_F(WineModules, RemoteDesktopStaysInactiveWithoutASession) {
+    start();
+    morvane_device_driver *rdp = nullptr;
+    for (morvane_list_item *i = morvane_get_drivers()->first; i != nullptr; i = i->next) {
+        auto *driver = static_cast<morvane_device_driver *>(i->ptr);
+        if (std::string(driver->get_name()) == "MSRDP")
+            rdp = driver;
+    }
+    ASSERT_NE(rdp, nullptr);
+    EXPECT_EQ(rdp->initialized, 0);
+    EXPECT_EQ(rdp->thread_running(), 0);
+    EXPECT_TRUE(log.contains("Failed to initialized 'MSRDP' driver"));
+    EXPECT_EQ(FindWindowA("MorvaneRDPConnectionWatcher", nullptr), nullptr);
 }
 
 }  // namespace

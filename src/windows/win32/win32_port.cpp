@@ -8,6 +8,8 @@
 #include "windows/system_codes.h"
 #include "windows/system_port.h"
 #include "windows/win32/hid_api.h"
+// After windows.h, which hid_api.h includes.
+#include <psapi.h>
 
 namespace morvane::windows {
 namespace {
@@ -60,6 +62,22 @@ LRESULT CALLBACK morvane_win_proc_callback(HWND window, UINT message, WPARAM wpa
     }
     return 1;
 }
+
+// The procedure of the session window, behind the system's calling
+// convention.
+std::atomic<WindowProcedure> session_procedure{nullptr};
+std::atomic<HBRUSH> session_background{nullptr};
+
+LRESULT CALLBACK morvane_session_window_callback(HWND window, UINT message, WPARAM wparam,
+                                                 LPARAM lparam) {
+    WindowProcedure procedure = session_procedure.load();
+    return procedure != nullptr ? procedure(window, message, wparam, lparam) : 1;
+}
+
+// The overlapped record of a file read.
+struct FileReadRecord {
+    OVERLAPPED overlapped;
+};
 
 class Win32Port : public Port {
   public:
@@ -352,6 +370,129 @@ class Win32Port : public Port {
     Handle load_named_module(const char *name) override { return LoadLibraryA(name); }
 
     void free_module(Handle module) override { FreeLibrary(static_cast<HMODULE>(module)); }
+
+    FileRead start_file_read(Handle file, Handle event, uint8_t *buffer, uint32_t capacity,
+                             ReadSlot &slot) override {
+        auto *record = new FileReadRecord{};
+        record->overlapped.hEvent = event;
+        slot.system = record;
+        if (ReadFile(file, buffer, capacity, nullptr, &record->overlapped)) {
+            DWORD bytes = 0;
+            GetOverlappedResult(file, &record->overlapped, &bytes, FALSE);
+            slot.bytes = bytes;
+            slot.completed = true;
+            return FileRead::Completed;
+        }
+        const DWORD code = GetLastError();
+        if (code == ERROR_IO_PENDING)
+            return FileRead::Pending;
+        slot.completed = true;
+        SetLastError(code);
+        return FileRead::Failed;
+    }
+
+    bool file_read_result(Handle file, ReadSlot &slot) override {
+        auto *record = static_cast<FileReadRecord *>(slot.system);
+        DWORD bytes = 0;
+        if (record == nullptr || !GetOverlappedResult(file, &record->overlapped, &bytes, FALSE))
+            return false;
+        slot.bytes = bytes;
+        slot.completed = true;
+        return true;
+    }
+
+    void cancel_file_read(Handle file, ReadSlot &slot) override {
+        auto *record = static_cast<FileReadRecord *>(slot.system);
+        if (record == nullptr)
+            return;
+        CancelIoEx(file, &record->overlapped);
+        DWORD bytes = 0;
+        GetOverlappedResult(file, &record->overlapped, &bytes, TRUE);
+        slot.completed = true;
+    }
+
+    void end_file_read(ReadSlot &slot) override {
+        delete static_cast<FileReadRecord *>(slot.system);
+        slot.system = nullptr;
+    }
+
+    bool register_window_class(const char *name, WindowProcedure procedure) override {
+        session_procedure.store(procedure);
+        HBRUSH background = CreateSolidBrush(RGB(192, 192, 192));
+        WNDCLASSEXA window_class{};
+        window_class.cbSize = sizeof window_class;
+        window_class.lpfnWndProc = morvane_session_window_callback;
+        window_class.hInstance = GetModuleHandleA(nullptr);
+        window_class.hIcon = LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION));
+        window_class.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+        window_class.hbrBackground = background;
+        window_class.lpszClassName = name;
+        if (RegisterClassExA(&window_class) == 0) {
+            DeleteObject(background);
+            return false;
+        }
+        session_background.store(background);
+        return true;
+    }
+
+    void unregister_window_class(const char *name) override {
+        UnregisterClassA(name, GetModuleHandleA(nullptr));
+        if (HBRUSH background = session_background.exchange(nullptr))
+            DeleteObject(background);
+    }
+
+    Handle create_hidden_window(const char *class_name) override {
+        HWND window =
+            CreateWindowExA(0, class_name, "", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, 0, CW_USEDEFAULT,
+                            0, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+        if (window != nullptr)
+            ShowWindow(window, SW_HIDE);
+        return window;
+    }
+
+    int pump_window_message(Handle window) override {
+        MSG message;
+        const BOOL result = GetMessageA(&message, static_cast<HWND>(window), 0, 0);
+        if (result > 0) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+        return static_cast<int>(result);
+    }
+
+    void destroy_window(Handle window) override { DestroyWindow(static_cast<HWND>(window)); }
+    void post_quit() override { PostQuitMessage(0); }
+
+    intptr_t send_window_message(Handle window, uint32_t message, uintptr_t wparam,
+                                 intptr_t lparam) override {
+        return SendMessageA(static_cast<HWND>(window), message, wparam, lparam);
+    }
+
+    std::vector<std::string> process_module_names(size_t limit) override {
+        HANDLE process = GetCurrentProcess();
+        // Modules may come while the table is read: grow it until all fit,
+        // with room for two more.
+        std::vector<HMODULE> modules(64);
+        DWORD needed = 0;
+        for (;;) {
+            const DWORD bytes = static_cast<DWORD>(modules.size() * sizeof(HMODULE));
+            if (!EnumProcessModules(process, modules.data(), bytes, &needed))
+                return {};
+            if (needed + 2 * sizeof(HMODULE) <= bytes)
+                break;
+            modules.resize(needed / sizeof(HMODULE) + 2);
+        }
+        modules.resize(needed / sizeof(HMODULE));
+        std::vector<std::string> names;
+        std::vector<char> name(limit, '\0');
+        for (HMODULE module : modules) {
+            const DWORD length =
+                GetModuleBaseNameA(process, module, name.data(), static_cast<DWORD>(limit));
+            if (length > 0)
+                names.emplace_back(name.data(), length);
+        }
+        return names;
+    }
 
   private:
     static bool enumerate(Handle set, uint32_t index, SP_DEVICE_INTERFACE_DATA &data) {
