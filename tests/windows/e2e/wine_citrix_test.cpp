@@ -1,119 +1,41 @@
 // "CITRIXVC" end to end under wine: the stand-in channel module beside this
 // program relays the channel to the Linux pad server (channel host), which
 // drives a simulated pad.
-#include <windows.h>
-
-#include <gtest/gtest.h>
-
-#include <algorithm>
-
-#include "morvane/morvane-remote-client.h"
-#include "remote/remote_client_internal.h"
-#include "support/message_types.h"
-#include "support/sim_log_capture.h"
 #include "windows/citrix_driver.h"
-#include "windows/e2e/channel_host_client.h"
-#include "windows/e2e/standin_switches.h"
-#include "windows/e2e/wine_session.h"
+#include "windows/e2e/session_fixture.h"
+#include "windows/rdp_driver.h"
 
 namespace morvane::wine {
 namespace {
 
-using namespace std::chrono_literals;
-
 constexpr DWORD kConnect = 0x8;
 constexpr DWORD kDisconnect = 0x10;
-constexpr auto kWait = 10s;
 
 bool citrix_active() {
     return morvane_remote_driver_active(&morvane_citrix_driver) != 0;
 }
 
-class CitrixSession : public ::testing::Test {
+class CitrixSession : public SessionFixture {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(host.start()) << host.error();
-        ASSERT_TRUE(standin.loaded());
-        morvane_debug_init("ordavis");
-        log.start(MORVANE_DEBUG_LEVEL_INFO);
-        morvane_init();
-        morvane_register_hotplug_callback(Received::hotplug);
-    }
-    void TearDown() override {
-        if (!destroyed)
-            destroy_within(3000ms);
-        log.stop();
-        morvane_debug_destroy();
-    }
-    void destroy() {
-        destroyed = true;
-        destroy_within(3000ms);
-    }
-    // The notices about the remote pad (a connect announces the local
-    // devices too).
-    static std::vector<Notice> pad_notices() {
-        std::vector<Notice> notices = Received::notices();
-        std::erase_if(notices, [](const Notice &n) { return n.path != "1"; });
-        return notices;
-    }
-    std::string log_of_problems() const {
-        std::string text;
-        for (const std::string &line : log.messages(MORVANE_DEBUG_LEVEL_WARNING))
-            text += line + "\n";
-        return text;
-    }
+    CitrixSession() : SessionFixture("wfapi64.dll") {}
     // The session goes away: the channel breaks, then the event comes.
     void disconnect() {
         standin.run("standin_break_channels");
         standin.run("standin_raise_event", kDisconnect);
     }
-
-    ChannelHost host;
-    StandinSwitches standin{"wfapi64.dll"};
-    morvane::sim::LogCapture log;
-    bool destroyed = false;
 };
 
 TEST_F(CitrixSession, ListOpenReadInOrderSettingsAndUnplug) {
     ASSERT_TRUE(citrix_active()) << morvane_get_last_error();
-    Listing listing;
-    const std::vector<morvane_device *> pads = listing.of("CITRIXVC");
-    ASSERT_EQ(pads.size(), 1u);
-    morvane_device *pad = pads[0];
-    EXPECT_EQ(std::string(pad->path), "1");
-    EXPECT_EQ(std::string(pad->model), host.model());
-    EXPECT_EQ(std::string(pad->manufacturer), host.manufacturer());
     // Requests go out in pieces of a few bytes: each message is still sent whole.
     standin.run("standin_limit_writes", DWORD{7});
-    ASSERT_EQ(morvane_open_device(pad), MORVANE_CODE_SUCCESS) << morvane_get_last_error();
-    morvane_register_input_callback(pad, Received::input);
+    exercise_remote_pad(*this, host, standin, "CITRIXVC");
+}
 
-    // The version exchange (after the server's first ping) turns on bulk reads.
-    ASSERT_TRUE(eventually([] { return remote::morvane_remote_supports_bulk.load() != 0; }, kWait));
-    std::vector<Bytes> sent;
-    for (uint32_t tag = 1; tag <= 40; ++tag) {
-        sent.push_back(tagged_pen_report(tag));
-        ASSERT_TRUE(host.control(input_command(0, sent.back())));
-    }
-    while (Received::inputs().size() < sent.size())
-        ASSERT_EQ(morvane_device_read(pad), MORVANE_CODE_SUCCESS) << morvane_get_last_error();
-    EXPECT_EQ(Received::inputs(), sent);
-    const std::vector<int> types = morvane::testing::message_types(standin.received());
-    EXPECT_EQ(std::count(types.begin(), types.end(), MORVANE_MESSAGE_VERSION_INFO), 1);
-    EXPECT_GT(std::count(types.begin(), types.end(), MORVANE_MESSAGE_READ_BULK_RESPONSE), 0);
-
-    morvane_hid_feature_general_parameters parameters = morvane_get_general_parameters(pad);
-    ASSERT_NE(parameters.report_id, 0) << morvane_get_last_error();
-    parameters.samples = static_cast<uint16_t>(parameters.samples == 7 ? 9 : 7);
-    ASSERT_EQ(morvane_set_general_parameters(pad, parameters), MORVANE_CODE_SUCCESS)
-        << morvane_get_last_error();
-    EXPECT_EQ(morvane_get_general_parameters(pad).samples, parameters.samples);
-
-    ASSERT_TRUE(host.control("unplug 0"));
-    ASSERT_TRUE(Received::wait_for_notices(1, kWait));
-    const std::vector<Notice> notices = Received::notices();
-    EXPECT_EQ(notices[0].type, MORVANE_HOTPLUG_DETACHED);
-    EXPECT_EQ(notices[0].path, "/dev/hidraw0");
+TEST_F(CitrixSession, RemoteDesktopStandsBack) {
+    ASSERT_TRUE(citrix_active()) << morvane_get_last_error();
+    EXPECT_TRUE(log.contains("Error reported: Citrix Driver Active, disabling RDP."));
+    EXPECT_EQ(morvane_remote_driver_active(&morvane_rdp_driver), 0);
 }
 
 TEST_F(CitrixSession, TwentyConnectDisconnectCycles) {
@@ -134,7 +56,7 @@ TEST_F(CitrixSession, TwentyConnectDisconnectCycles) {
         standin.run("standin_raise_event", kConnect);
         ASSERT_TRUE(
             eventually([&] { return pad_notices().size() == static_cast<size_t>(cycle); }, kWait))
-            << log_of_problems();
+            << problems();
         EXPECT_EQ(pad_notices().back().type, MORVANE_HOTPLUG_ATTACHED);
         EXPECT_TRUE(citrix_active());
         EXPECT_EQ(Listing().of("CITRIXVC").size(), 1u);
