@@ -20,6 +20,7 @@
 #include "remote/remote_client_internal.h"
 #include "remote/remote_test_support.h"
 #include "support/message_types.h"
+#include "support/pad_commands.h"
 
 namespace morvane::e2e {
 namespace {
@@ -207,22 +208,11 @@ std::vector<int> RemoteSession::sent_types() const {
 }
 
 std::string input_command(int pad, const Bytes &report) {
-    std::string line = "input " + std::to_string(pad) + " ";
-    char hex[3];
-    for (uint8_t byte : report) {
-        std::snprintf(hex, sizeof hex, "%02X", byte);
-        line += hex;
-    }
-    return line;
+    return testing::input_command(pad, report);
 }
 
 Bytes tagged_coordinate(uint32_t tag) {
-    return {1,
-            0x01,
-            static_cast<uint8_t>(tag),
-            static_cast<uint8_t>(tag >> 8),
-            static_cast<uint8_t>(tag >> 16),
-            static_cast<uint8_t>(tag >> 24)};
+    return testing::tagged_coordinate(tag);
 }
 
 uint32_t tag_of(const Bytes &coordinate) {

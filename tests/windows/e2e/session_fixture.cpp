@@ -4,12 +4,14 @@
 
 #include "remote/remote_client_internal.h"
 #include "support/message_types.h"
+#include "support/pad_commands.h"
 
 namespace morvane::wine {
 
 void SessionFixture::SetUp() {
     ASSERT_TRUE(host.start()) << host.error();
     ASSERT_TRUE(standin.loaded());
+    before_start();
     morvane_debug_init("ordavis");
     log.start(MORVANE_DEBUG_LEVEL_INFO);
     morvane_init();
@@ -58,8 +60,8 @@ void exercise_remote_pad(SessionFixture &session, ChannelHost &host, const Stand
     ASSERT_TRUE(eventually([] { return remote::morvane_remote_supports_bulk.load() != 0; }, kWait));
     std::vector<Bytes> sent;
     for (uint32_t tag = 1; tag <= 40; ++tag) {
-        sent.push_back(tagged_pen_report(tag));
-        ASSERT_TRUE(host.control(input_command(0, sent.back())));
+        sent.push_back(morvane::testing::tagged_coordinate(tag));
+        ASSERT_TRUE(host.control(morvane::testing::input_command(0, sent.back())));
     }
     while (Received::inputs().size() < sent.size())
         ASSERT_EQ(morvane_device_read(pad), MORVANE_CODE_SUCCESS) << morvane_get_last_error();

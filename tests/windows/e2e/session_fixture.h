@@ -31,6 +31,8 @@ class SessionFixture : public ::testing::Test {
     explicit SessionFixture(const char *standin_module) : standin(standin_module) {}
     void SetUp() override;
     void TearDown() override;
+    // Runs before the library starts.
+    virtual void before_start() {}
     // morvane_destroy under the watchdog; TearDown then does nothing more.
     void destroy();
     // The notices about the remote pad (a connect announces the local

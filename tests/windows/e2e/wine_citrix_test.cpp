@@ -69,6 +69,26 @@ TEST_F(CitrixSession, TwentyConnectDisconnectCycles) {
     EXPECT_TRUE(host.wait_for_servers(0, 10000));
 }
 
+// A process started outside a Citrix session keeps its session thread and
+// starts when a client connects.
+class CitrixLaterSession : public CitrixSession {
+  protected:
+    void before_start() override { standin.run("standin_fail_session_query", TRUE); }
+};
+
+TEST_F(CitrixLaterSession, StartsWhenAClientConnects) {
+    EXPECT_FALSE(citrix_active());
+    EXPECT_TRUE(log.contains("Unable to query for Citrix session information."));
+    EXPECT_EQ(morvane_citrix_thread_running(), 1);
+    EXPECT_EQ(standin.call<int>("standin_outstanding_buffers"), 0);
+    standin.run("standin_fail_session_query", FALSE);
+    standin.run("standin_raise_event", kConnect);
+    ASSERT_TRUE(eventually([&] { return pad_notices().size() == 1u; }, kWait)) << problems();
+    EXPECT_EQ(pad_notices()[0].type, MORVANE_HOTPLUG_ATTACHED);
+    EXPECT_TRUE(citrix_active());
+    EXPECT_EQ(Listing().of("CITRIXVC").size(), 1u);
+}
+
 // Where the session thread is when the library shuts down.
 enum class ThreadAt { Waiting, Pausing, Starting };
 

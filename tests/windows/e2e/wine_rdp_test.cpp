@@ -21,10 +21,15 @@ bool rdp_active() {
 class RdpSession : public SessionFixture {
   protected:
     RdpSession() : SessionFixture("vdp_rdpvcbridge.dll") {}
-    // As the system sends it: synchronously, to the watcher window.
+    // As the system sends it: synchronously, to the watcher window (which
+    // the driver's thread makes after the first start).
     static void session_change(WPARAM code) {
-        HWND window = FindWindowA("MorvaneRDPConnectionWatcher", nullptr);
-        ASSERT_NE(window, nullptr);
+        HWND window = nullptr;
+        ASSERT_TRUE(eventually(
+            [&] {
+                return (window = FindWindowA("MorvaneRDPConnectionWatcher", nullptr)) != nullptr;
+            },
+            kWait));
         SendMessageA(window, kSessionChange, code, 0);
     }
     size_t lines_with(const std::string &text) const {

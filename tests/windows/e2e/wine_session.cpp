@@ -86,23 +86,4 @@ void destroy_within(std::chrono::milliseconds limit) {
     destroyer.join();
 }
 
-std::string input_command(int pad, const Bytes &report) {
-    std::string line = "input " + std::to_string(pad) + " ";
-    char hex[3];
-    for (uint8_t byte : report) {
-        std::snprintf(hex, sizeof hex, "%02X", byte);
-        line += hex;
-    }
-    return line;
-}
-
-Bytes tagged_pen_report(uint32_t tag) {
-    return {1,
-            0x01,
-            static_cast<uint8_t>(tag),
-            static_cast<uint8_t>(tag >> 8),
-            static_cast<uint8_t>(tag >> 16),
-            static_cast<uint8_t>(tag >> 24)};
-}
-
 }  // namespace morvane::wine

@@ -51,10 +51,6 @@ class Listing {
 // fails and the process ends at once (nothing else can end a hung destroy).
 void destroy_within(std::chrono::milliseconds limit);
 
-// "input N HEX" for the report; a pen report whose coordinates carry `tag`.
-std::string input_command(int pad, const Bytes &report);
-Bytes tagged_pen_report(uint32_t tag);
-
 // Polls `done` every 10 ms until it holds or `limit` has passed.
 template <typename Done>
 bool eventually(Done done, std::chrono::milliseconds limit) {

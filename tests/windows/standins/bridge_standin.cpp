@@ -31,11 +31,6 @@ struct PipedChannel : Channel {
     }
 };
 
-ChannelTable &channels() {
-    static ChannelTable table;
-    return table;
-}
-
 std::atomic<int> registered{0};
 std::atomic<int> pipe_number{0};
 
@@ -157,24 +152,6 @@ STANDIN_ENTRY BOOL WINAPI VDP_UnRegisterSessionNotification(HWND window) {
 }
 
 // The test's switches and probes.
-
-// The session went away: every open channel fails from now on.
-STANDIN_ENTRY void standin_break_channels() {
-    channels().break_all();
-}
-
-STANDIN_ENTRY int standin_open_channels() {
-    return channels().count();
-}
-
-STANDIN_ENTRY int standin_outstanding_buffers() {
-    return outstanding_buffers();
-}
-
-// What the pad servers sent on every channel so far.
-STANDIN_ENTRY DWORD standin_received_bytes(char *buffer, DWORD capacity) {
-    return static_cast<DWORD>(copy_received(buffer, capacity));
-}
 
 STANDIN_ENTRY int standin_registered_windows() {
     return registered.load();

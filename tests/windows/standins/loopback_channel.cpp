@@ -164,3 +164,30 @@ int outstanding_buffers() {
 }
 
 }  // namespace morvane::standin
+
+namespace morvane::standin {
+
+ChannelTable &channels() {
+    static ChannelTable table;
+    return table;
+}
+
+}  // namespace morvane::standin
+
+extern "C" __declspec(dllexport) void standin_break_channels() {
+    morvane::standin::channels().break_all();
+}
+
+extern "C" __declspec(dllexport) int standin_open_channels() {
+    return morvane::standin::channels().count();
+}
+
+extern "C" __declspec(dllexport) int standin_outstanding_buffers() {
+    return morvane::standin::outstanding_buffers();
+}
+
+// What the pad servers sent on every channel so far: copies up to
+// `capacity` bytes, returns how many there are.
+extern "C" __declspec(dllexport) DWORD standin_received_bytes(char *buffer, DWORD capacity) {
+    return static_cast<DWORD>(morvane::standin::copy_received(buffer, capacity));
+}

@@ -38,7 +38,10 @@ bool receive_some(Channel &channel, char *buffer, uint32_t size, uint32_t &recei
 bool send_some(Channel &channel, const char *bytes, uint32_t length, uint32_t limit,
                uint32_t &sent);
 
-// Open channels by handle.
+// Open channels by handle. Each module has one table, and exports the
+// test's probes over it: standin_break_channels (the session went away:
+// every open channel fails from now on), standin_open_channels,
+// standin_outstanding_buffers and standin_received_bytes.
 class ChannelTable {
   public:
     void *add(std::shared_ptr<Channel> channel);
@@ -56,6 +59,9 @@ class ChannelTable {
 // megabytes of it): copies up to `capacity` bytes, returns how many there are.
 void record_received(const char *bytes, size_t size);
 size_t copy_received(char *buffer, size_t capacity);
+
+// The module's open channels.
+ChannelTable &channels();
 
 // Copies `bytes` into a buffer the caller releases with release_buffer.
 void *new_buffer(const void *bytes, size_t size);

@@ -33,11 +33,6 @@ Events &events() {
     return e;
 }
 
-ChannelTable &channels() {
-    static ChannelTable table;
-    return table;
-}
-
 std::atomic<bool> fail_session_query{false};
 std::atomic<DWORD> open_delay_ms{0};
 std::atomic<int> opens{0};
@@ -181,11 +176,6 @@ STANDIN_ENTRY void standin_fail_session_query(BOOL on) {
     fail_session_query.store(on != FALSE);
 }
 
-// The session went away: every open channel fails from now on.
-STANDIN_ENTRY void standin_break_channels() {
-    channels().break_all();
-}
-
 STANDIN_ENTRY void standin_set_open_delay(DWORD ms) {
     open_delay_ms.store(ms);
 }
@@ -196,17 +186,4 @@ STANDIN_ENTRY void standin_limit_writes(DWORD bytes) {
 
 STANDIN_ENTRY int standin_opens() {
     return opens.load();
-}
-
-STANDIN_ENTRY int standin_open_channels() {
-    return channels().count();
-}
-
-STANDIN_ENTRY int standin_outstanding_buffers() {
-    return outstanding_buffers();
-}
-
-// What the pad servers sent on every channel so far.
-STANDIN_ENTRY DWORD standin_received_bytes(char *buffer, DWORD capacity) {
-    return static_cast<DWORD>(copy_received(buffer, capacity));
 }
