@@ -269,6 +269,10 @@ int inner(const Options &options) {
 }  // namespace
 
 int main(int argc, char **argv) {
+    // Started from wine, the host inherits the starting process's
+    // descriptors (its connection to the wine server among them); held
+    // here, they would keep that process alive for the server after it ended.
+    ::closefrom(3);
     Options options;
     if (!parse(argc, argv, options)) {
         std::fputs("usage: morvane-channel-host --report-to PORT --simpad-run PATH --server PATH\n",
