@@ -5,7 +5,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-cmake --preset windows-x64
+# The end-to-end runs start Linux programs of the default build: the
+# channel host, simpad-run and the pad server.
+linux_build="$PWD/build/default"
+cmake --preset default >/dev/null
+cmake --build --preset default -j 4 --target morvane-channel-host simpad-run tandrel-remote-standalone
+cmake --preset windows-x64 -DMORVANE_LINUX_BUILD_DIR="$linux_build"
 cmake --build --preset windows-x64 -j 4
 # The DLL brings its compiler runtime inside: it imports system DLLs only.
 if x86_64-w64-mingw32-objdump -p build/windows-x64/src/libmorvane-ordavis-windows.dll |
@@ -15,12 +20,22 @@ if x86_64-w64-mingw32-objdump -p build/windows-x64/src/libmorvane-ordavis-window
 fi
 cmake --preset windows-x86
 cmake --build --preset windows-x86 -j 4
+<<<<<<< HEAD
 # The 32-bit pad server is linked by name against the 32-bit library DLL.
 server_imports=$(i686-w64-mingw32-objdump -p build/windows-x86/src/tandrel-remote-standalone.exe)
 if ! grep -q 'DLL Name: libmorvane-ordavis-windows.dll' <<<"$server_imports"; then
   echo "tandrel-remote-standalone.exe (32-bit) does not import libmorvane-ordavis-windows.dll" >&2
   exit 1
 fi
+=======
+# The 32-bit stand-in channel modules export plain names, as looked up.
+for module in build/windows-x86/tests/windows/sessions/*/*.dll; do
+  if i686-w64-mingw32-objdump -p "$module" | grep -E '^\s+\[ *[0-9]+\] \S*@[0-9]+$'; then
+    echo "$module exports decorated names" >&2
+    exit 1
+  fi
+done
+>>>>>>> wine
 
 export WINEPREFIX="$PWD/build/windows-x64/wine-prefix"
 export WINEDEBUG=-all
@@ -46,4 +61,16 @@ REG
 wineserver -p >"$WINEPREFIX/../wineserver.log" 2>&1
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 "$wine" wineboot -i >/dev/null 2>&1
-ctest --preset windows-x64 "$@"
+status=0
+ctest --preset windows-x64 "$@" || status=$?
+# The end-to-end runs leave no channel host or pad server behind (each ends
+# within moments of its test).
+left() {
+  pgrep -f "^$linux_build/(tests/windows/morvane-channel-host|src/standalone/tandrel-remote-standalone)"
+}
+for _ in $(seq 50); do left >/dev/null || break; sleep 0.1; done
+if left >/dev/null; then
+  echo "a channel host or pad server of the end-to-end runs is still running" >&2
+  status=1
+fi
+exit $status

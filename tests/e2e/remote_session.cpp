@@ -19,6 +19,8 @@
 #include "pipevc/pipevc_driver.h"
 #include "remote/remote_client_internal.h"
 #include "remote/remote_test_support.h"
+#include "support/message_types.h"
+#include "support/pad_commands.h"
 
 namespace morvane::e2e {
 namespace {
@@ -205,50 +207,15 @@ Bytes RemoteSession::received() const {
 }
 
 std::vector<int> RemoteSession::sent_types() const {
-    const Bytes bytes = sent();
-    std::vector<int> types;
-    auto *decoder =
-        static_cast<morvane_serial_dispatch *>(std::calloc(1, sizeof(morvane_serial_dispatch)));
-    if (decoder == nullptr || morvane_message_create_dispatch(decoder) != MORVANE_CODE_SUCCESS) {
-        std::free(decoder);
-        return types;
-    }
-    for (size_t at = 0; at < bytes.size(); at += MORVANE_DISPATCH_BUFFER_SIZE / 2) {
-        const size_t part = std::min<size_t>(MORVANE_DISPATCH_BUFFER_SIZE / 2, bytes.size() - at);
-        morvane_message_write_to_dispatch(decoder, bytes.data() + at, static_cast<uint32_t>(part));
-        // Decodes what is there; a message cut at the end waits for the rest.
-        while (decoder->input_buffer_data_len >= MORVANE_DISPATCH_BUFFER_SIZE / 4 ||
-               at + part == bytes.size()) {
-            if (at + part == bytes.size())
-                decoder->read_thread_closing = 1;
-            morvane_messages *message = nullptr;
-            if (morvane_serial_get_message(decoder, &message) != MORVANE_CODE_SUCCESS)
-                break;
-            types.push_back(message->common.message_id);
-            morvane_free_message(message);
-        }
-    }
-    morvane_message_destroy_dispatch(decoder);
-    return types;
+    return testing::message_types(sent());
 }
 
 std::string input_command(int pad, const Bytes &report) {
-    std::string line = "input " + std::to_string(pad) + " ";
-    char hex[3];
-    for (uint8_t byte : report) {
-        std::snprintf(hex, sizeof hex, "%02X", byte);
-        line += hex;
-    }
-    return line;
+    return testing::input_command(pad, report);
 }
 
 Bytes tagged_coordinate(uint32_t tag) {
-    return {1,
-            0x01,
-            static_cast<uint8_t>(tag),
-            static_cast<uint8_t>(tag >> 8),
-            static_cast<uint8_t>(tag >> 16),
-            static_cast<uint8_t>(tag >> 24)};
+    return testing::tagged_coordinate(tag);
 }
 
 uint32_t tag_of(const Bytes &coordinate) {
