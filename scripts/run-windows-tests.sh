@@ -20,14 +20,12 @@ if x86_64-w64-mingw32-objdump -p build/windows-x64/src/libmorvane-ordavis-window
 fi
 cmake --preset windows-x86
 cmake --build --preset windows-x86 -j 4
-<<<<<<< HEAD
 # The 32-bit pad server is linked by name against the 32-bit library DLL.
 server_imports=$(i686-w64-mingw32-objdump -p build/windows-x86/src/tandrel-remote-standalone.exe)
 if ! grep -q 'DLL Name: libmorvane-ordavis-windows.dll' <<<"$server_imports"; then
   echo "tandrel-remote-standalone.exe (32-bit) does not import libmorvane-ordavis-windows.dll" >&2
   exit 1
 fi
-=======
 # The 32-bit stand-in channel modules export plain names, as looked up.
 for module in build/windows-x86/tests/windows/sessions/*/*.dll; do
   if i686-w64-mingw32-objdump -p "$module" | grep -E '^\s+\[ *[0-9]+\] \S*@[0-9]+$'; then
@@ -35,7 +33,6 @@ for module in build/windows-x86/tests/windows/sessions/*/*.dll; do
     exit 1
   fi
 done
->>>>>>> wine
 
 export WINEPREFIX="$PWD/build/windows-x64/wine-prefix"
 export WINEDEBUG=-all
