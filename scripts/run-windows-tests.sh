@@ -57,7 +57,10 @@ REG
 # redirected, or this job never ends.
 wineserver -p >"$WINEPREFIX/../wineserver.log" 2>&1
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
-"$wine" wineboot -i >/dev/null 2>&1
+# The first program of a new prefix makes the prefix and waits for it. An
+# explicit "wineboot -i" on top starts a second service manager, after
+# which service starts stall for seconds and the HID devices come and go.
+"$wine" cmd.exe /c exit >/dev/null 2>&1
 status=0
 ctest --preset windows-x64 "$@" || status=$?
 # The end-to-end runs leave no channel host or pad server behind (each ends
