@@ -29,6 +29,7 @@ struct FakeCitrix {
     bool write_fails = false;
     uint32_t max_chunk = 0xffffffffu;  // bytes one write takes at most
     bool hold_next_wait = false;       // the next wait stops before it waits
+    bool answer_listings = true;       // a device list request gets an empty list
     std::set<std::string> missing;     // entry points not exported
     // observation
     std::deque<uint32_t> events;
@@ -125,6 +126,15 @@ struct FakeCitrix {
             return 0;
         *written = std::min(length, f.max_chunk);
         f.written.insert(f.written.end(), buffer, buffer + *written);
+        // A start announces the pads it lists: answer at once rather than
+        // let the request wait out its time-out.
+        constexpr uint8_t kDeviceListRequest = 1, kDeviceListResponse = 2;
+        if (f.answer_listings && *written == 5 && buffer[0] == kDeviceListRequest) {
+            f.incoming.push_back({kDeviceListResponse, static_cast<uint8_t>(buffer[1]),
+                                  static_cast<uint8_t>(buffer[2]), static_cast<uint8_t>(buffer[3]),
+                                  static_cast<uint8_t>(buffer[4]), 0});
+            f.changed.notify_all();
+        }
         return 1;
     }
     static int MORVANE_WINAPI query(void *, int, void **buffer, uint32_t *bytes) {
