@@ -1,4 +1,6 @@
 // The driver registry and the start-up and shut-down of the library.
+#include <atomic>
+
 #include "base/log.h"
 #include "device/driver_extension.h"
 #include "device/hotplug_callbacks.h"
@@ -75,11 +77,11 @@ void morvane_init(void) {
         if (driver->driver_init() != 0) {
             MORVANE_LOG(MORVANE_DEBUG_LEVEL_INFO, "Successfully initialized '%s' driver.",
                         driver->get_name());
-            driver->initialized = 1;
+            std::atomic_ref<uint8_t>(driver->initialized).store(1);
         } else {
             MORVANE_LOG(MORVANE_DEBUG_LEVEL_WARNING, "Failed to initialized '%s' driver: %s",
                         driver->get_name(), morvane_get_last_error_internal());
-            driver->initialized = 0;
+            std::atomic_ref<uint8_t>(driver->initialized).store(0);
         }
     });
 }
@@ -88,7 +90,8 @@ void morvane_destroy(void) {
     {
         MORVANE_FUNCTION_SCOPE();
         for_each_driver([](morvane_device_driver *driver) {
-            if (driver->initialized)
+            // Remote-session drivers change their flag from their own threads.
+            if (std::atomic_ref<uint8_t>(driver->initialized).load() != 0)
                 driver->driver_destroy(driver);
         });
         // Every driver's hot-plug thread has stopped.
