@@ -6,6 +6,7 @@
 
 #include "base/log.h"
 #include "build_config.h"
+#include "device/record_chain.h"
 #include "windows/real_driver.h"
 #include "windows/system_port.h"
 #include "windows/windows_error.h"
@@ -20,36 +21,7 @@ char *copy_text(const std::string &text) {
     return copy;
 }
 
-// The records built so far, freed unless handed out.
-class Chain {
-  public:
-    Chain() = default;
-    Chain(const Chain &) = delete;
-    Chain &operator=(const Chain &) = delete;
-    ~Chain() {
-        while (head_ != nullptr) {
-            morvane_device *next = head_->next;
-            morvane_real_free_device(head_);
-            head_ = next;
-        }
-    }
-    void append(morvane_device *record) {
-        if (head_ == nullptr)
-            head_ = record;
-        else
-            tail_->next = record;
-        tail_ = record;
-    }
-    morvane_device *release() {
-        morvane_device *head = head_;
-        head_ = tail_ = nullptr;
-        return head;
-    }
-
-  private:
-    morvane_device *head_ = nullptr;
-    morvane_device *tail_ = nullptr;
-};
+using Chain = morvane::record::Chain;
 
 // The record of one interface, or null when it is not one of our pads.
 morvane_device *record_of(morvane_device_driver *driver, const std::string &path) {
@@ -111,7 +83,7 @@ morvane_error_code morvane_real_list_devices(morvane_device_driver *driver,
             static_cast<int>(system.last_error()));
         return MORVANE_CODE_ERROR;
     }
-    Chain chain;
+    Chain chain(morvane_real_free_device);
     morvane_error_code result = MORVANE_CODE_SUCCESS;
     for (uint32_t index = 0;; ++index) {
         const EnumResult found = system.enum_interface(set, index);

@@ -9,6 +9,7 @@
 
 #include "base/log.h"
 #include "build_config.h"
+#include "device/record_chain.h"
 #include "drivers/linux/real_driver.h"
 
 namespace {
@@ -25,36 +26,7 @@ char *copy_text(const char *text) {
     return strdup(text != nullptr ? text : "");
 }
 
-// The records built so far, freed unless handed out.
-class Chain {
-  public:
-    Chain() = default;
-    Chain(const Chain &) = delete;
-    Chain &operator=(const Chain &) = delete;
-    ~Chain() {
-        while (head_ != nullptr) {
-            morvane_device *next = head_->next;
-            morvane_real_free_device(head_);
-            head_ = next;
-        }
-    }
-    void append(morvane_device *record) {
-        if (head_ == nullptr)
-            head_ = record;
-        else
-            tail_->next = record;
-        tail_ = record;
-    }
-    morvane_device *release() {
-        morvane_device *head = head_;
-        head_ = tail_ = nullptr;
-        return head;
-    }
-
-  private:
-    morvane_device *head_ = nullptr;
-    morvane_device *tail_ = nullptr;
-};
+using Chain = morvane::record::Chain;
 
 morvane_device *new_record(morvane_device_driver *driver, const char *node, int vendor, int product,
                            udev_device *usb) {
@@ -165,7 +137,7 @@ extern "C" morvane_error_code morvane_real_list_devices(morvane_device_driver *d
     udev_enumerate_add_match_subsystem(enumeration.get(), "hidraw");
     udev_enumerate_scan_devices(enumeration.get());
 
-    Chain chain;
+    Chain chain(morvane_real_free_device);
     udev_list_entry *entry;
     udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(enumeration.get())) {
         if (!add_entry(context.get(), udev_list_entry_get_name(entry), driver, chain))
