@@ -86,6 +86,10 @@ struct SimNode::State {
     std::atomic<int> inputs{0};
     mutable std::mutex counts_mutex;
     IoctlCounts counts;
+    // Held by every handler while it runs on umockdev's worker thread; the
+    // testbed takes it once after detaching, so no handler still runs (and
+    // the sanitizer sees that: the worker's own locks are not instrumented).
+    std::mutex handler_mutex;
 };
 
 struct HidrawTestbed::Impl {
@@ -128,6 +132,7 @@ void with_argument(UMockdevIoctlClient *client, size_t size, Answer answer) {
 gboolean on_ioctl(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer user) {
     auto *node = static_cast<SimNode *>(user);
     SimNode::State &state = *node->state_for_handlers();
+    std::lock_guard running(state.handler_mutex);
     const unsigned long request = umockdev_ioctl_client_get_request(client);
     auto count = [&](int IoctlCounts::*member) {
         std::lock_guard lock(state.counts_mutex);
@@ -185,6 +190,7 @@ gboolean on_ioctl(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer use
 
 gboolean on_read(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer user) {
     auto *node = static_cast<SimNode *>(user);
+    std::lock_guard running(node->state_for_handlers()->handler_mutex);
     if (!node->unplugged())
         return FALSE;  // the real read of the FIFO
     complete_error(client, EIO);
@@ -193,6 +199,7 @@ gboolean on_read(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer user
 
 gboolean on_write(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer user) {
     auto *node = static_cast<SimNode *>(user);
+    std::lock_guard running(node->state_for_handlers()->handler_mutex);
     if (node->unplugged()) {
         complete_error(client, EIO);
         return TRUE;
@@ -252,6 +259,7 @@ HidrawTestbed::~HidrawTestbed() {
     impl_->pump.join();
     for (auto &node : nodes_) {
         umockdev_testbed_detach_ioctl(impl_->testbed, node->path_.c_str(), nullptr);
+        { std::lock_guard finished(node->state_->handler_mutex); }
         g_object_unref(node->state_->handler);
         close(node->state_->fifo_fd);
     }
