@@ -307,10 +307,11 @@ morvane_error_code morvane_citrix_driver_destroy(morvane_device_driver *) {
     return MORVANE_CODE_SUCCESS;
 }
 
-morvane_error_code morvane_citrix_list_devices(morvane_device_driver *driver,
-                                               morvane_device **devices) {
+// The devices listed belong to this driver's table, whatever table the
+// caller passed.
+morvane_error_code morvane_citrix_list_devices(morvane_device_driver *, morvane_device **devices) {
     MORVANE_FUNCTION_SCOPE();
-    return morvane::remote::guarded_list(citrix::state().guard, driver, devices);
+    return morvane::remote::guarded_list(citrix::state().guard, &morvane_citrix_driver, devices);
 }
 
 morvane_error_code morvane_citrix_open_device(morvane_device *device) {

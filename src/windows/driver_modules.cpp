@@ -170,11 +170,10 @@ void morvane_load_additional_drivers(void) {
     MORVANE_FUNCTION_SCOPE();
     morvane::windows::load_hive(0, "HKLM");
     morvane::windows::load_hive(1, "HKCU");
-    // The remote-session drivers come after the modules.
-    if (morvane_driver_name_loaded("CITRIXVC") == 0)
-        morvane_add_device_driver(&morvane_citrix_driver);
-    if (morvane_driver_name_loaded("MSRDP") == 0)
-        morvane_add_device_driver(&morvane_rdp_driver);
+    // The remote-session drivers come after the modules, whatever names the
+    // modules carry.
+    morvane_add_device_driver(&morvane_citrix_driver);
+    morvane_add_device_driver(&morvane_rdp_driver);
 }
 
 void morvane_os_init(void) {

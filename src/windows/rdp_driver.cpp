@@ -482,10 +482,11 @@ void morvane_rdp_thread_wait(void) {
         watcher.join();
 }
 
-morvane_error_code morvane_rdp_list_devices(morvane_device_driver *driver,
-                                            morvane_device **devices) {
+// The devices listed belong to this driver's table, whatever table the
+// caller passed.
+morvane_error_code morvane_rdp_list_devices(morvane_device_driver *, morvane_device **devices) {
     MORVANE_FUNCTION_SCOPE();
-    return morvane::remote::guarded_list(rdp::state().guard, driver, devices);
+    return morvane::remote::guarded_list(rdp::state().guard, &morvane_rdp_driver, devices);
 }
 
 morvane_error_code morvane_rdp_open_device(morvane_device *device) {

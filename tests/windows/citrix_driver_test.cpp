@@ -15,6 +15,7 @@
 #include "support/sim_log_capture.h"
 #include "windows/citrix_driver.h"
 #include "windows/fake_citrix.h"
+#include "windows/listing_reply.h"
 #include "windows/slot_race.h"
 
 namespace morvane::windows::testing {
@@ -212,6 +213,30 @@ TEST_F(CitrixTest, AFailedWriteFailsTheMessage) {
     citrix.write_fails = true;
     const uint8_t bytes[4] = {1, 2, 3, 4};
     EXPECT_EQ(morvane_citrix_write_channel(bytes, 4), MORVANE_CODE_ERROR);
+}
+
+// Listed devices belong to the driver's own table, whatever table the
+// caller passed.
+TEST_F(CitrixTest, ListedDevicesBelongToTheDriver) {
+    citrix.answer_listings = false;
+    start();
+    auto listed = std::async(std::launch::async, [] {
+        morvane_device *devices = nullptr;
+        EXPECT_EQ(morvane_citrix_list_devices(nullptr, &devices), MORVANE_CODE_SUCCESS);
+        return devices;
+    });
+    while (citrix.written_size() < 5) std::this_thread::yield();
+    {
+        std::lock_guard lock(citrix.mutex);
+        ASSERT_EQ(citrix.written[0], 1);  // the device list request
+        citrix.incoming.push_back(one_pad_listing(&citrix.written[1]));
+        citrix.changed.notify_all();
+    }
+    morvane_device *devices = listed.get();
+    ASSERT_NE(devices, nullptr);
+    EXPECT_STREQ(devices->path, "1");
+    ASSERT_EQ(devices->driver, &morvane_citrix_driver);
+    morvane_free_device_list(devices);
 }
 
 TEST_F(CitrixTest, SlotCallsRacingADisconnectEndAndLaterOnesSendNothing) {

@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "morvane/morvane-list.h"
 #include "support/sim_log_capture.h"
+#include "windows/citrix_driver.h"
 #include "windows/driver_modules.h"
 #include "windows/idle_driver_table.h"
 #include "windows/logic_fixture.h"
+#include "windows/rdp_driver.h"
 
 namespace morvane::windows::testing {
 namespace {
@@ -20,8 +23,12 @@ const char *testmod_name() {
 const char *real_name() {
     return "REAL";
 }
+const char *citrix_name() {
+    return "CITRIXVC";
+}
 morvane_device_driver testmod = idle_driver_table(testmod_name);
 morvane_device_driver named_real = idle_driver_table(real_name);
+morvane_device_driver named_citrix = idle_driver_table(citrix_name);
 morvane_device_driver null_operation = [] {
     morvane_device_driver d = idle_driver_table(testmod_name);
     d.device_read = nullptr;
@@ -33,6 +40,9 @@ morvane_device_driver *get_testmod() {
 }
 morvane_device_driver *get_named_real() {
     return &named_real;
+}
+morvane_device_driver *get_named_citrix() {
+    return &named_citrix;
 }
 morvane_device_driver *get_null_operation() {
     return &null_operation;
@@ -64,6 +74,7 @@ class ModulesTest : public LogicTest {
         log.start(MORVANE_DEBUG_LEVEL_INFO);
         fake.modules = {{"C:\\mods\\testmod.dll", entry(get_testmod)},
                         {"named-real.dll", entry(get_named_real)},
+                        {"named-citrix.dll", entry(get_named_citrix)},
                         {"null-op.dll", entry(get_null_operation)},
                         {"null-table.dll", entry(get_null_table)},
                         {"no-export.dll", nullptr}};
@@ -101,6 +112,18 @@ TEST_F(ModulesTest, BothHivesInOrderEachModuleOnce) {
              "Driver 'TESTMOD' is already loaded, skipping.",
          })
         EXPECT_TRUE(log.contains(line)) << line;
+}
+
+// A module may carry a remote-session driver's name; the library's own
+// remote-session drivers are registered after it all the same.
+TEST_F(ModulesTest, RemoteSessionDriversFollowAModuleOfTheSameName) {
+    fake.hives[0] = std::vector<RegistryValue>{value("1", kRegSz, "named-citrix.dll")};
+    start();
+    EXPECT_EQ(driver_names(), (std::vector<std::string>{"REAL", "CITRIXVC", "CITRIXVC", "MSRDP"}));
+    morvane_list *drivers = morvane_get_drivers();
+    EXPECT_NE(morvane_list_find(drivers, &named_citrix), nullptr);
+    EXPECT_NE(morvane_list_find(drivers, &morvane_citrix_driver), nullptr);
+    EXPECT_NE(morvane_list_find(drivers, &morvane_rdp_driver), nullptr);
 }
 
 TEST_F(ModulesTest, TwelvePathsLoadTheFirstTen) {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "support/sim_log_capture.h"
 #include "windows/citrix_driver.h"
 #include "windows/fake_rdp.h"
+#include "windows/listing_reply.h"
 #include "windows/logic_fixture.h"
 #include "windows/rdp_driver.h"
 #include "windows/real_driver.h"
@@ -322,6 +324,31 @@ TEST_F(RdpTest, ReadsAtOnceAndLaterReleaseTheirEvents) {
     }
     stop();
     EXPECT_EQ(port.live_events(), 0);
+}
+
+// Listed devices belong to the driver's own table, whatever table the
+// caller passed.
+TEST_F(RdpTest, ListedDevicesBelongToTheDriver) {
+    start();
+    port.wait_for_window();
+    auto listed = std::async(std::launch::async, [] {
+        morvane_device *devices = nullptr;
+        EXPECT_EQ(morvane_rdp_list_devices(nullptr, &devices), MORVANE_CODE_SUCCESS);
+        return devices;
+    });
+    wait_for_written(5);
+    std::vector<uint8_t> reply;
+    {
+        std::lock_guard lock(rdp.mutex);
+        ASSERT_EQ(rdp.written[0], 1);  // the device list request
+        reply = one_pad_listing(&rdp.written[1]);
+    }
+    port.deliver(reply);
+    morvane_device *devices = listed.get();
+    ASSERT_NE(devices, nullptr);
+    EXPECT_STREQ(devices->path, "1");
+    ASSERT_EQ(devices->driver, &morvane_rdp_driver);
+    morvane_free_device_list(devices);
 }
 
 TEST_F(RdpTest, SlotCallsRacingADisconnectEndAndLaterOnesSendNothing) {
