@@ -249,17 +249,16 @@ void morvane_handle_get_feature(morvane_messages *request) {
     auto &r = reply->get_feature_response;
     r.path = copy_text(path);
     r.path_len = length_of(r.path);
-    if (q.report_len > largest_feature_reply(r.path_len)) {
+    morvane_mutex_lock(&s->openDevicesMutex);
+    morvane_device *device = morvane_lookup_open_device(path);
+    // A pad that is not open gets no text, whatever length was asked for; an
+    // open one is asked only for what a reply can carry.
+    if (device != nullptr && q.report_len > largest_feature_reply(r.path_len)) {
         char error[MORVANE_REMOTE_ERROR_TEXT_SIZE];
         std::snprintf(error, sizeof error, "Requested report length %u is too large.",
                       q.report_len);
         r.report = copy_bytes(error, &r.report_len);
-        send_reply(reply);
-        return;
-    }
-    morvane_mutex_lock(&s->openDevicesMutex);
-    morvane_device *device = morvane_lookup_open_device(path);
-    if (device != nullptr) {
+    } else if (device != nullptr) {
         auto *buffer = static_cast<uint8_t *>(std::calloc(q.report_len + 1u, 1));
         if (buffer == nullptr) {
             r.report = copy_bytes("Out of memory for the report.", &r.report_len);

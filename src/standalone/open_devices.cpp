@@ -75,6 +75,9 @@ bool start_read_thread(morvane_device *device) {
         return false;
     device->user_defined = record;
     morvane_thread_init(&record->thread, thread_entry<read_thread>, device);
+#if defined(_WIN32)
+    record->thread_id = record->thread.id;  // POSIX threads carry no number
+#endif
     record->started = 1;
     return true;
 }

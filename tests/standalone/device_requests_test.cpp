@@ -119,9 +119,12 @@ TEST_F(DeviceRequestsTest, RequestsForAPadThatIsNotOpen) {
     EXPECT_EQ(reply->set_feature_response.error_len, 0u);
     EXPECT_STREQ(reply->set_feature_response.path, "2");
 
-    reply = ask(get_feature(32, "2", 100, 10));
-    EXPECT_EQ(reply->get_feature_response.success, 0);
-    EXPECT_EQ(reply->get_feature_response.report_len, 0u);
+    // Whatever length it asks for: a pad that is not open gets no text.
+    for (const uint32_t length : {10u, 5000u}) {
+        reply = ask(get_feature(32, "2", 100, length));
+        EXPECT_EQ(reply->get_feature_response.success, 0) << length;
+        EXPECT_EQ(reply->get_feature_response.report_len, 0u) << length;
+    }
 
     reply = ask(path_request(MORVANE_MESSAGE_READ_REQUEST, 33, "2"));
     EXPECT_EQ(reply->common.seq_num, 33u);
