@@ -74,15 +74,21 @@ void morvane_init(void) {
     for_each_driver([](morvane_device_driver *driver) {
         MORVANE_LOG(MORVANE_DEBUG_LEVEL_FINE, "Attempting to initialize driver '%s'.",
                     driver->get_name());
+        // A remote-session driver may start on its own thread while its
+        // driver_init is still returning (a session connected meanwhile):
+        // the result is stored only over the flag as it was before the call.
+        std::atomic_ref<uint8_t> flag(driver->initialized);
+        uint8_t before = flag.load();
+        uint8_t result = 0;
         if (driver->driver_init() != 0) {
             MORVANE_LOG(MORVANE_DEBUG_LEVEL_INFO, "Successfully initialized '%s' driver.",
                         driver->get_name());
-            std::atomic_ref<uint8_t>(driver->initialized).store(1);
+            result = 1;
         } else {
             MORVANE_LOG(MORVANE_DEBUG_LEVEL_WARNING, "Failed to initialized '%s' driver: %s",
                         driver->get_name(), morvane_get_last_error_internal());
-            std::atomic_ref<uint8_t>(driver->initialized).store(0);
         }
+        flag.compare_exchange_strong(before, result);
     });
 }
 

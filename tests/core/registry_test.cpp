@@ -116,6 +116,31 @@ TEST(Registry, InitResultsDecideInitializedAndDestroyOrder) {
     EXPECT_EQ(a.initialized, 1) << "destroy leaves initialized as it is";
 }
 
+// A driver whose own thread marks it active while its driver_init is still
+// returning a failure (a remote session connected meanwhile) stays active,
+// and is destroyed with the library.
+morvane_device_driver *started_meanwhile = nullptr;
+morvane_error_code init_started_meanwhile() {
+    calls.push_back("init:S");
+    started_meanwhile->initialized = 1;
+    return MORVANE_CODE_ERROR;
+}
+
+TEST(Registry, AFlagSetDuringInitIsNotOverwrittenByItsResult) {
+    FakeDriver<4>::name = "S";
+    morvane_device_driver s = FakeDriver<4>::table();
+    s.driver_init = init_started_meanwhile;
+    started_meanwhile = &s;
+    morvane_init();
+    morvane_add_device_driver(&s);
+    s.initialized = 0;
+    calls.clear();
+    morvane_init();
+    EXPECT_EQ(s.initialized, 1);
+    morvane_destroy();
+    EXPECT_EQ(calls, (std::vector<std::string>{"init:S", "destroy:S", "shutdown:S"}));
+}
+
 TEST(Registry, SecondInitKeepsOneLocalDriver) {
     morvane_init();
     morvane_init();
