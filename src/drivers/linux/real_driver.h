@@ -6,30 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "device/local_driver.h"
 #include "morvane/morvane-device.h"
 
 extern "C" {
-
-extern MORVANE_API morvane_device_driver morvane_real_driver;
-
-morvane_error_code morvane_real_driver_init(void);
-morvane_error_code morvane_real_driver_destroy(morvane_device_driver *driver);
-morvane_error_code morvane_real_list_devices(morvane_device_driver *driver,
-                                             morvane_device **devices);
-morvane_error_code morvane_real_open_device(morvane_device *device);
-morvane_error_code morvane_real_close_device(morvane_device *device);
-morvane_error_code morvane_real_device_read(morvane_device *device);
-morvane_error_code morvane_real_hid_set_output_report(morvane_device *device, uint8_t *buffer,
-                                                      size_t length);
-morvane_error_code morvane_real_hid_set_feature_report(morvane_device *device, uint8_t *buffer,
-                                                       size_t length);
-morvane_error_code morvane_real_hid_get_feature_report(morvane_device *device, uint8_t *buffer,
-                                                       size_t length);
-const char *morvane_real_get_driver_name(void);
-uint8_t morvane_real_thread_running(void);
-void morvane_real_thread_wait(void);
-void morvane_real_shutdown(void);
-morvane_error_code morvane_real_free_device(morvane_device *device);
 
 // Value of a text of lower-case hexadecimal digits; -1 when a character is
 // not one of 0-9 and a-f, when the text is null or when the value does not
