@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/hex_text.h"
+
 namespace morvane::testing_support {
 
 // A record with every byte zero, padding included, whose members `fill`
@@ -25,16 +27,6 @@ Record zero_filled(Fill fill) {
     std::memset(static_cast<void *>(&record), 0, sizeof record);
     fill(record);
     return record;
-}
-
-inline std::string hex_bytes(const uint8_t *bytes, size_t size) {
-    std::string text;
-    for (size_t i = 0; i < size; ++i) {
-        char hex[4];
-        std::snprintf(hex, sizeof hex, "%02x ", bytes[i]);
-        text += hex;
-    }
-    return text;
 }
 
 // Which bits of a Record are members (1) and which are padding (0). A
@@ -69,8 +61,10 @@ template <class Record>
 void expect_same_record(const Record &actual, const Record &expected) {
     const auto left = member_bytes(actual);
     const auto right = member_bytes(expected);
-    EXPECT_EQ(left, right) << "actual:   " << hex_bytes(left.data(), left.size())
-                           << "\nexpected: " << hex_bytes(right.data(), right.size());
+    EXPECT_EQ(left, right) << "actual:   "
+                           << morvane::test_support::hex_text(left.data(), left.size())
+                           << "\nexpected: "
+                           << morvane::test_support::hex_text(right.data(), right.size());
 }
 
 // The record a failed read gives: every byte zero.

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "hex_text.h"
+#include "support/hex_text.h"
 
 namespace {
 
@@ -80,8 +80,9 @@ bool show_open(const std::string &path, const Options &options, bool read_inputs
             ok = false;
             continue;
         }
-        std::printf("feature %s %d %s\n", path.c_str(), id,
-                    morvane::hidraw::hex_text(buffer.data(), static_cast<size_t>(got)).c_str());
+        std::printf(
+            "feature %s %d %s\n", path.c_str(), id,
+            morvane::test_support::hex_text(buffer.data(), static_cast<size_t>(got)).c_str());
     }
     for (int i = 0; read_inputs && i < options.inputs; ++i) {
         unsigned char buffer[512];
@@ -92,7 +93,7 @@ bool show_open(const std::string &path, const Options &options, bool read_inputs
             break;
         }
         std::printf("input %s %s\n", path.c_str(),
-                    morvane::hidraw::hex_text(buffer, static_cast<size_t>(got)).c_str());
+                    morvane::test_support::hex_text(buffer, static_cast<size_t>(got)).c_str());
     }
     hid_close(device);
     return ok;

@@ -14,9 +14,9 @@
 
 #include <gmock/gmock.h>
 
-#include "hidraw/hex_text.h"
 #include "sim/sim_identity.h"
 #include "sim/sim_pad.h"
+#include "support/hex_text.h"
 
 extern char **environ;
 
@@ -75,7 +75,7 @@ ProbeOutput run_program(std::vector<std::string> arguments) {
 }
 
 std::string hex(const std::vector<uint8_t> &bytes) {
-    return hex_text(bytes.data(), bytes.size());
+    return morvane::test_support::hex_text(bytes.data(), bytes.size());
 }
 
 // What the first pad answers, from a pad of the same profile.

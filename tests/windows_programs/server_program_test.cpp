@@ -16,6 +16,7 @@
 
 #include "morvane/morvane-serial.h"
 #include "program_paths.h"
+#include "support/hex_text.h"
 
 namespace {
 
@@ -23,13 +24,7 @@ using Bytes = std::vector<uint8_t>;
 using morvane::windows_programs::testing::beside_test_program;
 
 std::string hex(const Bytes &bytes) {
-    std::string text;
-    char one[4];
-    for (uint8_t b : bytes) {
-        std::snprintf(one, sizeof one, "%02X ", b);
-        text += one;
-    }
-    return text;
+    return morvane::test_support::hex_text(bytes.data(), bytes.size());
 }
 
 // The encoder's bytes of a message, as the server's dispatch writes them.

@@ -1,5 +1,5 @@
-// Bytes as lower-case hexadecimal pairs separated by blanks ("01 1a ff"),
-// the form in which hidapi_probe prints reports and its test expects them.
+// Bytes as lower-case hexadecimal pairs separated by blanks ("01 1a ff"):
+// the form in which hidapi_probe prints reports, and the tests' byte dumps.
 #pragma once
 
 #include <cstddef>
@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-namespace morvane::hidraw {
+namespace morvane::test_support {
 
 inline std::string hex_text(const uint8_t *bytes, size_t length) {
     std::string out;
@@ -19,4 +19,4 @@ inline std::string hex_text(const uint8_t *bytes, size_t length) {
     return out;
 }
 
-}  // namespace morvane::hidraw
+}  // namespace morvane::test_support
