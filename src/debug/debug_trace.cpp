@@ -102,6 +102,12 @@ void set_trace_clock_for_testing(TraceClock clock) {
     trace_clock.store(clock);
 }
 
+void forget_wrapped_dispatch_for_testing() {
+    saved_write.store(nullptr);
+    saved_read.store(nullptr);
+    wrapped.store(false);
+}
+
 }  // namespace morvane::debug
 
 extern "C" {

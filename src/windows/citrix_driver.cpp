@@ -181,6 +181,13 @@ morvane_serial_dispatch *running_dispatch() {
     return state().guard.current();
 }
 
+void join_ended_session_thread_for_testing() {
+    State &s = state();
+    std::lock_guard lock(s.thread_mutex);
+    if (s.session_thread.joinable() && s.thread_ended)
+        s.session_thread.join();
+}
+
 }  // namespace morvane::windows::citrix
 
 namespace citrix = morvane::windows::citrix;

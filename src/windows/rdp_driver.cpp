@@ -229,6 +229,13 @@ morvane_serial_dispatch *running_dispatch() {
     return state().guard.current();
 }
 
+void forget_functions_for_testing() {
+    State &s = state();
+    std::lock_guard lock(s.start_mutex);
+    s.functions_chosen = false;
+    s.api = Functions{};
+}
+
 }  // namespace morvane::windows::rdp
 
 namespace rdp = morvane::windows::rdp;

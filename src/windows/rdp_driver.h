@@ -52,4 +52,9 @@ bool rdp_module_loaded(const char *name);
 // The running dispatch, or null (tests).
 morvane_serial_dispatch *running_dispatch();
 
+// Test-only: the channel and notification functions are chosen again at
+// the next start (a process chooses them once, from the modules of its
+// system, and keeps them).
+void forget_functions_for_testing();
+
 }  // namespace morvane::windows::rdp

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "drivers/linux/real_driver.h"
+#include "support/each_test_reset.h"
 #include "support/sim_fixture.h"
 
 namespace morvane::hidraw {
@@ -46,10 +47,20 @@ bool Received::wait_for(const std::function<bool(const Received &)> &ready,
     }
 }
 
+void Received::clear() {
+    std::lock_guard lock(mutex_);
+    inputs_.clear();
+    hotplugs_.clear();
+}
+
 Received &received() {
     static Received instance;
     return instance;
 }
+
+namespace {
+const morvane::testing::ResetBeforeEachTest reset_received([] { received().clear(); });
+}  // namespace
 
 void record_input(morvane_device *, morvane_input_report *report, uint8_t report_id, uint8_t *,
                   uint32_t) {

@@ -67,6 +67,12 @@ Host::Host() {
 }
 
 Host::~Host() {
+    // A host unloads the plug-in it handed an unload step when it closes, as
+    // the program does at its end; the plug-in then starts afresh with the
+    // next host in the same process.
+    if (handshake_record_.unload != nullptr) {
+        unload();
+    }
     if (library_ != nullptr) {
         // The plug-in stays mapped: its callbacks may still be in the log.
         library_ = nullptr;

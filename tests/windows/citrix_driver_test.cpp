@@ -43,6 +43,8 @@ class CitrixTest : public ::testing::Test {
         morvane_init();
         started_ = true;
     }
+    // The test destroyed the library itself.
+    void stopped() { started_ = false; }
     bool active() { return morvane_remote_driver_active(&morvane_citrix_driver) != 0; }
 
     FakeCitrix citrix;
@@ -183,7 +185,7 @@ TEST_F(CitrixTest, ShutDownOutlastsALostFlush) {
     citrix.release_hold();
     destroyed.get();
     EXPECT_EQ(morvane_citrix_thread_running(), 0);
-    morvane_init();  // so TearDown's destroy has a library to stop
+    stopped();  // the library is down: nothing left for TearDown to stop
 }
 
 TEST_F(CitrixTest, ConcurrentWritesNeverInterleave) {
