@@ -500,7 +500,15 @@ public class Device {
      */
     public native Region[] getDeviceRegions();
 
-    /** @return the device region at the current region index */
+    /**
+     * The device region at the current region index ({@link #setRegionIndex(int)} chooses
+     * it).
+     *
+     * @return the device region
+     * @throws MorvaneException with the library's text when the pad's region could not be
+     *     read (the library then returns a record with report id 0); no region is made from
+     *     such a record, so a failed read never passes for an empty container
+     */
     public native Region getDeviceRegion();
 
     /**
