@@ -73,7 +73,7 @@ class FeatureRoundTripTest extends SimTestBase {
                 sent("soft ASIC reset", 42, d -> d.asicReset(false), "2a 00", null, null),
                 sent("ASIC register: the Java bytes' bits", 44,
                         d -> d.setAsicRegister((byte) 0x90, (byte) 0xab), "2c 90 ab",
-                        d -> d.getAsicRegister(), "ab 00 00 00 00 00 00 00"),
+                        Device::getAsicRegister, "ab 00 00 00 00 00 00 00"),
                 sent("firmware download complete", 29, Device::setFirmwareComplete, "1d 00 00",
                         null, null),
                 // The two bytes after the text field are the build's write key, which the
@@ -85,7 +85,8 @@ class FeatureRoundTripTest extends SimTestBase {
                         d -> d.setSerialNumber("S".repeat(40)), "1b" + " 53".repeat(31) + " 00",
                         Device::getSerialNumber, "S".repeat(31)),
                 held("status: calibrating, no calibration required, 64-character error text",
-                        13, "0d 10 02 15 81 02 80 34 12 " + hex(ERROR_TEXT.getBytes(StandardCharsets.US_ASCII)),
+                        13, "0d 10 02 15 81 02 80 34 12 "
+                                + hex(ERROR_TEXT.getBytes(StandardCharsets.US_ASCII)),
                         Device::getDeviceStatus,
                         "isInitializing=false isIdle=true isCalibrating=true "
                                 + "calibrationRequired=false allOutputCommandsLocked=true "
@@ -134,13 +135,6 @@ class FeatureRoundTripTest extends SimTestBase {
         return hex(bytes);
     }
 
-    static String text(Object value) {
-        if (value == null || value instanceof String || value instanceof Integer) {
-            return String.valueOf(value);
-        }
-        return value instanceof byte[] ? hex((byte[]) value) : describe(value);
-    }
-
     @ParameterizedTest(name = "{0}")
     @MethodSource("rows")
     void javaValuesTravelThroughThePadAndBack(String name, int id, Consumer<Device> set,
@@ -155,7 +149,7 @@ class FeatureRoundTripTest extends SimTestBase {
         } else {
             SimPads.storeReport(PATH, hex(bytes));
         }
-        String back = get != null ? text(get.apply(device)) : null;
+        String back = get != null ? shown(get.apply(device)) : null;
         device.close();
         assertEquals(readBack, back);
     }
