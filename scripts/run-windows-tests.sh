@@ -19,6 +19,8 @@ if x86_64-w64-mingw32-objdump -p build/windows-x64/src/libmorvane-ordavis-window
   echo "libmorvane-ordavis-windows.dll imports a compiler runtime" >&2
   exit 1
 fi
+# Its preset lists the tests when ctest runs, not when they are built, so
+# that the build needs no i386 execution.
 cmake --preset windows-x86 -DMORVANE_LINUX_BUILD_DIR="$linux_build"
 cmake --build --preset windows-x86 -j 4
 # The 32-bit pad server is linked by name against the 32-bit library DLL.
