@@ -18,12 +18,13 @@ expect unknown-option 2 stderr '^standin-sign: unknown option --bogus' -- "${sta
 expect no-output 2 stderr '^usage: standin-sign' -- "${standin_sign[@]}" --filled
 expect too-many 2 stderr '^usage: standin-sign' -- "${standin_sign[@]}" a.pdf b.png c
 
-for output in "$work/missing/out.pdf:No such file or directory" "$work:Is a directory"; do
-    path=${output%%:*}
-    expect "unwritable-$(basename "$path")" 1 stderr \
-        "^standin-sign: cannot write $path: ${output#*:}\$" -- "${standin_sign[@]}" "$path"
-    if grep -q 'terminate called' "$work/stderr"; then fail unwritable "ended with an exception"; fi
-    grep -q '^wrote' "$work/stdout" && fail unwritable "claims to have written $path"
+for output in "missing-folder|$work/missing/out.pdf|No such file or directory" \
+    "folder|$work|Is a directory"; do
+    IFS='|' read -r name path reason <<<"$output"
+    expect "unwritable-$name" 1 stderr "^standin-sign: cannot write $path: $reason\$" -- \
+        "${standin_sign[@]}" "$path"
+    if grep -q 'terminate called' "$work/stderr"; then fail "unwritable-$name" "ended with an exception"; fi
+    grep -q '^wrote' "$work/stdout" && fail "unwritable-$name" "claims to have written $path"
 done
 expect signed 0 stdout "^wrote $work/signed.pdf\$" -- "${standin_sign[@]}" "$work/signed.pdf"
 [ -s "$work/signed.pdf" ] || fail signed "no document"
