@@ -1,6 +1,6 @@
 // Recorded input of a pad: one raw input report per line, as hexadecimal
-// bytes separated by blanks ("02 01 e8 03 58 02 01"). Blank lines and text
-// after '#' are ignored. Each line is a whole input report the pad sends
+// bytes separated by blanks ("02 01 e8 03 58 02 01"; see parse_report for
+// the other ways to write them). Blank lines and text after '#' are ignored. Each line is a whole input report the pad sends
 // (a known report id, the length of that report).
 #pragma once
 
