@@ -1,7 +1,8 @@
 // Recorded input of a pad: one raw input report per line, as hexadecimal
 // bytes separated by blanks ("02 01 e8 03 58 02 01"; see parse_report for
-// the other ways to write them). Blank lines and text after '#' are ignored. Each line is a whole input report the pad sends
-// (a known report id, the length of that report).
+// the other ways to write them). Blank lines and text after '#' are
+// ignored. Each line is a whole input report the pad sends (a known report
+// id, the length of that report).
 #pragma once
 
 #include <cstdint>
