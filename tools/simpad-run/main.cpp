@@ -15,10 +15,13 @@
 // --control, commands read from the FIFO inject input into a chosen pad,
 // unplug it or plug it back in while the program runs (control.h). The
 // exit status is the program's, made non-zero when the picture cannot be
-// saved; 2 for a mistake in the options.
+// saved; 2 for a mistake in the options (a picture path that cannot be
+// written is one, found before PROGRAM starts).
 #include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,7 +65,7 @@ void help() {
         "Runs PROGRAM against simulated signature pads presented as hidraw nodes\n"
         "(/dev/hidraw0 ...), so the library's own Linux driver finds and drives them.\n"
         "No root rights are needed. The exit status is PROGRAM's, or 2 for a mistake\n"
-        "in the options.\n"
+        "in the options or a file named in them.\n"
         "\n"
         "  --pads N             number of simulated pads, 1 to 16 (default 1)\n"
         "  --playback FILE      play the input reports of FILE into the first pad once\n"
@@ -70,15 +73,23 @@ void help() {
         "  --save-display FILE.png\n"
         "                       when PROGRAM has ended, save what the first pad shows:\n"
         "                       what PROGRAM sent, the pad's regions and the ink of the\n"
-        "                       pen; a picture that cannot be saved makes the exit\n"
-        "                       status non-zero\n"
-        "  --control FIFO       read commands from FIFO while PROGRAM runs, one a line:\n"
-        "                       'input N HEX' plays one input report into pad N,\n"
-        "                       'unplug N' and 'replug N' take pad N away and back\n"
+        "                       pen; a path that cannot be written is refused before\n"
+        "                       PROGRAM starts, a picture that cannot be saved makes\n"
+        "                       the exit status non-zero\n"
+        "  --control FIFO       read commands from FIFO while PROGRAM runs, one a line\n"
+        "                       (pads are numbered from 0):\n"
+        "                         input N HEX       plays one input report into pad N,\n"
+        "                                           written as in a playback file\n"
+        "                         unplug N          pulls pad N out\n"
+        "                         replug N          plugs pad N back in on the same node\n"
+        "                         initialising N R  pad N reports that it is starting up\n"
+        "                                           for its next R status reads\n"
+        "                       a line that is no command is named on the standard error\n"
         "  --help               show this text\n"
         "\n"
         "Playback file: one raw input report per line, as hexadecimal bytes separated\n"
-        "by blanks, the report id first; text after '#' and blank lines are ignored.\n"
+        "by blanks (or pairs of digits without blanks), the report id first; text after\n"
+        "'#' and blank lines are ignored.\n"
         "The reports and their lengths in bytes: 1 pen coordinate (6), 2 pen\n"
         "coordinate with the region under the pen (7), 3 converter values (11),\n"
         "12 card swipe (231), 254 debug coordinate (22). For example\n"
@@ -146,6 +157,23 @@ Parsed parse(int argc, char **argv, Options &options) {
     return Parsed::Mistake;
 }
 
+// Whether a file can be written at `path`: it is opened for writing without
+// being changed, and removed again when it did not exist. `reason` says why
+// not.
+bool writable(const std::string &path, std::string &reason) {
+    struct stat info;
+    const bool existed = stat(path.c_str(), &info) == 0;
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    close(fd);
+    if (!existed)
+        unlink(path.c_str());
+    return true;
+}
+
 pid_t start(char **program) {
     pid_t child = 0;
     const int error = posix_spawnp(&child, program[0], nullptr, nullptr, program, environ);
@@ -187,6 +215,12 @@ int main(int argc, char **argv) {
             return 2;
         }
         recording = std::move(*loaded);
+    }
+    if (std::string reason;
+        !options.save_display.empty() && !writable(options.save_display, reason)) {
+        std::fprintf(stderr, "simpad-run: cannot write %s: %s\n", options.save_display.c_str(),
+                     reason.c_str());
+        return 2;
     }
 
     morvane::hidraw::HidrawTestbed testbed;

@@ -129,6 +129,16 @@ void with_argument(UMockdevIoctlClient *client, size_t size, Answer answer) {
     g_object_unref(data);
 }
 
+// The bytes a feature read of report `id` into a buffer of `buffer` bytes
+// is answered with: like the kernel's hidraw, the report's own bytes when
+// the buffer is longer (the ioctl returns their count and leaves the rest
+// of the buffer alone), else the buffer's length, which the pad refuses
+// when it is shorter than the report.
+size_t answer_length(const sim::SimPad &pad, uint8_t id, size_t buffer) {
+    const size_t length = pad.report_length(id);
+    return length != 0 && buffer > length ? length : buffer;
+}
+
 gboolean on_ioctl(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer user) {
     auto *node = static_cast<SimNode *>(user);
     SimNode::State &state = *node->state_for_handlers();
@@ -178,9 +188,10 @@ gboolean on_ioctl(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer use
             return TRUE;
         }
         with_argument(client, size, [&](uint8_t *bytes) {
-            const bool ok =
-                get ? node->pad().get_feature(bytes, size) : node->pad().set_feature(bytes, size);
-            return ok ? static_cast<long>(size) : -long{EPIPE};  // a pad stalls what it refuses
+            const size_t length = get ? answer_length(node->pad(), bytes[0], size) : size;
+            const bool ok = get ? node->pad().get_feature(bytes, length)
+                                : node->pad().set_feature(bytes, length);
+            return ok ? static_cast<long>(length) : -long{EPIPE};  // a pad stalls what it refuses
         });
         return TRUE;
     }
