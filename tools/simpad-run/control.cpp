@@ -2,6 +2,7 @@
 #include "control.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -32,6 +33,13 @@ void ControlPipe::poll() {
         run(pending_.substr(0, end));
         pending_.erase(0, end + 1);
     }
+}
+
+void ControlPipe::wait(int limit_ms) {
+    pollfd readable{fd_, POLLIN, 0};
+    if (fd_ >= 0)
+        ::poll(&readable, 1, limit_ms);
+    poll();
 }
 
 void ControlPipe::run(const std::string &line) {

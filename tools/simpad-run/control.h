@@ -23,6 +23,9 @@ class ControlPipe {
     bool is_open() const { return fd_ >= 0; }
     // Carries out every complete command that has arrived.
     void poll();
+    // Waits at most `limit_ms` for commands, then carries out those that
+    // have arrived.
+    void wait(int limit_ms);
 
   private:
     void run(const std::string &line);

@@ -192,6 +192,16 @@ int exit_status(int status) {
     return 1;
 }
 
+// Waits for the next look at the program and the playback, carrying out
+// control commands as soon as they arrive.
+void wait_a_moment(morvane::simpad::ControlPipe *control) {
+    constexpr int kLookMs = 2;
+    if (control != nullptr)
+        control->wait(kLookMs);
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(kLookMs));
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -264,9 +274,7 @@ int main(int argc, char **argv) {
             for (auto &report : recording) first.pad().push_input(report);
             played = true;
         }
-        if (control)
-            control->poll();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        wait_a_moment(control.get());
     }
     int result = exit_status(status);
     if (!played)
