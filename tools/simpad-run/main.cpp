@@ -129,9 +129,8 @@ Parsed parse(int argc, char **argv, Options &options) {
             options.program = argv + i + 1;
             return Parsed::Run;
         }
-        const bool takes_value =
-            word == "--pads" || word == "--playback" || word == "--save-display" ||
-            word == "--control";
+        const bool takes_value = word == "--pads" || word == "--playback" ||
+                                 word == "--save-display" || word == "--control";
         if (!takes_value) {
             mistake(word.starts_with("-") ? "unknown option '" + word + "'"
                                           : "'" + word + "' comes before --; put PROGRAM after --");

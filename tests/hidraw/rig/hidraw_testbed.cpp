@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "hidraw/rig/report_descriptor.h"
+#include "hidraw/rig/stage_stamps.h"
 #include "hidraw/rig/sysfs_tree.h"
 
 namespace morvane::hidraw {
@@ -268,6 +269,7 @@ bool HidrawTestbed::Impl::feed(SimNode &node) {
         }
         if (write(state.fifo_fd, state.held->data(), state.held->size()) < 0)
             return errno == EAGAIN;
+        stamp(Stage::NodeWritten, state.held->data(), state.held->size());
         ++state.inputs;
         state.held.reset();
     }
@@ -388,8 +390,10 @@ SimNode &HidrawTestbed::attach(std::shared_ptr<sim::SimPad> pad, NodeOptions opt
         impl_->pumped.push_back(node.get());
         nodes_.push_back(std::move(node));
     }
-    added.pad_->watch_input(
-        [wakeup = impl_->wakeup](std::span<const uint8_t>) { wakeup->wake(); });
+    added.pad_->watch_input([wakeup = impl_->wakeup](std::span<const uint8_t> report) {
+        stamp(Stage::PadQueued, report.data(), report.size());
+        wakeup->wake();
+    });
     impl_->wakeup->wake();  // input pushed before the pad was attached
     return added;
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "hidraw/rig/stage_stamps.h"
 #include "node_shim.h"
 
 namespace {
@@ -95,8 +96,7 @@ ssize_t unplugged() {
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) ssize_t read(int fd, void *buffer,
-                                                               size_t count) {
+extern "C" __attribute__((visibility("default"))) ssize_t read(int fd, void *buffer, size_t count) {
     static const auto forwarded = next<ReadFunction>("read");
     const uint64_t inode = node_inode(fd);
     struct stat64 status {};
@@ -109,6 +109,9 @@ extern "C" __attribute__((visibility("default"))) ssize_t read(int fd, void *buf
     // Unplugging wakes a blocked reader with a byte of its own.
     if (result >= 0 && stat_of(fd, status) && status.st_nlink == 0)
         return unplugged();
+    if (result > 0)
+        morvane::hidraw::stamp(morvane::hidraw::Stage::NodeRead, static_cast<uint8_t *>(buffer),
+                               static_cast<size_t>(result));
     return result;
 }
 
