@@ -35,10 +35,9 @@ void ControlPipe::poll() {
     }
 }
 
-void ControlPipe::wait(int limit_ms) {
-    pollfd readable{fd_, POLLIN, 0};
-    if (fd_ >= 0)
-        ::poll(&readable, 1, limit_ms);
+void ControlPipe::wait(int limit_ms, int other) {
+    pollfd readable[2] = {{fd_, POLLIN, 0}, {other, POLLIN, 0}};
+    ::poll(readable, 2, limit_ms);
     poll();
 }
 

@@ -19,9 +19,11 @@
 // written is one, found before PROGRAM starts).
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -191,12 +193,17 @@ int exit_status(int status) {
     return 1;
 }
 
-// Waits for the next look at the program and the playback, carrying out
-// control commands as soon as they arrive.
-void wait_a_moment(morvane::simpad::ControlPipe *control) {
+// Waits until the program may have ended (`program` is a pidfd of it, or
+// -1) or, while the playback has not started, 2 ms, carrying out control
+// commands as soon as they arrive. An idle wait costs no wake-ups.
+void wait_a_moment(morvane::simpad::ControlPipe *control, int program, bool played) {
     constexpr int kLookMs = 2;
+    const int limit_ms = played && program >= 0 ? -1 : kLookMs;
+    pollfd ended{program, POLLIN, 0};
     if (control != nullptr)
-        control->wait(kLookMs);
+        control->wait(limit_ms, program);
+    else if (program >= 0)
+        poll(&ended, 1, limit_ms);
     else
         std::this_thread::sleep_for(std::chrono::milliseconds(kLookMs));
 }
@@ -263,6 +270,7 @@ int main(int argc, char **argv) {
     // Forward an interrupt to the program; the testbed is cleaned up when it ends.
     signal(SIGINT, SIG_IGN);
 
+    const int program = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
     bool played = recording.empty();
     int status = 0;
     while (waitpid(child, &status, WNOHANG) == 0) {
@@ -273,8 +281,10 @@ int main(int argc, char **argv) {
             for (auto &report : recording) first.pad().push_input(report);
             played = true;
         }
-        wait_a_moment(control.get());
+        wait_a_moment(control.get(), program, played);
     }
+    if (program >= 0)
+        close(program);
     int result = exit_status(status);
     if (!played)
         std::fprintf(stderr,
