@@ -29,6 +29,12 @@ std::vector<ReceivedHotplug> Received::hotplugs() const {
     return hotplugs_;
 }
 
+void Received::clear() {
+    std::lock_guard lock(mutex_);
+    inputs_.clear();
+    hotplugs_.clear();
+}
+
 bool Received::wait_for(const std::function<bool(const Received &)> &ready,
                         std::chrono::milliseconds limit) const {
     const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -106,6 +112,7 @@ bool eventually(const std::function<bool()> &condition, std::chrono::millisecond
 void HidrawTest::SetUp() {
     sim::SleepCounter::install();  // the open's 100 ms start-up sleeps
     testbed = std::make_unique<HidrawTestbed>();
+    received().clear();  // the callbacks of the test before
     morvane_init();
     log.start(MORVANE_DEBUG_LEVEL_INFO);
 }

@@ -2,6 +2,7 @@
 #include "control.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -32,6 +33,12 @@ void ControlPipe::poll() {
         run(pending_.substr(0, end));
         pending_.erase(0, end + 1);
     }
+}
+
+void ControlPipe::wait(int limit_ms, int other) {
+    pollfd readable[2] = {{fd_, POLLIN, 0}, {other, POLLIN, 0}};
+    ::poll(readable, 2, limit_ms);
+    poll();
 }
 
 void ControlPipe::run(const std::string &line) {

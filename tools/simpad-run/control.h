@@ -23,6 +23,10 @@ class ControlPipe {
     bool is_open() const { return fd_ >= 0; }
     // Carries out every complete command that has arrived.
     void poll();
+    // Waits at most `limit_ms` (-1: no limit) for commands or for `other`
+    // (a descriptor, or -1) to become readable, then carries out the
+    // commands that have arrived.
+    void wait(int limit_ms, int other = -1);
 
   private:
     void run(const std::string &line);

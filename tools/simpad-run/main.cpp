@@ -19,9 +19,11 @@
 // written is one, found before PROGRAM starts).
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -129,9 +131,8 @@ Parsed parse(int argc, char **argv, Options &options) {
             options.program = argv + i + 1;
             return Parsed::Run;
         }
-        const bool takes_value =
-            word == "--pads" || word == "--playback" || word == "--save-display" ||
-            word == "--control";
+        const bool takes_value = word == "--pads" || word == "--playback" ||
+                                 word == "--save-display" || word == "--control";
         if (!takes_value) {
             mistake(word.starts_with("-") ? "unknown option '" + word + "'"
                                           : "'" + word + "' comes before --; put PROGRAM after --");
@@ -190,6 +191,21 @@ int exit_status(int status) {
     if (WIFSIGNALED(status))
         return 128 + WTERMSIG(status);
     return 1;
+}
+
+// Waits until the program may have ended (`program` is a pidfd of it, or
+// -1) or, while the playback has not started, 2 ms, carrying out control
+// commands as soon as they arrive. An idle wait costs no wake-ups.
+void wait_a_moment(morvane::simpad::ControlPipe *control, int program, bool played) {
+    constexpr int kLookMs = 2;
+    const int limit_ms = played && program >= 0 ? -1 : kLookMs;
+    pollfd ended{program, POLLIN, 0};
+    if (control != nullptr)
+        control->wait(limit_ms, program);
+    else if (program >= 0)
+        poll(&ended, 1, limit_ms);
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(kLookMs));
 }
 
 }  // namespace
@@ -254,6 +270,7 @@ int main(int argc, char **argv) {
     // Forward an interrupt to the program; the testbed is cleaned up when it ends.
     signal(SIGINT, SIG_IGN);
 
+    const int program = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
     bool played = recording.empty();
     int status = 0;
     while (waitpid(child, &status, WNOHANG) == 0) {
@@ -264,10 +281,10 @@ int main(int argc, char **argv) {
             for (auto &report : recording) first.pad().push_input(report);
             played = true;
         }
-        if (control)
-            control->poll();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        wait_a_moment(control.get(), program, played);
     }
+    if (program >= 0)
+        close(program);
     int result = exit_status(status);
     if (!played)
         std::fprintf(stderr,
