@@ -4,6 +4,7 @@
 # for the whole run, stopped at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/report-failure.sh
 bash scripts/install-deps.sh
 # The end-to-end runs start Linux programs of the default build: the
 # channel host, simpad-run and the pad server.
@@ -38,9 +39,13 @@ export WINEPREFIX="$PWD/build/windows-x64/wine-prefix"
 export WINEDEBUG=-all
 # No prompts for the .NET and HTML runtimes in a fresh prefix.
 export WINEDLLOVERRIDES="mscoree,mshtml="
+# The programs of the wine64 package by their paths: the names on the PATH
+# (wine, wineserver) come only with the wine package.
 wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver64
+export WINESERVER=$wineserver
 # A server left from an earlier run of this prefix goes first.
-[ -d "$WINEPREFIX" ] && wineserver -k >/dev/null 2>&1 || true
+[ -d "$WINEPREFIX" ] && "$wineserver" -k >/dev/null 2>&1 || true
 rm -rf "$WINEPREFIX"
 mkdir -p "$WINEPREFIX"
 # Headless, hidden top-level windows need the null graphics driver; it is
@@ -54,13 +59,24 @@ WINE REGISTRY Version 2
 "Graphics"="null"
 REG
 # One server for the whole run. It keeps its standard output open:
-# redirected, or this job never ends.
-wineserver -p >"$WINEPREFIX/../wineserver.log" 2>&1
-trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+# redirected, or this job never ends; what it said is shown if it fails.
+server_log="$WINEPREFIX/../wineserver.log"
+if ! "$wineserver" -p >"$server_log" 2>&1; then
+  echo "$wineserver -p failed:" >&2
+  cat "$server_log" >&2
+  exit 1
+fi
+trap '"$wineserver" -k >/dev/null 2>&1 || true' EXIT
 # The first program of a new prefix makes the prefix and waits for it. An
 # explicit "wineboot -i" on top starts a second service manager, after
 # which service starts stall for seconds and the HID devices come and go.
-"$wine" cmd.exe /c exit >/dev/null 2>&1
+# (Its output goes to a file: the processes it starts keep it open.)
+prefix_log="$WINEPREFIX/../wine-prefix.log"
+if ! "$wine" cmd.exe /c exit >"$prefix_log" 2>&1; then
+  echo "making the wine prefix with $wine failed:" >&2
+  cat "$prefix_log" >&2
+  exit 1
+fi
 status=0
 ctest --preset windows-x64 "$@" || status=$?
 # The end-to-end runs leave no channel host or pad server behind (each ends
