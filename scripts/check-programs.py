@@ -68,6 +68,7 @@ PASSED_IN = {
         "$work/render_mono": "the renderer the script compiles",
     },
     ".ci/run": {"$@": "the phase's command, checked where it is written"},
+    "tests/readme/readme_test.sh": {"$@": "the command its caller passes"},
 }
 
 
