@@ -53,7 +53,7 @@ check() {
 # that the server demonstration runs.
 check main-job 'button  pressed: region 2 "OK"' \
     bash -c "cd '$source' && cmake --build --preset default --target run-example"
-if ! ninja -C "$source/build/default" -t query run-example | grep -q 'tandrel-remote-standalone$'; then
+if ! ninja -C "$source/build/default" -t inputs run-example | grep -qx 'src/standalone/tandrel-remote-standalone'; then
     echo "FAIL main-job: run-example does not build tandrel-remote-standalone"
     failures=$((failures + 1))
 fi
