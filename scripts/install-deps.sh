@@ -2,6 +2,7 @@
 # Installs every Debian package the build and the tests need.
 # Idempotent: when everything is present it only asks dpkg and returns.
 set -euo pipefail
+source "$(dirname "$0")/report-failure.sh"
 
 packages=(
   build-essential cmake ninja-build pkg-config clang clang-format

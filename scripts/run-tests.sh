@@ -7,6 +7,7 @@
 # library and its suite under qemu-i386). Prints how long each one took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/report-failure.sh
 if [ $# -eq 0 ]; then
   set -- default windows linux-i386
 fi

@@ -5,6 +5,7 @@
 # i386 programs; where it does not, one line says so.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/report-failure.sh
 bash scripts/install-deps.sh
 # The end-to-end runs start Linux programs of the default build: the
 # channel host, simpad-run and the pad server.
@@ -48,8 +49,11 @@ i386_runs() {
 export WINEDEBUG=-all
 # No prompts for the .NET and HTML runtimes in a fresh prefix.
 export WINEDLLOVERRIDES="mscoree,mshtml="
-# wine64's server serves the 32-bit loader's prefixes too.
+# The programs of the wine packages by their paths: the names on the PATH
+# (wine, wineserver) come only with the wine package. wine64's server
+# serves the 32-bit loader's prefixes too.
 wineserver=/usr/lib/wine/wineserver64
+export WINESERVER=$wineserver
 # The prefix whose server is running, for the exit trap.
 server_prefix=""
 stop_wineserver() {
@@ -84,13 +88,25 @@ WINE REGISTRY Version 2
 "Graphics"="null"
 REG
   # One server for the run. It keeps its standard output open: redirected,
-  # or this job never ends.
-  "$wineserver" -p >"$WINEPREFIX/../wineserver.log" 2>&1
+  # or this job never ends; what it said is shown if it fails.
+  local server_log="$WINEPREFIX/../wineserver.log"
+  if ! "$wineserver" -p >"$server_log" 2>&1; then
+    echo "$wineserver -p failed:" >&2
+    cat "$server_log" >&2
+    return 1
+  fi
   server_prefix="$WINEPREFIX"
   # The first program of a new prefix makes the prefix and waits for it. An
   # explicit "wineboot -i" on top starts a second service manager, after
   # which service starts stall for seconds and the HID devices come and go.
-  "$wine" cmd.exe /c exit >/dev/null 2>&1
+  # (Its output goes to a file: the processes it starts keep it open.)
+  local prefix_log="$WINEPREFIX/../wine-prefix.log"
+  if ! "$wine" cmd.exe /c exit >"$prefix_log" 2>&1; then
+    echo "making the wine prefix with $wine failed:" >&2
+    cat "$prefix_log" >&2
+    stop_wineserver
+    return 1
+  fi
   local start=$SECONDS run_status=0 output="$PWD/build/$preset/ctest-output.txt"
   ctest --preset "$preset" "${ctest_args[@]}" 2>&1 | tee "$output" || run_status=$?
   local counted
