@@ -133,8 +133,9 @@ namespace morvane::standalone {
 bool pump_pass() {
     morvane_remote_server *s = morvane_remote_state();
     // Built under the locks, sent after them: a channel that takes its time
-    // holds up neither the devices' read threads nor the read requests.
-    // Only this thread sends read replies, so they leave in the order built.
+    // holds up neither the devices' read threads nor the read requests. The
+    // reads answered left the list under the locks, so nobody else answers
+    // them, and this thread sends its replies in the order built.
     std::vector<morvane_messages *> replies;
     morvane_mutex_lock(&s->queueMutex);
     morvane_mutex_lock(&s->readHandleMutex);
