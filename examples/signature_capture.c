@@ -3,17 +3,20 @@
  * It lists the signature pads, opens the first one (or the one named with
  * --pad), prints what the pad is, reads pen input until a button on the
  * pad's display is pressed (or a time-out passes), and draws the captured
- * strokes into a picture file.
+ * strokes into a picture file when the signer confirmed them. "Cancel"
+ * discards the strokes.
  *
  *   signature_capture [--pad PATH] [PICTURE.bmp] [SECONDS]
  *
- * Defaults: signature.bmp, 30 seconds. The exit status is 0 when a button
- * ended the signature, 1 on an error, 2 on the time-out.
+ * Defaults: signature.bmp, 30 seconds. The exit status (see usage) tells
+ * how the capture ended; nothing is written unless a button other than
+ * "Cancel" ended it.
  */
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <time.h>
 
 #include "morvane/morvane-graphics.h"
@@ -30,6 +33,10 @@ typedef struct point {
 static point points[MAX_POINTS];
 static size_t point_count;
 static int button_pressed; /* set by the input callback, read by main */
+static int cancelled;      /* the button pressed was "Cancel" */
+
+/* The exit statuses. */
+enum { STATUS_ENDED = 0, STATUS_ERROR = 1, STATUS_TIME_OUT = 2, STATUS_CANCELLED = 3 };
 
 static void add_point(unsigned x, unsigned y, int down) {
     if (point_count < MAX_POINTS) {
@@ -64,13 +71,14 @@ static void on_input(morvane_device *device, morvane_input_report *report, uint8
         case 250: /* the pen came down on a button region */
             printf("button  down on region %u\n", report->button_down.region->common.region_number);
             break;
-        case 253: /* the pen was lifted on a button: the button was pressed */
-            printf("button  pressed: region %u \"%.*s\"\n",
-                   report->button_press.region->common.region_number,
-                   (int)sizeof report->button_press.region->button.caption,
-                   report->button_press.region->button.caption);
+        case 253: { /* the pen was lifted on a button: the button was pressed */
+            const morvane_device_region_button *button = &report->button_press.region->button;
+            printf("button  pressed: region %u \"%.*s\"\n", button->region_info.region_number,
+                   (int)sizeof button->caption, button->caption);
+            cancelled = strncmp(button->caption, "Cancel", sizeof button->caption) == 0;
             button_pressed = 1;
             break;
+        }
         default: /* button moves and releases (251, 252), card swipes, ... */
             break;
     }
@@ -141,8 +149,37 @@ static void usage(FILE *to) {
             "Captures a signature on a signature pad and saves its strokes as a BMP picture\n"
             "(default signature.bmp), waiting at most SECONDS (default 30) for a button\n"
             "on the pad. --pad chooses the pad by its path (for example /dev/hidraw0);\n"
-            "without it the first pad found is used. Exit status: 0 when a button ended\n"
-            "the signature, 1 on an error, 2 on the time-out.\n");
+            "without it the first pad found is used.\n"
+            "Exit status:\n"
+            "  0  a button other than \"Cancel\" ended the signature; the picture is\n"
+            "     written when something was signed\n"
+            "  1  an error, also a pad unplugged during the capture: nothing written\n"
+            "  2  no button was pressed within SECONDS: nothing written\n"
+            "  3  \"Cancel\" was pressed: the signature was discarded, nothing written\n");
+}
+
+/* Whether PATH can be written, found before the signer signs: the file is
+ * opened for writing without changing it, and removed again when it did not
+ * exist. Leaves errno set when it cannot. */
+static int can_write(const char *path) {
+    struct stat info;
+    const int existed = stat(path, &info) == 0;
+    FILE *file = fopen(path, "ab");
+    if (file == NULL)
+        return 0;
+    fclose(file);
+    if (!existed)
+        remove(path);
+    return 1;
+}
+
+/* The library's last-error text on its own line. */
+static void print_library_error(void) {
+    const char *text = morvane_get_last_error();
+    size_t length = strlen(text);
+    if (length > 0 && text[length - 1] == '\n')
+        --length;
+    fprintf(stderr, "%.*s\n", (int)length, text);
 }
 
 /* The seconds as a positive whole number, or 0 when the text is not one. */
@@ -178,19 +215,30 @@ int main(int argc, char **argv) {
     morvane_device *pad;
     morvane_hid_feature_coordinate_range range;
     time_t deadline;
-    int status = 1;
+    int status = STATUS_ERROR;
+    int stopped = 0; /* the pad stopped answering */
+
+    /* Each input line shows as it comes, also when the output goes to a pipe. */
+    setvbuf(stdout, NULL, _IOLBF, BUFSIZ);
 
     for (arg = 1; arg < argc; ++arg) {
         if (strcmp(argv[arg], "--help") == 0 || strcmp(argv[arg], "-h") == 0) {
             usage(stdout);
             return 0;
-        } else if (strcmp(argv[arg], "--pad") == 0 && arg + 1 < argc) {
+        } else if (strcmp(argv[arg], "--pad") == 0) {
+            if (arg + 1 >= argc) {
+                fprintf(stderr,
+                        "signature_capture: --pad needs the path of a pad, for example "
+                        "--pad /dev/hidraw0\n");
+                usage(stderr);
+                return STATUS_ERROR;
+            }
             pad_path = argv[++arg];
         } else if (argv[arg][0] == '-' && argv[arg][1] != '\0' &&
                    (argv[arg][1] < '0' || argv[arg][1] > '9')) { /* "-5" is a bad SECONDS */
             fprintf(stderr, "signature_capture: unknown option %s\n", argv[arg]);
             usage(stderr);
-            return 1;
+            return STATUS_ERROR;
         } else if (positional == 0) {
             picture_path = argv[arg];
             ++positional;
@@ -201,14 +249,18 @@ int main(int argc, char **argv) {
                         "signature_capture: SECONDS must be a whole number from 1 to 86400, "
                         "not \"%s\"\n",
                         argv[arg]);
-                return 1;
+                return STATUS_ERROR;
             }
             ++positional;
         } else {
             fprintf(stderr, "signature_capture: too many arguments\n");
             usage(stderr);
-            return 1;
+            return STATUS_ERROR;
         }
+    }
+    if (!can_write(picture_path)) {
+        fprintf(stderr, "Cannot write %s: %s\n", picture_path, strerror(errno));
+        return STATUS_ERROR;
     }
 
     morvane_init(); /* once per process, before anything else */
@@ -222,13 +274,13 @@ int main(int argc, char **argv) {
                 "(MORVANE_USB_VENDOR_ID) and that its product id is not the skipped one;\n"
                 "MORVANE_DEBUG=1 MORVANE_DEBUG_LEVEL=INFO logs every hidraw node seen.\n");
         morvane_destroy();
-        return 1;
+        return STATUS_ERROR;
     }
     pad = find_pad(pads, pad_path);
     if (pad == NULL) {
         morvane_free_device_list(pads);
         morvane_destroy();
-        return 1;
+        return STATUS_ERROR;
     }
     printf("%u pad(s) found; using %s\n", morvane_count_device_list(pads), pad->path);
 
@@ -236,7 +288,7 @@ int main(int argc, char **argv) {
         fprintf(stderr, "Cannot open %s: %s\n", pad->path, morvane_get_last_error());
         morvane_free_device_list(pads);
         morvane_destroy();
-        return 1;
+        return STATUS_ERROR;
     }
 
     /* Opening read what the pad is; the printers show it. */
@@ -261,27 +313,39 @@ int main(int argc, char **argv) {
     deadline = time(NULL) + seconds;
     while (!button_pressed && time(NULL) < deadline) {
         if (morvane_device_read(pad) != MORVANE_CODE_SUCCESS) {
-            fprintf(stderr, "Reading stopped: %s\n", morvane_get_last_error());
-            break; /* the pad was unplugged; it is closed now */
+            /* The library closed the pad; its text says what the system said. */
+            fprintf(stderr,
+                    "The pad was unplugged or stopped answering: %zu pen-down positions "
+                    "discarded, nothing saved.\n",
+                    inked_points());
+            print_library_error();
+            stopped = 1;
+            break;
         }
     }
-    if (button_pressed)
-        status = 0;
-    else if (time(NULL) >= deadline)
-        status = 2;
 
-    if (inked_points() == 0) {
+    if (stopped) {
+        status = STATUS_ERROR;
+    } else if (!button_pressed) {
         printf(
-            "%zu pen positions, none with the pen down: no signature was captured, "
-            "nothing saved\n",
-            point_count);
+            "No button was pressed before the time-out (%d s): %zu pen-down positions "
+            "discarded, nothing saved\n",
+            seconds, inked_points());
+        status = STATUS_TIME_OUT;
+    } else if (cancelled) {
+        printf("Cancelled on the pad: %zu pen-down positions discarded, nothing saved\n",
+               inked_points());
+        status = STATUS_CANCELLED;
+    } else if (inked_points() == 0) {
+        printf("0 pen-down positions: no signature was captured, nothing saved\n");
+        status = STATUS_ENDED;
     } else if (save_strokes(&range, pad->display_info.width > 0 ? 2 * pad->display_info.width : 480,
                             pad->display_info.height > 0 ? 2 * pad->display_info.height : 128,
                             picture_path)) {
-        printf("%zu pen positions; signature saved as %s\n", point_count, picture_path);
+        printf("%zu pen-down positions; signature saved as %s\n", inked_points(), picture_path);
+        status = STATUS_ENDED;
     } else {
         fprintf(stderr, "Cannot write %s: %s\n", picture_path, strerror(errno));
-        status = 1;
     }
 
     if (pad->open)

@@ -2,6 +2,7 @@
 # Installs every Debian package the build and the tests need.
 # Idempotent: when everything is present it only asks dpkg and returns.
 set -euo pipefail
+source "$(dirname "$0")/report-failure.sh"
 
 packages=(
   build-essential cmake ninja-build pkg-config clang clang-format
@@ -22,13 +23,15 @@ packages=(
 # qemu-user to run its tests. The i386 packages are multi-arch: installing
 # them can upgrade their amd64 twins to the same version. (g++-i686-linux-gnu
 # would remove g++-multilib: not both.) umockdev's preload is not multi-arch;
-# the i386 build unpacks its package into the build tree.
+# the i386 build unpacks its package into the build tree. wine32 runs the
+# 32-bit Windows suite (where the kernel runs i386 programs), beside wine64.
 packages+=(
   g++-multilib qemu-user
   libicu-dev:i386 libssl-dev:i386 libudev-dev:i386
   libgtest-dev:i386 libgmock-dev:i386
   libumockdev0:i386 libglib2.0-dev:i386
   libpng-dev:i386 libpcap0.8-dev:i386
+  wine32:i386
 )
 
 # The PDF plug-in's tests check number formats under a comma locale.

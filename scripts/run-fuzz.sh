@@ -3,6 +3,7 @@
 # bounded pass over its seed corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/report-failure.sh
 bash scripts/install-deps.sh
 flags="-fsanitize=address,undefined -fsanitize=fuzzer-no-link"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

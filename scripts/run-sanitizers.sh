@@ -3,6 +3,7 @@
 # the threaded suites under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/report-failure.sh
 bash scripts/install-deps.sh
 cmake --preset asan
 cmake --build --preset asan

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs what the build needs, then configures, builds and runs the suite
 # of each preset named (all of them when none is named): "default" (the
-# Linux x86-64 suite), "windows" (both Windows DLLs and the 64-bit suite
-# under wine, scripts/run-windows-tests.sh) and "linux-i386" (the i386
+# Linux x86-64 suite), "windows" (both Windows DLLs and their suites
+# under wine, the 32-bit one where i386 programs run,
+# scripts/run-windows-tests.sh) and "linux-i386" (the i386
 # library and its suite under qemu-i386). Prints how long each one took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/report-failure.sh
 if [ $# -eq 0 ]; then
   set -- default windows linux-i386
 fi

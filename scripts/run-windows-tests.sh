@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Builds the Windows DLLs (64-bit and 32-bit) and runs the 64-bit suite
-# under wine: a fresh prefix in the build tree, one persistent wineserver
-# for the whole run, stopped at the end.
+# Builds the Windows DLLs (64-bit and 32-bit) and runs each one's suite
+# under wine: a fresh prefix per architecture in its build tree, one
+# persistent wineserver per run. The 32-bit suite needs a kernel that runs
+# i386 programs; where it does not, one line says so.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/report-failure.sh
 bash scripts/install-deps.sh
 # The end-to-end runs start Linux programs of the default build: the
 # channel host, simpad-run and the pad server.
@@ -18,7 +20,9 @@ if x86_64-w64-mingw32-objdump -p build/windows-x64/src/libmorvane-ordavis-window
   echo "libmorvane-ordavis-windows.dll imports a compiler runtime" >&2
   exit 1
 fi
-cmake --preset windows-x86
+# Its preset lists the tests when ctest runs, not when they are built, so
+# that the build needs no i386 execution.
+cmake --preset windows-x86 -DMORVANE_LINUX_BUILD_DIR="$linux_build"
 cmake --build --preset windows-x86 -j 4
 # The 32-bit pad server is linked by name against the 32-bit library DLL.
 server_imports=$(i686-w64-mingw32-objdump -p build/windows-x86/src/tandrel-remote-standalone.exe)
@@ -34,35 +38,93 @@ for module in build/windows-x86/tests/windows/sessions/*/*.dll; do
   fi
 done
 
-export WINEPREFIX="$PWD/build/windows-x64/wine-prefix"
+# What the kernel runs decides whether the 32-bit suite can run at all.
+i386_runs() {
+  local probe="$PWD/build/i386-probe"
+  mkdir -p build
+  printf 'int main(void) { return 0; }\n' | gcc -m32 -x c - -o "$probe" 2>/dev/null &&
+    "$probe" 2>/dev/null
+}
+
 export WINEDEBUG=-all
 # No prompts for the .NET and HTML runtimes in a fresh prefix.
 export WINEDLLOVERRIDES="mscoree,mshtml="
-wine=/usr/lib/wine/wine64
-# A server left from an earlier run of this prefix goes first.
-[ -d "$WINEPREFIX" ] && wineserver -k >/dev/null 2>&1 || true
-rm -rf "$WINEPREFIX"
-mkdir -p "$WINEPREFIX"
-# Headless, hidden top-level windows need the null graphics driver; it is
-# in the registry before the prefix is made, so that the desktop process
-# starts with it.
-cat >"$WINEPREFIX/user.reg" <<'REG'
+# The programs of the wine packages by their paths: the names on the PATH
+# (wine, wineserver) come only with the wine package. wine64's server
+# serves the 32-bit loader's prefixes too.
+wineserver=/usr/lib/wine/wineserver64
+export WINESERVER=$wineserver
+# The prefix whose server is running, for the exit trap.
+server_prefix=""
+stop_wineserver() {
+  if [ -n "$server_prefix" ]; then
+    WINEPREFIX="$server_prefix" "$wineserver" -k >/dev/null 2>&1 || true
+  fi
+  server_prefix=""
+}
+trap stop_wineserver EXIT
+
+# run_wine_suite <preset> <wine loader> <WINEARCH>: runs that preset's suite
+# under wine in a fresh prefix of its own in the build tree, with one
+# persistent wineserver for the run, and adds its count and time to
+# `summaries`.
+summaries=()
+run_wine_suite() {
+  local preset="$1" wine="$2"
+  export WINEARCH="$3"
+  export WINEPREFIX="$PWD/build/$preset/wine-prefix"
+  # A server left from an earlier run of this prefix goes first.
+  [ -d "$WINEPREFIX" ] && "$wineserver" -k >/dev/null 2>&1 || true
+  rm -rf "$WINEPREFIX"
+  mkdir -p "$WINEPREFIX"
+  # Headless, hidden top-level windows need the null graphics driver; it is
+  # in the registry before the prefix is made, so that the desktop process
+  # starts with it.
+  cat >"$WINEPREFIX/user.reg" <<'REG'
 WINE REGISTRY Version 2
 ;; All keys relative to REGISTRY\\User\\S-1-5-21-0-0-0-1000
 
 [Software\\Wine\\Drivers]
 "Graphics"="null"
 REG
-# One server for the whole run. It keeps its standard output open:
-# redirected, or this job never ends.
-wineserver -p >"$WINEPREFIX/../wineserver.log" 2>&1
-trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
-# The first program of a new prefix makes the prefix and waits for it. An
-# explicit "wineboot -i" on top starts a second service manager, after
-# which service starts stall for seconds and the HID devices come and go.
-"$wine" cmd.exe /c exit >/dev/null 2>&1
+  # One server for the run. It keeps its standard output open: redirected,
+  # or this job never ends; what it said is shown if it fails.
+  local server_log="$WINEPREFIX/../wineserver.log"
+  if ! "$wineserver" -p >"$server_log" 2>&1; then
+    echo "$wineserver -p failed:" >&2
+    cat "$server_log" >&2
+    return 1
+  fi
+  server_prefix="$WINEPREFIX"
+  # The first program of a new prefix makes the prefix and waits for it. An
+  # explicit "wineboot -i" on top starts a second service manager, after
+  # which service starts stall for seconds and the HID devices come and go.
+  # (Its output goes to a file: the processes it starts keep it open.)
+  local prefix_log="$WINEPREFIX/../wine-prefix.log"
+  if ! "$wine" cmd.exe /c exit >"$prefix_log" 2>&1; then
+    echo "making the wine prefix with $wine failed:" >&2
+    cat "$prefix_log" >&2
+    stop_wineserver
+    return 1
+  fi
+  local start=$SECONDS run_status=0 output="$PWD/build/$preset/ctest-output.txt"
+  ctest --preset "$preset" "${ctest_args[@]}" 2>&1 | tee "$output" || run_status=$?
+  local counted
+  counted=$(grep -oE '[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$output" | tail -1 || true)
+  summaries+=("$preset under $wine: ${counted:-no tests ran}, $((SECONDS - start)) s")
+  stop_wineserver
+  return $run_status
+}
+
+ctest_args=("$@")
 status=0
-ctest --preset windows-x64 "$@" || status=$?
+run_wine_suite windows-x64 /usr/lib/wine/wine64 win64 || status=1
+if i386_runs; then
+  run_wine_suite windows-x86 /usr/lib/wine/wine win32 || status=1
+else
+  summaries+=("windows-x86: 32-bit suite NOT RUN: this machine does not execute i386 programs")
+fi
+printf '%s\n' "${summaries[@]}"
 # The end-to-end runs leave no channel host or pad server behind (each ends
 # within moments of its test).
 left() {

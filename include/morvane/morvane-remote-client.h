@@ -55,7 +55,8 @@ MORVANE_API morvane_error_code morvane_remote_hid_set_output_report(
 MORVANE_API morvane_error_code morvane_remote_hid_set_feature_report(
     morvane_serial_dispatch *dispatch, morvane_device *device, uint8_t *buffer, size_t length);
 /* A reply shorter than `length` fills only its own report_len bytes and
- * still returns 1. */
+ * still returns 1. A `length` of 0 leaves no byte for the report id: the
+ * result is 0 with nothing sent and no last-error text set. */
 MORVANE_API morvane_error_code morvane_remote_hid_get_feature_report(
     morvane_serial_dispatch *dispatch, morvane_device *device, uint8_t *buffer, size_t length);
 

@@ -186,6 +186,8 @@ morvane_error_code morvane_remote_hid_get_feature_report(morvane_serial_dispatch
                                                          morvane_device *device, uint8_t *buffer,
                                                          size_t length) {
     MORVANE_FUNCTION_SCOPE();
+    // A length of 0 leaves no byte to take the report id from: nothing is
+    // sent, and no last-error text is set.
     if (device == nullptr || buffer == nullptr || length == 0 || length > UINT32_MAX)
         return MORVANE_CODE_ERROR;
     const char *path = morvane::remote::path_of(device);

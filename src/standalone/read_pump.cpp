@@ -1,5 +1,6 @@
 // The client's reads: pending reads, the pump that answers them from the
 // input queue, and the replies it builds.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,31 +41,49 @@ morvane_messages *failure_reply(uint32_t seq, bool bulk, const char *path, const
     return reply;
 }
 
+// Pending reads of the local path `path`. Call with readHandleMutex held.
+uint32_t pending_reads_of(morvane_list *reads, const char *path) {
+    uint32_t count = 0;
+    for (morvane_list_item *item = reads->first; item != nullptr; item = item->next)
+        count += same_text(static_cast<morvane_remote_read_handle *>(item->ptr)->path, path);
+    return count;
+}
+
+enum class Admission { NotOpen, Pending, Full };
+
+// Lists the read as pending for the open device `path` names, unless that
+// device has as many reads pending as it may. Call with openDevicesMutex
+// held, so a close or detach that follows finds the read and answers it.
+Admission admit_read(morvane_messages *request, const char *path, bool bulk) {
+    if (morvane_lookup_open_device(path) == nullptr)
+        return Admission::NotOpen;
+    morvane_remote_server *s = morvane_remote_state();
+    auto *read = static_cast<morvane_remote_read_handle *>(
+        std::calloc(1, sizeof(morvane_remote_read_handle)));
+    if (read == nullptr)
+        return Admission::Pending;
+    read->seq = request->common.seq_num;
+    read->path = morvane_lookup_device_path(path);
+    read->bulk = bulk ? 1 : 0;
+    read->max_reports = bulk ? request->read_bulk_req.maximum_reports : 0;
+    morvane_mutex_lock(&s->readHandleMutex);
+    const bool full =
+        pending_reads_of(s->readHandleMessages, read->path) >= MORVANE_REMOTE_PENDING_READ_LIMIT;
+    if (full || morvane_list_add(s->readHandleMessages, read) == nullptr)
+        free_read_handle(read);
+    morvane_mutex_unlock(&s->readHandleMutex);
+    return full ? Admission::Full : Admission::Pending;
+}
+
 void handle_read(morvane_messages *request, bool bulk) {
     morvane_remote_server *s = morvane_remote_state();
     // READ and READ_BULK requests begin alike: path, then the bulk count.
     const char *path = request->read_request.path != nullptr ? request->read_request.path : "";
     const uint32_t seq = request->common.seq_num;
     morvane_mutex_lock(&s->openDevicesMutex);
-    const bool open = morvane_lookup_open_device(path) != nullptr;
-    if (open) {
-        // Added before the lock is released, so a close or detach that
-        // follows finds the read and answers it.
-        auto *read = static_cast<morvane_remote_read_handle *>(
-            std::calloc(1, sizeof(morvane_remote_read_handle)));
-        if (read != nullptr) {
-            read->seq = seq;
-            read->path = morvane_lookup_device_path(path);
-            read->bulk = bulk ? 1 : 0;
-            read->max_reports = bulk ? request->read_bulk_req.maximum_reports : 0;
-            morvane_mutex_lock(&s->readHandleMutex);
-            if (morvane_list_add(s->readHandleMessages, read) == nullptr)
-                free_read_handle(read);
-            morvane_mutex_unlock(&s->readHandleMutex);
-        }
-    }
+    const Admission admission = admit_read(request, path, bulk);
     morvane_mutex_unlock(&s->openDevicesMutex);
-    if (open) {
+    if (admission == Admission::Pending) {
         morvane_event_trigger(&s->pumpEvent);
         MORVANE_LOG(MORVANE_DEBUG_LEVEL_FINE,
                     "Successfully added read message to readHandleMessages and released mutex "
@@ -73,7 +92,10 @@ void handle_read(morvane_messages *request, bool bulk) {
         return;
     }
     char text[MORVANE_REMOTE_ERROR_TEXT_SIZE];
-    std::snprintf(text, sizeof text, "Device does not appear to be open: %s", path);
+    if (admission == Admission::Full)
+        std::snprintf(text, sizeof text, "Too many reads are pending for the device: %s", path);
+    else
+        std::snprintf(text, sizeof text, "Device does not appear to be open: %s", path);
     if (morvane_messages *reply = failure_reply(seq, bulk, path, text))
         send_reply(reply, true);
 }
@@ -110,7 +132,11 @@ namespace morvane::standalone {
 
 bool pump_pass() {
     morvane_remote_server *s = morvane_remote_state();
-    bool answered = false;
+    // Built under the locks, sent after them: a channel that takes its time
+    // holds up neither the devices' read threads nor the read requests. The
+    // reads answered left the list under the locks, so nobody else answers
+    // them, and this thread sends its replies in the order built.
+    std::vector<morvane_messages *> replies;
     morvane_mutex_lock(&s->queueMutex);
     morvane_mutex_lock(&s->readHandleMutex);
     if (s->readHandleMessages->first == nullptr) {
@@ -119,24 +145,33 @@ bool pump_pass() {
                     "side.");
         morvane_event_reset(&s->pumpEvent);
     } else {
+        // Devices with nothing queued: their later reads of this pass find
+        // nothing either.
+        std::vector<const char *> without_input;
         morvane_list_item *item = s->readHandleMessages->first;
         while (item != nullptr) {
             morvane_list_item *next = item->next;
             auto *read = static_cast<morvane_remote_read_handle *>(item->ptr);
-            if (morvane_messages *reply = morvane_build_read_response(read)) {
-                send_quiet(reply, QuietSend::ReadReply);
+            const bool known_empty =
+                std::any_of(without_input.begin(), without_input.end(),
+                            [&](const char *path) { return same_text(path, read->path); });
+            morvane_messages *reply = known_empty ? nullptr : morvane_build_read_response(read);
+            if (reply != nullptr) {
+                replies.push_back(reply);
                 morvane_list_remove(s->readHandleMessages, item);
                 free_read_handle(read);
-                answered = true;
+            } else if (!known_empty && (read->bulk == 0 || read->max_reports > 0)) {
+                without_input.push_back(read->path);
             }
             item = next;
         }
-        if (!answered)
+        if (replies.empty())
             morvane_event_reset(&s->pumpEvent);
     }
     morvane_mutex_unlock(&s->readHandleMutex);
     morvane_mutex_unlock(&s->queueMutex);
-    return answered;
+    for (morvane_messages *reply : replies) send_quiet(reply, QuietSend::ReadReply);
+    return !replies.empty();
 }
 
 void drop_device_input(const char *path, const char *reason) {
@@ -188,11 +223,13 @@ morvane_messages *morvane_build_read_response(morvane_remote_read_handle *read) 
     morvane_remote_server *s = morvane_remote_state();
     const bool bulk = read->bulk != 0;
     const uint32_t limit = bulk ? read->max_reports : 1;
-    char *alias = morvane_get_device_alias(read->path);
-    const uint32_t alias_len = length_of(alias);
+    // Named only once an entry answers the read: most reads find nothing.
+    char *alias = nullptr;
+    uint32_t alias_len = 0;
+    bool named = false;
 
     std::vector<morvane_remote_queue_entry *> taken;
-    uint32_t size = bulk_reply_base(alias_len);
+    uint32_t size = 0;
     morvane_list_item *item = s->inputQueue->first;
     while (item != nullptr && taken.size() < limit) {
         morvane_list_item *next = item->next;
@@ -200,6 +237,12 @@ morvane_messages *morvane_build_read_response(morvane_remote_read_handle *read) 
         if (!same_text(entry->path, read->path)) {
             item = next;
             continue;
+        }
+        if (!named) {
+            alias = morvane_get_device_alias(read->path);
+            alias_len = length_of(alias);
+            size = bulk_reply_base(alias_len);
+            named = true;
         }
         if (entry->is_report == 0) {
             // A failed read answers a read alone; behind reports it waits

@@ -26,6 +26,9 @@
 #define MORVANE_REMOTE_ERROR_TEXT_SIZE 2048
 // Entries one open device may have waiting in the input queue.
 #define MORVANE_REMOTE_QUEUE_LIMIT 2000
+// Read requests one open device may have pending; a request past them is
+// answered at once with a failure.
+#define MORVANE_REMOTE_PENDING_READ_LIMIT 256
 
 extern "C" {
 
@@ -123,11 +126,21 @@ morvane_remote_server *create_state();
 // Starts the pump thread (remote_init does); it never ends.
 void start_pump_thread();
 
+// Starts the ping thread (remote_init does); it never ends.
+void start_ping_thread();
+
 // Test-only: the tick the message handler measures silence with; nullptr
 // restores the platform's.
 using TickSource = uint32_t (*)();
 void set_tick_source_for_testing(TickSource source);
 uint32_t tick_now();
+// Test-only: the ping thread's pause between pings, and the one write of
+// standard output that morvane_vc_write repeats; nullptr restores the
+// platform's.
+using PingPause = void (*)(uint32_t milliseconds);
+void set_ping_pause_for_testing(PingPause pause);
+using ChannelWrite = long (*)(const uint8_t *bytes, uint32_t length);
+void set_channel_write_for_testing(ChannelWrite write);
 
 // Sends a handler's reply: its text form logged at 300 as "Sending: %s",
 // then the message; frees it. `seq_failure` selects the failure line that

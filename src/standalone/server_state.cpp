@@ -13,6 +13,7 @@ namespace {
 
 std::atomic<morvane_remote_server *> state{nullptr};
 std::atomic<TickSource> tick_source{nullptr};
+std::atomic<PingPause> ping_pause{nullptr};
 
 [[noreturn]] void pump_thread_body(void *) {
     for (;;) {
@@ -24,7 +25,10 @@ std::atomic<TickSource> tick_source{nullptr};
 
 [[noreturn]] void ping_thread_body(void *) {
     for (;;) {
-        platform::sleep_ms(MORVANE_REMOTE_PING_INTERVAL_MS);
+        if (PingPause pause = ping_pause.load())
+            pause(MORVANE_REMOTE_PING_INTERVAL_MS);
+        else
+            platform::sleep_ms(MORVANE_REMOTE_PING_INTERVAL_MS);
         morvane_messages *ping = new_message(MORVANE_MESSAGE_PING, 1);
         if (ping != nullptr)
             send_quiet(ping, QuietSend::Ping);
@@ -64,8 +68,17 @@ void start_pump_thread() {
                         nullptr);
 }
 
+void start_ping_thread() {
+    morvane_thread_init(&morvane_remote_state()->pingThread, thread_entry<ping_thread_body>,
+                        nullptr);
+}
+
 void set_tick_source_for_testing(TickSource source) {
     tick_source.store(source);
+}
+
+void set_ping_pause_for_testing(PingPause pause) {
+    ping_pause.store(pause);
 }
 
 uint32_t tick_now() {
@@ -152,7 +165,7 @@ void remote_init(void) {
     morvane_message_create_dispatch_read_thread(s->remoteDispatch);
     morvane_register_hotplug_callback(morvane_remote_hotplug_callback);
     start_pump_thread();
-    morvane_thread_init(&s->pingThread, thread_entry<ping_thread_body>, nullptr);
+    start_ping_thread();
 }
 
 }  // extern "C"

@@ -11,6 +11,7 @@
 #include "base/log.h"
 #include "device/device_open_flag.h"
 #include "device/device_record.h"
+#include "morvane/morvane-input.h"
 #include "windows/device_params.h"
 #include "windows/real_driver.h"
 #include "windows/system_codes.h"
@@ -110,6 +111,17 @@ bool with_report_length(uint8_t *buffer, size_t length, uint16_t report_length, 
     if (done && copy_back)
         std::memcpy(buffer, padded.data(), length);
     return done;
+}
+
+// Windows fills every read to the interface's input length, so the count
+// read is not the report's: a report of a known id is handed on with its
+// own length. A read shorter than that, or of an unknown id, keeps its
+// count, and the parse refuses it.
+size_t report_length(std::vector<uint8_t> &buffer, uint32_t transferred) {
+    if (transferred == 0)
+        return 0;
+    const size_t expected = morvane_get_input_report_expected_length(buffer.data());
+    return expected != 0 && expected <= transferred ? expected : transferred;
 }
 
 ReportLengths lengths_of(morvane_device *device) {
@@ -232,7 +244,7 @@ morvane_error_code morvane_real_device_read(morvane_device *device) {
         return MORVANE_CODE_ERROR;
     }
     if (device->driver != nullptr && device->driver->input_report != nullptr)
-        device->driver->input_report(device, buffer.data(), slot.bytes);
+        device->driver->input_report(device, buffer.data(), report_length(buffer, slot.bytes));
     return MORVANE_CODE_SUCCESS;
 }
 

@@ -7,7 +7,6 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <fstream>
 #include <ostream>
 #include <random>
 #include <sstream>
@@ -111,21 +110,6 @@ TEST_P(HostilePeer, NoCrashAndACleanEnd) {
 INSTANTIATE_TEST_SUITE_P(Cases, HostilePeer, ::testing::ValuesIn(cases()),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// The server's resident set in kilobytes (simpad-run's only child).
-long server_rss_kb(pid_t simpad_run) {
-    std::ifstream children("/proc/" + std::to_string(simpad_run) + "/task/" +
-                           std::to_string(simpad_run) + "/children");
-    pid_t server = 0;
-    if (!(children >> server))
-        return -1;
-    std::ifstream status("/proc/" + std::to_string(server) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
-    return -1;
-}
-
 // The growth of the server's resident set that counts as bounded. Under
 // AddressSanitizer freed blocks stay in its quarantine (up to 256 MB), so
 // there the figure says nothing about the server and is not checked.
@@ -139,7 +123,7 @@ constexpr long kGrowthLimitKb = 64 * 1024;
 // of the server's resident set over the sends. Stops early when the server
 // has ended the session.
 long flood(ServerProcess &server, const Bytes &bytes) {
-    long peak = server_rss_kb(server.pid());
+    long peak = server.server_memory_kb("VmRSS");
     for (size_t at = 0; at < bytes.size(); at += 1 << 20) {
         const size_t end = std::min(bytes.size(), at + (1 << 20));
         try {
@@ -147,7 +131,7 @@ long flood(ServerProcess &server, const Bytes &bytes) {
         } catch (const std::exception &) {
             break;
         }
-        peak = std::max(peak, server_rss_kb(server.pid()));
+        peak = std::max(peak, server.server_memory_kb("VmRSS"));
     }
     return peak;
 }
@@ -158,7 +142,7 @@ TEST(HostilePeerFlood, ThirtyThousandRequestsKeepMemoryBounded) {
     MessagePtr opened = server.ask(path_message(MORVANE_MESSAGE_OPEN_REQUEST, 10, "/dev/hidraw0"));
     ASSERT_NE(opened, nullptr);
     ASSERT_EQ(opened->open_response.success, 1);
-    const long before = server_rss_kb(server.pid());
+    const long before = server.server_memory_kb("VmRSS");
     ASSERT_GT(before, 0);
     Bytes requests;
     for (uint32_t seq = 100; seq < 30100; ++seq) {
@@ -186,7 +170,7 @@ TEST(HostilePeerFlood, NoiseEndsTheSessionCleanly) {
     ServerProcess server(1);
     MessagePtr opened = server.ask(path_message(MORVANE_MESSAGE_OPEN_REQUEST, 10, "/dev/hidraw0"));
     ASSERT_NE(opened, nullptr);
-    const long before = server_rss_kb(server.pid());
+    const long before = server.server_memory_kb("VmRSS");
     std::mt19937 random(19);
     Bytes noise(16 << 20);
     for (uint8_t &byte : noise) byte = static_cast<uint8_t>(random());

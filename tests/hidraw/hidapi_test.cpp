@@ -1,7 +1,8 @@
 // A program built on hidapi (hidraw backend), run under simpad-run against
 // two simulated pads, lists them with their ids, strings and serial
-// numbers, opens them, reads their feature reports and receives the input
-// played into the first one, as it would from real pads.
+// numbers, opens them, reads their feature reports (also into buffers
+// longer than the report) and receives the input played into the first
+// one, as it would from real pads.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -139,6 +140,31 @@ TEST_F(HidapiTest, OpensEachPadAndReadsItsFeatureReports) {
 
     EXPECT_EQ(result.status, 0);
     EXPECT_THAT(result.of("feature"), ElementsAreArray(expected));
+}
+
+// The kernel's hidraw answers a feature read into a longer buffer with the
+// report's bytes and their count; a buffer shorter than the report fails.
+TEST_F(HidapiTest, AFeatureReadIntoALongerBufferGetsTheReportAndItsLength) {
+    const size_t length = sim::SimPad().report_length(22);
+    const std::string answer = "feature /dev/hidraw0 22 " + hex(answer_of(22));
+    const struct {
+        size_t buffer;
+        std::string line;
+    } cases[] = {
+        {length, answer},
+        {length + 1, answer},
+        {64, answer},
+        {4096, answer},
+        {length - 1, "feature /dev/hidraw0 22 failed: ioctl (GFEATURE): Broken pipe"},
+    };
+    for (const auto &c : cases) {
+        const ProbeOutput result = probe({"--feature", "22:" + std::to_string(c.buffer)});
+
+        const bool whole = c.buffer >= length;
+        EXPECT_EQ(result.status, whole ? 0 : 1) << c.buffer;
+        ASSERT_EQ(result.of("feature").size(), 2u) << c.buffer;
+        EXPECT_EQ(result.of("feature").front(), c.line) << c.buffer;
+    }
 }
 
 TEST_F(HidapiTest, ReceivesTheInputReportsOfThePadOneReportPerRead) {

@@ -3,7 +3,6 @@
 #include <thread>
 
 #include "drivers/linux/real_driver.h"
-#include "support/each_test_reset.h"
 #include "support/sim_fixture.h"
 
 namespace morvane::hidraw {
@@ -30,6 +29,12 @@ std::vector<ReceivedHotplug> Received::hotplugs() const {
     return hotplugs_;
 }
 
+void Received::clear() {
+    std::lock_guard lock(mutex_);
+    inputs_.clear();
+    hotplugs_.clear();
+}
+
 bool Received::wait_for(const std::function<bool(const Received &)> &ready,
                         std::chrono::milliseconds limit) const {
     const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -47,20 +52,11 @@ bool Received::wait_for(const std::function<bool(const Received &)> &ready,
     }
 }
 
-void Received::clear() {
-    std::lock_guard lock(mutex_);
-    inputs_.clear();
-    hotplugs_.clear();
-}
-
 Received &received() {
     static Received instance;
     return instance;
 }
 
-namespace {
-const morvane::testing::ResetBeforeEachTest reset_received([] { received().clear(); });
-}  // namespace
 
 void record_input(morvane_device *, morvane_input_report *report, uint8_t report_id, uint8_t *,
                   uint32_t) {
@@ -117,6 +113,7 @@ bool eventually(const std::function<bool()> &condition, std::chrono::millisecond
 void HidrawTest::SetUp() {
     sim::SleepCounter::install();  // the open's 100 ms start-up sleeps
     testbed = std::make_unique<HidrawTestbed>();
+    received().clear();  // the callbacks of the test before
     morvane_init();
     log.start(MORVANE_DEBUG_LEVEL_INFO);
 }

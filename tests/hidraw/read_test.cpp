@@ -113,6 +113,20 @@ TEST_F(ReadTest, PenAndButtonReportsReachTheCallbacks) {
     EXPECT_EQ(inputs[3].region, sim::kOkRegion);
 }
 
+TEST_F(ReadTest, ReportsBeyondTheNodesQueueWaitInThePadAndArriveInOrder) {
+    real::set_read_wait_ms_for_tests(100);
+    constexpr uint16_t kReports = 200;
+    for (uint16_t i = 0; i < kReports; ++i) node_->pad().push_input(coordinate(1, true, i, 0));
+    // The node holds 64 reports, as the kernel's queue of a hidraw reader.
+    ASSERT_TRUE(eventually([&] { return node_->inputs_delivered() == 64; }));
+
+    read_reports(kReports, kReports + 50);
+
+    const auto inputs = received().inputs();
+    ASSERT_EQ(inputs.size(), kReports);
+    for (uint16_t i = 0; i < kReports; ++i) EXPECT_EQ(inputs[i].x, i);
+}
+
 TEST_F(ReadTest, AnUnknownReportReachesNoCallbackAndTheReadStillSucceeds) {
     real::set_read_wait_ms_for_tests(100);
     node_->pad().push_input({7, 1, 2, 3});

@@ -25,7 +25,19 @@ trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
 consumer=$source/tests/install/consumer
 
-cmake --install "$build" --prefix "$prefix" >"$work/install.log"
+# shown_on_failure LOG COMMAND...: runs COMMAND with its output in LOG, and
+# shows LOG when it fails (the compiler's messages go to standard output).
+shown_on_failure() {
+    local log=$1
+    shift
+    if ! "$@" >>"$log" 2>&1; then
+        echo "failed: $*" >&2
+        cat "$log" >&2
+        exit 1
+    fi
+}
+
+shown_on_failure "$work/install.log" cmake --install "$build" --prefix "$prefix"
 library=$(find "$prefix" -name libmorvane-ordavis.so -print -quit)
 if [ -z "$library" ]; then
     echo "no libmorvane-ordavis.so under $prefix" >&2
@@ -35,7 +47,8 @@ libdir=$(dirname "$library")
 for file in "$libdir/pkgconfig/morvane-ordavis.pc" \
     "$libdir/cmake/morvane-ordavis/morvane-ordavis-config.cmake" \
     "$prefix/lib/udev/rules.d/70-morvane-ordavis.rules" \
-    "$prefix/include/morvane/morvane-ordavis.h"; do
+    "$prefix/include/morvane/morvane-ordavis.h" \
+    "$prefix/share/doc/morvane/LICENSE-DejaVu.txt"; do
     if [ ! -f "$file" ]; then
         echo "not installed: $file" >&2
         exit 1
@@ -57,10 +70,10 @@ c++ -std=c++20 -Wall -Wextra -Wpedantic -Werror -fsyntax-only -x c++ \
     $(pkg-config --cflags morvane-ordavis) "$consumer/pad_probe.c"
 
 # find_package
-cmake -S "$consumer" -B "$work/consumer" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
-    -DCMAKE_C_COMPILER="$cc" -DCMAKE_C_FLAGS="$cflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
-    >"$work/consumer.log"
-cmake --build "$work/consumer" >>"$work/consumer.log"
+shown_on_failure "$work/consumer.log" cmake -S "$consumer" -B "$work/consumer" -G Ninja \
+    -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_C_COMPILER="$cc" -DCMAKE_C_FLAGS="$cflags" \
+    -DCMAKE_EXE_LINKER_FLAGS="$ldflags"
+shown_on_failure "$work/consumer.log" cmake --build "$work/consumer"
 
 for program in "$work/pad_probe_pkg_config" "$work/consumer/pad_probe"; do
     # What ldd prints, from the program's own loader, which runs where the

@@ -212,6 +212,59 @@ TEST_F(ClientTest, TwoPingsGiveTwoPongsAndOneVersion) {
     EXPECT_EQ(received[3], "type 1 seq 10");
 }
 
+// What a client dispatch writes, as one byte string.
+Bytes written;
+morvane_error_code keep_written(const uint8_t *bytes, uint32_t length) {
+    written.insert(written.end(), bytes, bytes + length);
+    return MORVANE_CODE_SUCCESS;
+}
+
+TEST(ClientPong, CarriesTheDriversPongNumber) {
+    for (const uint32_t number : {0x01020304u, 0xFFFFFFFEu}) {
+        DispatchPtr dispatch = make_dispatch();
+        dispatch->write_func = keep_written;
+        written.clear();
+        // A PING numbered 0 asks for no version: the PONG is all.
+        morvane_remote_handle_other_message(
+            dispatch.get(), make_message(MORVANE_MESSAGE_PING, 0).release(), number);
+        const Bytes pong = {MORVANE_MESSAGE_PONG, static_cast<uint8_t>(number),
+                            static_cast<uint8_t>(number >> 8), static_cast<uint8_t>(number >> 16),
+                            static_cast<uint8_t>(number >> 24)};
+        EXPECT_EQ(written, pong);
+    }
+}
+
+TEST_F(ClientTest, OnlyATableInTheDriverListIsActive) {
+    // A copy of the listed table: the same flag, but not a listed driver.
+    morvane_device_driver stranger = *driver();
+    ASSERT_EQ(stranger.initialized, 1);
+    EXPECT_EQ(morvane_remote_driver_active(&stranger), 0);
+    morvane_remote_driver_set_active(&stranger, 0);
+    EXPECT_EQ(stranger.initialized, 1);
+    EXPECT_EQ(morvane_remote_driver_active(driver()), 1);
+}
+
+// A length of 0 leaves no byte for the report id: nothing is sent, the
+// result is 0 and the last-error text stays.
+TEST_F(ClientTest, AGetFeatureOfLengthZeroSendsNothing) {
+    // Were a request sent, it would be answered.
+    server_->on(MORVANE_MESSAGE_GET_FEATURE_REQUEST, [this](const morvane_messages &request) {
+        MessagePtr reply =
+            make_message(MORVANE_MESSAGE_GET_FEATURE_RESPONSE, request.common.seq_num);
+        reply->get_feature_response.success = 1;
+        server_->send(*reply);
+    });
+    RemoteRecord record;
+    uint8_t buffer[4] = {0x1F, 0xEE, 0xEE, 0xEE};
+    morvane_report_error_internal("%s", "earlier text");
+    EXPECT_EQ(morvane_remote_hid_get_feature_report(pipevc::dispatch(), record.get(), buffer, 0),
+              MORVANE_CODE_ERROR);
+    EXPECT_STREQ(morvane_get_last_error(), "earlier text");
+    EXPECT_EQ(Bytes(buffer, buffer + 4), (Bytes{0x1F, 0xEE, 0xEE, 0xEE}));
+    barrier();
+    EXPECT_EQ(server_->received(), std::vector<std::string>{"type 1 seq 10"});
+}
+
 TEST_F(ClientTest, APingWithSequenceZeroGivesNoVersion) {
     server_->send(*make_message(MORVANE_MESSAGE_PING, 0));
     server_->wait_for(MORVANE_MESSAGE_PONG, 1);

@@ -66,11 +66,10 @@ void SimPad::violation(std::string what) {
     violations_.push_back(std::move(what));
 }
 
+// Output reports are checked against the same table: the pad takes an
+// output report as the set of its id, so its behaviour may rely on the
+// table's length whichever way the bytes came.
 bool SimPad::check_length(Direction direction, uint8_t id, size_t length) {
-    // Output reports are not part of the pad's feature table; the pad takes
-    // whatever it is sent.
-    if (direction == Direction::Output)
-        return true;
     const size_t expected = report_length(id);
     if (expected == 0) {
         violation(format("%s of undeclared report %u", direction_name(direction), id));
@@ -132,7 +131,7 @@ bool SimPad::access(Direction direction, uint8_t *buffer, size_t length) {
     if (buffer == nullptr || length == 0) {
         violation(std::string(direction_name(direction)) + " without a buffer");
         fail("Pad refused an empty report");
-        log_.push_back(LogEntry{direction, 0, length, {}, false});
+        record(LogEntry{direction, 0, length, {}, false});
         return false;
     }
     last_failure_.clear();
@@ -154,9 +153,14 @@ bool SimPad::access(Direction direction, uint8_t *buffer, size_t length) {
         if (!ok && last_failure_.empty())
             fail(format("Pad refused report %u", id));
     }
-    log_.push_back(
-        LogEntry{direction, id, length, std::vector<uint8_t>(bytes.begin(), bytes.end()), ok});
+    record(LogEntry{direction, id, length, std::vector<uint8_t>(bytes.begin(), bytes.end()), ok});
     return ok;
+}
+
+void SimPad::record(LogEntry entry) {
+    if (log_.size() == kLogLimit)
+        log_.pop_front();
+    log_.push_back(std::move(entry));
 }
 
 std::vector<uint8_t> SimPad::stored(uint8_t id) const {
@@ -187,7 +191,7 @@ void SimPad::install(uint8_t id, ReportHandler handler) {
 
 std::vector<LogEntry> SimPad::log() const {
     std::lock_guard lock(mutex_);
-    return log_;
+    return std::vector<LogEntry>(log_.begin(), log_.end());
 }
 
 void SimPad::clear_log() {

@@ -82,7 +82,9 @@ class SimPad {
 
     // Feature and output access as a driver sees it. A length that differs
     // from the pad's table or an id the pad does not declare is refused and
-    // recorded as a protocol violation.
+    // recorded as a protocol violation, for output reports as for feature
+    // reports. An accepted output report goes to its id's set behaviour
+    // (an installed handler) and is never stored.
     bool get_feature(uint8_t *buffer, size_t length);
     bool set_feature(const uint8_t *buffer, size_t length);
     bool set_output(const uint8_t *buffer, size_t length);
@@ -100,7 +102,10 @@ class SimPad {
     // Custom behaviour for an id (family modules install theirs).
     void install(uint8_t id, ReportHandler handler);
 
-    // Report log.
+    // Report log: the newest kLogLimit accesses, so a pad that runs for
+    // long (a fuzzing run, a rig) keeps its memory; the helpers below see
+    // only what the log still holds.
+    static constexpr size_t kLogLimit = 10000;
     std::vector<LogEntry> log() const;
     void clear_log();  // also restarts the count of status reads
     // Ids in the order they were asked or sent, optionally without the
@@ -151,13 +156,14 @@ class SimPad {
     bool check_length(Direction direction, uint8_t id, size_t length);
     bool fault_due(Direction direction, uint8_t id);
     bool answer(Direction direction, uint8_t id, std::span<uint8_t> bytes);
+    void record(LogEntry entry);  // appends, dropping the oldest past kLogLimit
     void fail(std::string why);
 
     Profile profile_;
     mutable std::recursive_mutex mutex_;
     std::map<uint8_t, std::vector<uint8_t>> stored_;
     std::map<uint8_t, ReportHandler> handlers_;
-    std::vector<LogEntry> log_;
+    std::deque<LogEntry> log_;
     std::vector<std::string> violations_;
     std::map<std::pair<int, uint8_t>, std::vector<int>> nth_faults_;
     std::map<std::pair<int, uint8_t>, int> access_counts_;

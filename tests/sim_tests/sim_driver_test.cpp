@@ -66,11 +66,11 @@ TEST_F(SimDriverTest, FeatureReportsReachThePad) {
     uint8_t read[6] = {41};
     EXPECT_EQ(morvane_hid_get_feature_report(device, read, sizeof read), MORVANE_CODE_SUCCESS);
     EXPECT_EQ(std::memcmp(read, written, sizeof read), 0);
-    uint8_t output[3] = {7, 1, 2};
+    uint8_t output[3] = {15, 1, 2};
     EXPECT_EQ(morvane_hid_set_output_report(device, output, sizeof output), MORVANE_CODE_SUCCESS);
     using Seq = std::vector<std::pair<Direction, uint8_t>>;
     EXPECT_EQ(pad->sequence(),
-              (Seq{{Direction::Set, 41}, {Direction::Get, 41}, {Direction::Output, 7}}));
+              (Seq{{Direction::Set, 41}, {Direction::Get, 41}, {Direction::Output, 15}}));
 }
 
 TEST_F(SimDriverTest, WrongLengthIsRefusedWithTheFailureInTheLastError) {

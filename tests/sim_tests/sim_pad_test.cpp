@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "reports/maintenance_internal.h"
 #include "sim/sim_pad.h"
 #include "support/byte_helpers.h"
 
@@ -114,6 +115,80 @@ TEST(SimPadTable, PadWithoutDisplayDeclaresNoDisplayContentReport) {
     EXPECT_EQ(std::vector<uint8_t>(info.begin() + 1, info.end()), std::vector<uint8_t>(9, 0));
 }
 
+// An output report is taken like a set of its id: a length other than the
+// pad's is refused before any report behaviour sees the bytes.
+struct OutputCase {
+    const char *name;
+    std::vector<uint8_t> bytes;
+    uint8_t witness;  // a report whose answer the output must not change
+    const char *violation;
+    const char *failure;
+};
+
+void PrintTo(const OutputCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+// A serial-number write of 36 bytes: the right key at bytes 33 and 34, then
+// one byte too many.
+std::vector<uint8_t> long_serial_write() {
+    std::vector<uint8_t> bytes(36, 'S');
+    bytes[0] = 27;
+    bytes[33] = maintenance::serial_write_key().first;
+    bytes[34] = maintenance::serial_write_key().second;
+    return bytes;
+}
+
+class RefusedOutputTest : public ::testing::TestWithParam<OutputCase> {};
+
+TEST_P(RefusedOutputTest, IsAnsweredWithAnErrorAndChangesNothing) {
+    const OutputCase &c = GetParam();
+    SimPad pad;
+    auto witness = [&] {
+        auto bytes = report(c.witness, pad.report_length(c.witness));
+        EXPECT_TRUE(pad.get_feature(bytes.data(), bytes.size()));
+        return bytes;
+    };
+    const auto before = witness();
+    std::vector<uint8_t> sent = c.bytes;
+
+    EXPECT_FALSE(pad.set_output(sent.data(), sent.size()));
+    EXPECT_EQ(pad.last_failure(), c.failure);
+    EXPECT_EQ(pad.violations(), std::vector<std::string>{c.violation});
+    const auto entry = pad.last(Direction::Output, c.bytes[0]);
+    ASSERT_TRUE(entry.has_value());
+    EXPECT_FALSE(entry->ok);
+    EXPECT_EQ(entry->bytes, c.bytes);
+    EXPECT_EQ(witness(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, RefusedOutputTest,
+    ::testing::Values(OutputCase{"ShortSerialNumber",
+                                 {27, 0, 0},
+                                 27,
+                                 "output of report 27 with length 3, the pad's length is 35",
+                                 "Pad refused report 27 of length 3"},
+                      OutputCase{"LongSerialNumber", long_serial_write(), 27,
+                                 "output of report 27 with length 36, the pad's length is 35",
+                                 "Pad refused report 27 of length 36"},
+                      OutputCase{"ShortDeviceRegion",
+                                 {152, 1, 0},
+                                 110,
+                                 "output of report 152 with length 3, the pad's length is 54",
+                                 "Pad refused report 152 of length 3"},
+                      OutputCase{"LongRunMode",
+                                 {10, 1, 0},
+                                 10,
+                                 "output of report 10 with length 3, the pad's length is 2",
+                                 "Pad refused report 10 of length 3"},
+                      OutputCase{"Undeclared",
+                                 {7, 1, 2},
+                                 22,
+                                 "output of undeclared report 7",
+                                 "Pad does not declare report 7"}),
+    [](const ::testing::TestParamInfo<OutputCase> &info) { return info.param.name; });
+
 TEST(SimPadStorage, InitialBytesFollowTheProfile) {
     SimPad pad;
     EXPECT_EQ(pad.stored(100), (std::vector<uint8_t>{100, 240, 0, 64, 0, 1, 40, 8, 3, 20}));
@@ -162,7 +237,7 @@ TEST(SimPadLog, RecordsDirectionIdLengthBytesAndResult) {
     ASSERT_TRUE(get(pad, 22, 9));
     ASSERT_TRUE(get(pad, 13, 73));
     ASSERT_TRUE(set(pad, 10, 2));
-    std::vector<uint8_t> output = {7, 1, 2};
+    std::vector<uint8_t> output = {15, 1, 2};
     ASSERT_TRUE(pad.set_output(output.data(), output.size()));
 
     const auto log = pad.log();
@@ -175,7 +250,7 @@ TEST(SimPadLog, RecordsDirectionIdLengthBytesAndResult) {
 
     using Seq = std::vector<std::pair<Direction, uint8_t>>;
     EXPECT_EQ(pad.sequence(),
-              (Seq{{Direction::Get, 22}, {Direction::Set, 10}, {Direction::Output, 7}}));
+              (Seq{{Direction::Get, 22}, {Direction::Set, 10}, {Direction::Output, 15}}));
     EXPECT_EQ(pad.sequence(false).size(), 4u);
     EXPECT_EQ(pad.count(Direction::Get, 13), 1u);
     EXPECT_EQ(pad.count(Direction::Set, 13), 0u);
@@ -183,6 +258,16 @@ TEST(SimPadLog, RecordsDirectionIdLengthBytesAndResult) {
 
     pad.clear_log();
     EXPECT_TRUE(pad.log().empty());
+}
+
+TEST(SimPadLog, KeepsTheNewestEntriesUpToItsLimit) {
+    SimPad pad;
+    for (size_t i = 0; i < SimPad::kLogLimit; ++i) ASSERT_TRUE(get(pad, 22, 9));
+    ASSERT_TRUE(set(pad, 10, 2));
+    const auto log = pad.log();
+    EXPECT_EQ(log.size(), SimPad::kLogLimit);
+    EXPECT_EQ(log.back().id, 10);
+    EXPECT_EQ(pad.count(Direction::Get, 22), SimPad::kLogLimit - 1);
 }
 
 TEST(SimPadFaults, NthGetOfAnIdFailsOnce) {

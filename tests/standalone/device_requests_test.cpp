@@ -192,6 +192,24 @@ TEST_F(DeviceRequestsTest, GetAndSetFeatureOfAnOpenPad) {
     EXPECT_GT(reply->set_feature_response.error_len, 0u);
 }
 
+// A SET_OUTPUT request reaches the pad as an output report; one shorter
+// than the pad's report is refused by the pad, and its text is the reply's.
+TEST_F(DeviceRequestsTest, AShortOutputReportGetsThePadsRefusal) {
+    enumerate();
+    open("1");
+    const Bytes serial = pad0->stored(27);
+    MessagePtr request = path_request(MORVANE_MESSAGE_SET_OUTPUT_REQUEST, 43, "1");
+    request->output_request.report = remote::testing::heap_bytes({27, 0, 0});
+    request->output_request.report_len = 3;
+    MessagePtr reply = ask(std::move(request));
+    ASSERT_EQ(reply->common.message_id, MORVANE_MESSAGE_SET_OUTPUT_RESPONSE);
+    EXPECT_EQ(reply->common.seq_num, 43u);
+    EXPECT_EQ(reply->output_response.success, 0);
+    EXPECT_STREQ(reply->output_response.path, "1");
+    EXPECT_STREQ(reply->output_response.error, "Pad refused report 27 of length 3");
+    EXPECT_EQ(pad0->stored(27), serial);
+}
+
 TEST_F(DeviceRequestsTest, InputReachesABulkReadWithTheAlias) {
     enumerate();
     open("1");

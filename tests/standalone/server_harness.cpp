@@ -1,6 +1,7 @@
 // The in-process harness; see server_harness.h.
 #include "standalone/server_harness.h"
 
+#include <condition_variable>
 #include <cstdlib>
 #include <mutex>
 
@@ -23,8 +24,30 @@ Capture &capture() {
     return *instance;
 }
 
+struct ChannelGate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false;
+    int waiting = 0;
+};
+
+ChannelGate &gate() {
+    static auto *instance = new ChannelGate;
+    return *instance;
+}
+
+void pass_gate() {
+    ChannelGate &g = gate();
+    std::unique_lock lock(g.mutex);
+    ++g.waiting;
+    g.changed.notify_all();
+    g.changed.wait(lock, [&] { return !g.held; });
+    --g.waiting;
+}
+
 // Each call carries one whole message, so it decodes at once.
 morvane_error_code capture_write(const uint8_t *bytes, uint32_t length) {
+    pass_gate();
     Capture &c = capture();
     std::lock_guard lock(c.mutex);
     c.sizes.push_back(length);
@@ -102,6 +125,23 @@ std::vector<uint32_t> sent_sizes() {
     Capture &c = capture();
     std::lock_guard lock(c.mutex);
     return c.sizes;
+}
+
+void hold_channel() {
+    std::lock_guard lock(gate().mutex);
+    gate().held = true;
+}
+
+void release_channel() {
+    std::lock_guard lock(gate().mutex);
+    gate().held = false;
+    gate().changed.notify_all();
+}
+
+void wait_for_held_send() {
+    ChannelGate &g = gate();
+    std::unique_lock lock(g.mutex);
+    g.changed.wait(lock, [&] { return g.waiting > 0; });
 }
 
 MessagePtr path_request(morvane_serial_message_types type, uint32_t seq, const std::string &path) {

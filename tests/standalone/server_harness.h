@@ -16,7 +16,8 @@ namespace morvane::standalone::testing {
 using remote::testing::Bytes;
 using remote::testing::MessagePtr;
 
-// Creates the server state (no threads) and captures what it sends.
+// Creates the server state (no threads) and captures what it sends; drops
+// the input and pending reads an earlier test left.
 void install_capture();
 
 // The next message the server sent, waiting up to `limit` for it; null when
@@ -28,6 +29,13 @@ MessagePtr next_reply(std::chrono::milliseconds limit = std::chrono::seconds(10)
 std::vector<MessagePtr> take_sent();
 // Encoded sizes of every message sent, in order.
 std::vector<uint32_t> sent_sizes();
+
+// A client that stops reading its channel: while held, every send waits
+// inside the channel's write until the channel is released.
+void hold_channel();
+void release_channel();
+// Waits until a send waits on the held channel.
+void wait_for_held_send();
 
 // Requests, as the decoder would hand them to the handler.
 MessagePtr path_request(morvane_serial_message_types type, uint32_t seq, const std::string &path);

@@ -84,7 +84,7 @@ Bytes bulk_read_message(uint32_t seq, const std::string &path, uint32_t maximum)
     return Wire(MORVANE_MESSAGE_READ_BULK_REQUEST, seq).text(path).u32(maximum).bytes();
 }
 
-ServerProcess::ServerProcess(int pads, bool trace) {
+ServerProcess::ServerProcess(int pads, bool trace, Log log) {
     char folder[] = "/tmp/morvane-server-XXXXXX";
     if (mkdtemp(folder) == nullptr)
         throw std::runtime_error("mkdtemp failed");
@@ -124,7 +124,7 @@ ServerProcess::ServerProcess(int pads, bool trace) {
             env.emplace_back(*e);
     }
     env.push_back(tsan_options);
-    env.emplace_back("MORVANE_DEBUG=1");
+    env.emplace_back(log == Log::All ? "MORVANE_DEBUG=1" : "MORVANE_DEBUG=0");
     env.emplace_back("MORVANE_DEBUG_LEVEL=ALL");
     env.emplace_back("MORVANE_DEBUG_LOCATION=" + folder_ + "/");
     env.emplace_back(trace ? "MORVANE_TRACE=1" : "MORVANE_TRACE=0");
@@ -223,6 +223,22 @@ std::optional<int> ServerProcess::close_and_wait(std::chrono::milliseconds limit
         return std::nullopt;
     status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return status_;
+}
+
+long ServerProcess::server_memory_kb(const std::string &field) const {
+    // The server is simpad-run's only child.
+    std::ifstream children("/proc/" + std::to_string(child_) + "/task/" + std::to_string(child_) +
+                           "/children");
+    pid_t server = 0;
+    if (!(children >> server))
+        return -1;
+    std::ifstream status("/proc/" + std::to_string(server) + "/status");
+    const std::string prefix = field + ":";
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(prefix, 0) == 0)
+            return std::stol(line.substr(prefix.size()));
+    return -1;
 }
 
 Bytes ServerProcess::sent_bytes() const {

@@ -41,9 +41,12 @@ Bytes bulk_read_message(uint32_t seq, const std::string &path, uint32_t maximum)
 
 class ServerProcess {
   public:
+    enum class Log { All, None };
+
     // Starts the server against `pads` simulated pads, with the debug log
-    // (and the trace when `trace` is set) written into a folder of its own.
-    explicit ServerProcess(int pads, bool trace = false);
+    // (unless `log` is None, and the trace when `trace` is set) written into
+    // a folder of its own.
+    explicit ServerProcess(int pads, bool trace = false, Log log = Log::All);
     ~ServerProcess();
     ServerProcess(const ServerProcess &) = delete;
     ServerProcess &operator=(const ServerProcess &) = delete;
@@ -63,6 +66,9 @@ class ServerProcess {
     const std::string &folder() const { return folder_; }
     // simpad-run's process id (the server is its child).
     pid_t pid() const { return child_; }
+    // A figure of the server's /proc status in kilobytes ("VmRSS",
+    // "VmHWM"); -1 when it cannot be read.
+    long server_memory_kb(const std::string &field) const;
     // Every byte sent to the server and read from it so far.
     Bytes sent_bytes() const;
     Bytes received_bytes() const;

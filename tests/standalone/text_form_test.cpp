@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,113 @@ TEST(TextForm, ALongReportIsCutWithinTheBuffer) {
     for (size_t i = MORVANE_REMOTE_PRINT_BUFFER_SIZE; i < buffer.size(); ++i)
         ASSERT_EQ(buffer[i], 'Z') << "written past the buffer at " << i;
 }
+
+struct TextFormCase {
+    const char *name;
+    morvane::remote::testing::MessagePtr (*build)();
+    const char *text;
+};
+
+void PrintTo(const TextFormCase &value, std::ostream *out) {
+    *out << value.name;
+}
+
+morvane_message_device listed(const char *path, uint16_t product, const char *model,
+                              const char *maker) {
+    morvane_message_device d{};
+    d.path_len = static_cast<uint32_t>(std::strlen(path));
+    d.path = heap_text(path);
+    d.product_id = product;
+    d.vendor_id = 0x1D5F;
+    d.model_len = static_cast<uint32_t>(std::strlen(model));
+    d.model = reinterpret_cast<uint8_t *>(heap_text(model));
+    d.manufacturer_len = static_cast<uint32_t>(std::strlen(maker));
+    d.manufacturer = reinterpret_cast<uint8_t *>(heap_text(maker));
+    return d;
+}
+
+morvane::remote::testing::MessagePtr device_list() {
+    auto message = make_message(MORVANE_MESSAGE_DEVICEENUM_RESPONSE, 11);
+    auto &r = message->enum_response;
+    r.device_count = 2;
+    r.device_list =
+        static_cast<morvane_message_device *>(calloc(2, sizeof(morvane_message_device)));
+    r.device_list[0] = listed("1", 0x00A2, "Pad", "Maker");
+    r.device_list[1] = listed("2", 0x0B3, "Pad L", "Maker Ltd");
+    return message;
+}
+
+morvane::remote::testing::MessagePtr status_reply(morvane_serial_message_types type, uint32_t seq,
+                                                  const char *error) {
+    auto message = make_message(type, seq);
+    // SET_OUTPUT and SET_FEATURE replies share the layout of the open reply.
+    auto &r = message->open_response;
+    r.path = heap_text("1");
+    r.path_len = 1;
+    r.success = error == nullptr ? 1 : 0;
+    if (error != nullptr) {
+        r.error = heap_text(error);
+        r.error_len = static_cast<uint32_t>(std::strlen(error));
+    }
+    return message;
+}
+
+class TextFormTable : public ::testing::TestWithParam<TextFormCase> {};
+
+TEST_P(TextFormTable, ExactLinesAndSpacing) {
+    EXPECT_EQ(print(*GetParam().build()), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, TextFormTable,
+    ::testing::Values(
+        TextFormCase{"DeviceListOfTwo", device_list,
+                     "MORVANE_MESSAGE_DEVICEENUM_RESPONSE (seq: 11)\n"
+                     "\tDevice Count: 2\n"
+                     "\t\tDevice 1\n"
+                     "\t\t        Path Len: 1\n"
+                     "\t\t            Path: 1\n"
+                     "\t\t      Product Id: 00A2\n"
+                     "\t\t       Vendor Id: 1D5F\n"
+                     "\t\t       Model Len: 3\n"
+                     "\t\t           Model: Pad\n"
+                     "\t\tManufacturer Len: 5\n"
+                     "\t\t    Manufacturer: Maker"
+                     "\t\tDevice 2\n"
+                     "\t\t        Path Len: 1\n"
+                     "\t\t            Path: 2\n"
+                     "\t\t      Product Id: 00B3\n"
+                     "\t\t       Vendor Id: 1D5F\n"
+                     "\t\t       Model Len: 5\n"
+                     "\t\t           Model: Pad L\n"
+                     "\t\tManufacturer Len: 9\n"
+                     "\t\t    Manufacturer: Maker Ltd\n"},
+        TextFormCase{
+            "SetOutputFailed",
+            [] { return status_reply(MORVANE_MESSAGE_SET_OUTPUT_RESPONSE, 30, "stalled"); },
+            "MORVANE_MESSAGE_SET_OUTPUT_RESPONSE (seq: 30)\n"
+            "\t  Path Len: 1\n"
+            "\t      Path: 1\n"
+            "\t   Success: 0\n"
+            "\t Error Len: 7\n"
+            "\t     Error: stalled\n"},
+        TextFormCase{"SetFeatureWithoutError",
+                     [] { return status_reply(MORVANE_MESSAGE_SET_FEATURE_RESPONSE, 31, nullptr); },
+                     "MORVANE_MESSAGE_SET_FEATURE_RESPONSE (seq: 31)\n"
+                     "\t  Path Len: 1\n"
+                     "\t      Path: 1\n"
+                     "\t   Success: 1\n"
+                     "\t Error Len: 0\n"
+                     "\t     Error: NULL\n"},
+        TextFormCase{"SetFeatureFailed",
+                     [] { return status_reply(MORVANE_MESSAGE_SET_FEATURE_RESPONSE, 32, "busy"); },
+                     "MORVANE_MESSAGE_SET_FEATURE_RESPONSE (seq: 32)\n"
+                     "\t  Path Len: 1\n"
+                     "\t      Path: 1\n"
+                     "\t   Success: 0\n"
+                     "\t Error Len: 4\n"
+                     "\t     Error: busy\n"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(TextForm, UnknownTypeIsOnlyTheFinalNewline) {
     morvane_messages message{};

@@ -58,8 +58,14 @@ class FakePort : public Port {
     }
 
     // Completes the pending read on a device handle with bytes or an error.
+    // As Windows does, a successful read transfers the interface's whole
+    // input length: the bytes, then zeros.
     void complete_read(Handle device, std::vector<uint8_t> bytes, uint32_t error = 0) {
         std::lock_guard lock(mutex_);
+        auto handle = handles_.find(device);
+        const FakeInterface *pad = handle != handles_.end() ? find(handle->second) : nullptr;
+        if (error == 0 && pad != nullptr && bytes.size() < pad->lengths.input)
+            bytes.resize(pad->lengths.input, 0);
         for (auto &[slot, pending] : pending_)
             if (pending.device == device && !pending.completion) {
                 pending.completion = Completion{std::move(bytes), error};

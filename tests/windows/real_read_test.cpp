@@ -67,11 +67,30 @@ class ReadTest : public LogicTest {
     Handle handle = nullptr;
 };
 
+std::vector<uint8_t> card_swipe() {
+    std::vector<uint8_t> swipe(231, 0x5A);
+    swipe[0] = 12;
+    return swipe;
+}
+
+// Every read transfers the interface's 231 bytes; the callbacks get the
+// length of the report's id.
 TEST_F(ReadTest, AReportReachesTheCallbacksWithItsExpectedLength) {
+    struct Row {
+        const char *name;
+        std::vector<uint8_t> report;  // the read fills the rest of 231 bytes with zeros
+        uint32_t length;              // handed to the callbacks
+    };
     morvane_register_input_callback(pad, count_report);
-    EXPECT_EQ(read_while([&] { fake.complete_read(handle, kCoordinate); }), MORVANE_CODE_SUCCESS);
-    EXPECT_EQ(reports, 1);
-    EXPECT_EQ(last_length, 6u);
+    for (const Row &row :
+         {Row{"coordinate", kCoordinate, 6}, Row{"card swipe", card_swipe(), 231}}) {
+        SCOPED_TRACE(row.name);
+        reports = 0;
+        EXPECT_EQ(read_while([&] { fake.complete_read(handle, row.report); }),
+                  MORVANE_CODE_SUCCESS);
+        EXPECT_EQ(reports, 1);
+        EXPECT_EQ(last_length, row.length);
+    }
 }
 
 TEST_F(ReadTest, CloseFromAnotherThreadEndsTheReadAndClosesOnce) {

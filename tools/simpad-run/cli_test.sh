@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The command line of simpad-run: help, every mistake named, reported
-# playback trouble and a display picture that cannot be saved.
+# playback trouble, a display picture that cannot be saved (refused before
+# the program runs when its path cannot be written) and control lines.
 #
 #   cli_test.sh [RUNNER...] SIMPAD_RUN
 #
@@ -12,6 +13,9 @@ source "$(dirname "$0")/../../tests/support/cli_expect.sh"
 
 expect help 0 stdout 'Playback file: one raw input report per line' -- "${simpad_run[@]}" --help
 expect help-usage 0 stdout '^usage: simpad-run' -- "${simpad_run[@]}" --help
+for command in 'input N HEX' 'unplug N' 'replug N' 'initialising N R'; do
+    expect "help-control-$command" 0 stdout "^ +$command " -- "${simpad_run[@]}" --help
+done
 expect pads-0 2 stderr "^simpad-run: --pads needs a number from 1 to 16, not '0'" -- \
     "${simpad_run[@]}" --pads 0 -- true
 expect pads-17 2 stderr "not '17'" -- "${simpad_run[@]}" --pads 17 -- true
@@ -32,12 +36,60 @@ expect unknown-report 2 stderr 'unknown.txt:3: report 9 is not an input report o
 printf '02 01 f4 01 dc 00 01\n' >"$work/good.txt"
 expect playback-never-started 0 stderr 'the playback of .*good.txt did not start: true never opened the pad' -- \
     "${simpad_run[@]}" --playback "$work/good.txt" -- true
-expect display-not-saved 1 stderr "^simpad-run: cannot write $work/missing/pad.png: No such file or directory" -- \
-    "${simpad_run[@]}" --save-display "$work/missing/pad.png" -- true
+# A picture path that cannot be written is refused before the program runs.
+expect display-path-refused 2 stderr "^simpad-run: cannot write $work/missing/pad.png: No such file or directory" -- \
+    "${simpad_run[@]}" --save-display "$work/missing/pad.png" -- touch "$work/ran"
+[ ! -e "$work/ran" ] || fail display-path-refused "the program ran"
+# The check changes no file: a new one is removed, an old one kept.
+echo old >"$work/old.png"
+for picture in new old; do
+    expect "display-path-checked-$picture" 127 stderr 'cannot start' -- \
+        "${simpad_run[@]}" --save-display "$work/$picture.png" -- "$work/no-such-program"
+done
+[ ! -e "$work/new.png" ] || fail display-path-checked-new "left a file"
+[ "$(cat "$work/old.png")" = old ] || fail display-path-checked-old "changed the file"
+# A picture that cannot be saved when the program has ended.
+mkdir "$work/gone"
+expect display-not-saved 1 stderr "^simpad-run: cannot write $work/gone/pad.png: No such file or directory" -- \
+    "${simpad_run[@]}" --save-display "$work/gone/pad.png" -- rmdir "$work/gone"
+mkdir "$work/gone"
 expect display-not-saved-keeps-failure 3 stderr 'cannot write' -- \
-    "${simpad_run[@]}" --save-display "$work/missing/pad.png" -- sh -c 'exit 3'
+    "${simpad_run[@]}" --save-display "$work/gone/pad.png" -- sh -c 'rmdir "$1"; exit 3' sh "$work/gone"
 expect display-saved 0 stdout '' -- "${simpad_run[@]}" --save-display "$work/pad.png" -- true
 [ -s "$work/pad.png" ] || fail display-saved "no picture"
 expect exit-status 5 stdout '' -- "${simpad_run[@]}" -- sh -c 'exit 5'
+
+# Control lines: each one that is no command is named with what is wrong;
+# the good ones (both ways of writing a report among them) pass silently.
+mkfifo "$work/control"
+exec 3<>"$work/control"
+cat >&3 <<'LINES'
+input 0 02 01 e8 03 58 02 01
+input 1 0201e803580201
+initialising 1 3
+
+unplug 1
+replug 1
+input 9 02 01 e8 03 58 02 01
+input 0 02 01 e8
+input 0 02 01 e8 03 58 02 zz
+unplug
+unplug 0 now
+initialising 0 soon
+press 0
+LINES
+expect control-lines 0 stderr '' -- "${simpad_run[@]}" --pads 2 --control "$work/control" -- true
+exec 3>&-
+grep '^simpad-run:' "$work/stderr" >"$work/said"
+cat >"$work/wanted" <<'SAID'
+simpad-run: control line 'input 9 02 01 e8 03 58 02 01': there is no pad 9; there are 2 pads, numbers 0 to 1
+simpad-run: control line 'input 0 02 01 e8': report 2 has 7 bytes, the line has 3
+simpad-run: control line 'input 0 02 01 e8 03 58 02 zz': not hexadecimal bytes: zz
+simpad-run: control line 'unplug': unplug needs a pad number
+simpad-run: control line 'unplug 0 now': unplug takes only a pad number
+simpad-run: control line 'initialising 0 soon': initialising needs a pad number and a number of status reads
+simpad-run: control line 'press 0': unknown command 'press' (input, unplug, replug, initialising)
+SAID
+diff "$work/wanted" "$work/said" || fail control-lines "not the messages wanted"
 
 finish

@@ -2,28 +2,14 @@
 #include "control.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <sstream>
+
+#include "control_line.h"
 
 namespace morvane::simpad {
-
-namespace {
-
-bool parse_hex(const std::string &text, std::vector<uint8_t> &bytes) {
-    if (text.empty() || text.size() % 2 != 0)
-        return false;
-    for (size_t i = 0; i < text.size(); i += 2) {
-        unsigned value = 0;
-        if (std::sscanf(text.c_str() + i, "%2x", &value) != 1)
-            return false;
-        bytes.push_back(static_cast<uint8_t>(value));
-    }
-    return true;
-}
-
-}  // namespace
 
 ControlPipe::ControlPipe(const std::string &path, hidraw::HidrawTestbed &testbed,
                          std::vector<hidraw::SimNode *> pads)
@@ -49,36 +35,35 @@ void ControlPipe::poll() {
     }
 }
 
+void ControlPipe::wait(int limit_ms, int other) {
+    pollfd readable[2] = {{fd_, POLLIN, 0}, {other, POLLIN, 0}};
+    ::poll(readable, 2, limit_ms);
+    poll();
+}
+
 void ControlPipe::run(const std::string &line) {
-    std::istringstream words(line);
-    std::string command;
-    size_t pad = 0;
-    if (!(words >> command >> pad) || pad >= pads_.size()) {
-        std::fprintf(stderr, "simpad-run: bad control command: %s\n", line.c_str());
+    if (line.find_first_not_of(" \t\r") == std::string::npos)
+        return;
+    std::string error;
+    const std::optional<ControlCommand> command = parse_control_line(line, pads_.size(), error);
+    if (!command) {
+        std::fprintf(stderr, "simpad-run: control line '%s': %s\n", line.c_str(), error.c_str());
         return;
     }
-    hidraw::SimNode *&node = pads_[pad];
-    if (command == "input") {
-        std::string hex;
-        std::vector<uint8_t> report;
-        if (!(words >> hex) || !parse_hex(hex, report)) {
-            std::fprintf(stderr, "simpad-run: bad report: %s\n", line.c_str());
-            return;
-        }
-        node->pad().push_input(std::move(report));
-    } else if (command == "unplug") {
-        testbed_.unplug(*node);
-    } else if (command == "replug") {
-        node = &testbed_.replug(*node);
-    } else if (command == "initialising") {
-        int reads = 0;
-        if (!(words >> reads) || reads < 0) {
-            std::fprintf(stderr, "simpad-run: bad read count: %s\n", line.c_str());
-            return;
-        }
-        node->pad().script_initialising(reads);
-    } else {
-        std::fprintf(stderr, "simpad-run: unknown control command: %s\n", line.c_str());
+    hidraw::SimNode *&node = pads_[command->pad];
+    switch (command->kind) {
+        case ControlCommand::Kind::Input:
+            node->pad().push_input(command->report);
+            break;
+        case ControlCommand::Kind::Unplug:
+            testbed_.unplug(*node);
+            break;
+        case ControlCommand::Kind::Replug:
+            node = &testbed_.replug(*node);
+            break;
+        case ControlCommand::Kind::Initialising:
+            node->pad().script_initialising(command->reads);
+            break;
     }
 }
 

@@ -1,12 +1,6 @@
 // The control pipe of simpad-run: commands that change the simulated pads
-// while the program runs, one per line:
-//
-//   input N HEX     queues the input report HEX (hex digits, report id
-//                   first) in pad N (0 is the first pad)
-//   unplug N        pulls pad N out
-//   replug N        plugs pad N back in on the same node path
-//   initialising N R  pad N reports that it is starting up for its next R
-//                   status reads
+// while the program runs, one per line (control_line.h says which). A line
+// that is no command is reported on the standard error, naming the line.
 #pragma once
 
 #include <string>
@@ -29,6 +23,10 @@ class ControlPipe {
     bool is_open() const { return fd_ >= 0; }
     // Carries out every complete command that has arrived.
     void poll();
+    // Waits at most `limit_ms` (-1: no limit) for commands or for `other`
+    // (a descriptor, or -1) to become readable, then carries out the
+    // commands that have arrived.
+    void wait(int limit_ms, int other = -1);
 
   private:
     void run(const std::string &line);

@@ -15,10 +15,15 @@
 // --control, commands read from the FIFO inject input into a chosen pad,
 // unplug it or plug it back in while the program runs (control.h). The
 // exit status is the program's, made non-zero when the picture cannot be
-// saved; 2 for a mistake in the options.
+// saved; 2 for a mistake in the options (a picture path that cannot be
+// written is one, found before PROGRAM starts).
 #include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,7 +67,7 @@ void help() {
         "Runs PROGRAM against simulated signature pads presented as hidraw nodes\n"
         "(/dev/hidraw0 ...), so the library's own Linux driver finds and drives them.\n"
         "No root rights are needed. The exit status is PROGRAM's, or 2 for a mistake\n"
-        "in the options.\n"
+        "in the options or a file named in them.\n"
         "\n"
         "  --pads N             number of simulated pads, 1 to 16 (default 1)\n"
         "  --playback FILE      play the input reports of FILE into the first pad once\n"
@@ -70,15 +75,23 @@ void help() {
         "  --save-display FILE.png\n"
         "                       when PROGRAM has ended, save what the first pad shows:\n"
         "                       what PROGRAM sent, the pad's regions and the ink of the\n"
-        "                       pen; a picture that cannot be saved makes the exit\n"
-        "                       status non-zero\n"
-        "  --control FIFO       read commands from FIFO while PROGRAM runs, one a line:\n"
-        "                       'input N HEX' plays one input report into pad N,\n"
-        "                       'unplug N' and 'replug N' take pad N away and back\n"
+        "                       pen; a path that cannot be written is refused before\n"
+        "                       PROGRAM starts, a picture that cannot be saved makes\n"
+        "                       the exit status non-zero\n"
+        "  --control FIFO       read commands from FIFO while PROGRAM runs, one a line\n"
+        "                       (pads are numbered from 0):\n"
+        "                         input N HEX       plays one input report into pad N,\n"
+        "                                           written as in a playback file\n"
+        "                         unplug N          pulls pad N out\n"
+        "                         replug N          plugs pad N back in on the same node\n"
+        "                         initialising N R  pad N reports that it is starting up\n"
+        "                                           for its next R status reads\n"
+        "                       a line that is no command is named on the standard error\n"
         "  --help               show this text\n"
         "\n"
         "Playback file: one raw input report per line, as hexadecimal bytes separated\n"
-        "by blanks, the report id first; text after '#' and blank lines are ignored.\n"
+        "by blanks (or pairs of digits without blanks), the report id first; text after\n"
+        "'#' and blank lines are ignored.\n"
         "The reports and their lengths in bytes: 1 pen coordinate (6), 2 pen\n"
         "coordinate with the region under the pen (7), 3 converter values (11),\n"
         "12 card swipe (231), 254 debug coordinate (22). For example\n"
@@ -118,9 +131,8 @@ Parsed parse(int argc, char **argv, Options &options) {
             options.program = argv + i + 1;
             return Parsed::Run;
         }
-        const bool takes_value =
-            word == "--pads" || word == "--playback" || word == "--save-display" ||
-            word == "--control";
+        const bool takes_value = word == "--pads" || word == "--playback" ||
+                                 word == "--save-display" || word == "--control";
         if (!takes_value) {
             mistake(word.starts_with("-") ? "unknown option '" + word + "'"
                                           : "'" + word + "' comes before --; put PROGRAM after --");
@@ -146,6 +158,23 @@ Parsed parse(int argc, char **argv, Options &options) {
     return Parsed::Mistake;
 }
 
+// Whether a file can be written at `path`: it is opened for writing without
+// being changed, and removed again when it did not exist. `reason` says why
+// not.
+bool writable(const std::string &path, std::string &reason) {
+    struct stat info;
+    const bool existed = stat(path.c_str(), &info) == 0;
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    close(fd);
+    if (!existed)
+        unlink(path.c_str());
+    return true;
+}
+
 pid_t start(char **program) {
     pid_t child = 0;
     const int error = posix_spawnp(&child, program[0], nullptr, nullptr, program, environ);
@@ -162,6 +191,21 @@ int exit_status(int status) {
     if (WIFSIGNALED(status))
         return 128 + WTERMSIG(status);
     return 1;
+}
+
+// Waits until the program may have ended (`program` is a pidfd of it, or
+// -1) or, while the playback has not started, 2 ms, carrying out control
+// commands as soon as they arrive. An idle wait costs no wake-ups.
+void wait_a_moment(morvane::simpad::ControlPipe *control, int program, bool played) {
+    constexpr int kLookMs = 2;
+    const int limit_ms = played && program >= 0 ? -1 : kLookMs;
+    pollfd ended{program, POLLIN, 0};
+    if (control != nullptr)
+        control->wait(limit_ms, program);
+    else if (program >= 0)
+        poll(&ended, 1, limit_ms);
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(kLookMs));
 }
 
 }  // namespace
@@ -187,6 +231,12 @@ int main(int argc, char **argv) {
             return 2;
         }
         recording = std::move(*loaded);
+    }
+    if (std::string reason;
+        !options.save_display.empty() && !writable(options.save_display, reason)) {
+        std::fprintf(stderr, "simpad-run: cannot write %s: %s\n", options.save_display.c_str(),
+                     reason.c_str());
+        return 2;
     }
 
     morvane::hidraw::HidrawTestbed testbed;
@@ -220,6 +270,7 @@ int main(int argc, char **argv) {
     // Forward an interrupt to the program; the testbed is cleaned up when it ends.
     signal(SIGINT, SIG_IGN);
 
+    const int program = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
     bool played = recording.empty();
     int status = 0;
     while (waitpid(child, &status, WNOHANG) == 0) {
@@ -230,10 +281,10 @@ int main(int argc, char **argv) {
             for (auto &report : recording) first.pad().push_input(report);
             played = true;
         }
-        if (control)
-            control->poll();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        wait_a_moment(control.get(), program, played);
     }
+    if (program >= 0)
+        close(program);
     int result = exit_status(status);
     if (!played)
         std::fprintf(stderr,

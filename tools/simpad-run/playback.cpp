@@ -1,6 +1,7 @@
 #include "playback.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <sstream>
 
@@ -28,7 +29,40 @@ std::string check_report(const Report &report) {
     return {};
 }
 
+// The bytes of one word: one or two digits are one byte, a longer word
+// with an even number of digits is a run of bytes.
+bool append_bytes(const std::string &word, Report &report) {
+    if (word.size() > 2 && word.size() % 2 != 0)
+        return false;
+    if (!std::all_of(word.begin(), word.end(), [](unsigned char c) { return std::isxdigit(c); }))
+        return false;
+    const size_t step = word.size() > 2 ? 2 : word.size();
+    for (size_t i = 0; i < word.size(); i += step)
+        report.push_back(static_cast<uint8_t>(std::stoul(word.substr(i, step), nullptr, 16)));
+    return true;
+}
+
 }  // namespace
+
+std::optional<Report> parse_report(const std::string &text, std::string &error) {
+    std::istringstream words(text);
+    Report report;
+    for (std::string word; words >> word;) {
+        if (!append_bytes(word, report)) {
+            error = "not hexadecimal bytes: " + word;
+            return std::nullopt;
+        }
+    }
+    if (report.empty()) {
+        error = "no report bytes";
+        return std::nullopt;
+    }
+    if (std::string wrong = check_report(report); !wrong.empty()) {
+        error = std::move(wrong);
+        return std::nullopt;
+    }
+    return report;
+}
 
 std::optional<std::vector<Report>> load_playback(const std::string &path, std::string &error) {
     std::ifstream file(path);
@@ -39,31 +73,15 @@ std::optional<std::vector<Report>> load_playback(const std::string &path, std::s
     std::vector<Report> reports;
     std::string line;
     for (int number = 1; std::getline(file, line); ++number) {
-        const std::string where = path + ":" + std::to_string(number) + ": ";
         line = line.substr(0, line.find('#'));
-        std::istringstream words(line);
-        Report report;
-        for (std::string word; words >> word;) {
-            size_t used = 0;
-            unsigned long value = 0;
-            try {
-                value = std::stoul(word, &used, 16);
-            } catch (const std::exception &) {
-                used = 0;
-            }
-            if (used != word.size() || word.size() > 2 || value > 0xFF) {
-                error = where + "not a hexadecimal byte: " + word;
-                return std::nullopt;
-            }
-            report.push_back(static_cast<uint8_t>(value));
-        }
-        if (report.empty())
+        if (line.find_first_not_of(" \t\r") == std::string::npos)
             continue;
-        if (const std::string wrong = check_report(report); !wrong.empty()) {
-            error = where + wrong;
+        auto report = parse_report(line, error);
+        if (!report) {
+            error = path + ":" + std::to_string(number) + ": " + error;
             return std::nullopt;
         }
-        reports.push_back(std::move(report));
+        reports.push_back(std::move(*report));
     }
     return reports;
 }

@@ -5,9 +5,13 @@
 //   standin-sign [--filled] OUT.pdf [OUT.png]
 #include <stdlib.h>
 
+#include <qpdf/QPDFSystemError.hh>
+
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <string>
+#include <vector>
 
 #include "run_program.h"
 #include "standin_host.h"
@@ -17,19 +21,67 @@
 using namespace morvane::pdf;
 using namespace morvane::pdf::standin;
 
-int main(int argc, char **argv) {
-    int arg = 1;
-    bool filled = false;
-    if (arg < argc && std::strcmp(argv[arg], "--filled") == 0) {
-        filled = true;
-        ++arg;
+namespace {
+
+constexpr const char *kUsage = "usage: standin-sign [--filled] OUT.pdf [OUT.png]\n";
+
+void help() {
+    std::fputs(kUsage, stdout);
+    std::fputs(
+        "\n"
+        "Signs a sample document as the PDF host would, with the real plug-in and the\n"
+        "stand-in capture application, writes the signed document to OUT.pdf and, with\n"
+        "OUT.png, a picture of its page (made by pdftoppm).\n"
+        "\n"
+        "  --filled   the capture application answers with a signature on a filled\n"
+        "             background with a coloured text\n"
+        "  --help     show this text\n"
+        "\n"
+        "The exit status is 0 when both files were written, 1 when signing or writing\n"
+        "failed (the cause is printed), 2 for a mistake in the arguments.\n",
+        stdout);
+}
+
+// Writes the signed document; false (the cause printed) when it cannot be written.
+bool write_document(PdfDocument &doc, const std::string &path) {
+    try {
+        doc.write(path);
+        return true;
+    } catch (const QPDFSystemError &e) {
+        std::fprintf(stderr, "standin-sign: cannot write %s: %s\n", path.c_str(),
+                     std::strerror(e.getErrno()));
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "standin-sign: cannot write %s: %s\n", path.c_str(), e.what());
     }
-    if (argc - arg < 1 || argc - arg > 2) {
-        std::fprintf(stderr, "usage: standin-sign [--filled] OUT.pdf [OUT.png]\n");
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    bool filled = false;
+    std::vector<std::string> files;
+    for (int arg = 1; arg < argc; ++arg) {
+        const std::string word = argv[arg];
+        if (word == "--help" || word == "-h") {
+            help();
+            return 0;
+        }
+        if (word == "--filled") {
+            filled = true;
+        } else if (word.size() > 1 && word[0] == '-') {
+            std::fprintf(stderr, "standin-sign: unknown option %s\n%s", word.c_str(), kUsage);
+            return 2;
+        } else {
+            files.push_back(word);
+        }
+    }
+    if (files.empty() || files.size() > 2) {
+        std::fputs(kUsage, stderr);
         return 2;
     }
-    std::string pdf = argv[arg];
-    std::string png = argc - arg == 2 ? argv[arg + 1] : "";
+    const std::string pdf = files[0];
+    const std::string png = files.size() == 2 ? files[1] : "";
 
     TempDir work;
     setenv("TMPDIR", work.path().c_str(), 1);
@@ -52,8 +104,10 @@ int main(int argc, char **argv) {
             result = 1;
         } else {
             doc.set_appearance(appearance);
-            doc.write(pdf);
-            std::printf("wrote %s\n", pdf.c_str());
+            if (write_document(doc, pdf))
+                std::printf("wrote %s\n", pdf.c_str());
+            else
+                result = 1;
         }
     }
     host.unload();

@@ -28,6 +28,9 @@ target_include_directories(morvane-ordavis-jnibindings SYSTEM PRIVATE ${MORVANE_
 target_link_libraries(morvane-ordavis-jnibindings PRIVATE morvane-ordavis morvane-jni-headers)
 # Only what JNIEXPORT marks leaves the DLL.
 target_link_options(morvane-ordavis-jnibindings PRIVATE -Wl,--exclude-all-symbols)
+include(GNUInstallDirs)
+install(TARGETS morvane-ordavis-jnibindings RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install_jar(morvane-ordavis-jar DESTINATION ${CMAKE_INSTALL_DATADIR}/java)
 
 # The natives' names, one a line, from the headers javac wrote: the exact
 # export table the DLL must have, for its tests.

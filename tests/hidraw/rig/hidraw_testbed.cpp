@@ -3,8 +3,9 @@
 
 #include <fcntl.h>
 #include <linux/hidraw.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <umockdev.h>
 #include <unistd.h>
@@ -12,15 +13,16 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <span>
 #include <stdexcept>
 #include <thread>
 
 #include "hidraw/rig/report_descriptor.h"
+#include "hidraw/rig/stage_stamps.h"
 #include "hidraw/rig/sysfs_tree.h"
 
 namespace morvane::hidraw {
@@ -30,6 +32,8 @@ namespace {
 constexpr unsigned kSetFeatureNr = 0x06;
 constexpr unsigned kGetFeatureNr = 0x07;
 constexpr uint8_t kSerialReport = 27;
+// Reports a hidraw reader's queue holds; one page of the node's pipe each.
+constexpr int kNodeQueue = 64;
 
 // g_free'd text owned by a std::string.
 std::string take(gchar *text) {
@@ -84,6 +88,8 @@ struct SimNode::State {
     std::atomic<bool> unplugged{false};
     std::atomic<bool> refuse_ioctls{false};
     std::atomic<int> inputs{0};
+    // A report taken from the pad that found the node full; the pump's own.
+    std::optional<std::vector<uint8_t>> held;
     mutable std::mutex counts_mutex;
     IoctlCounts counts;
     // Held by every handler while it runs on umockdev's worker thread; the
@@ -92,15 +98,32 @@ struct SimNode::State {
     std::mutex handler_mutex;
 };
 
+// Wakes the input pump: written whenever a pad gets input. Shared with the
+// pads' input watchers, which may outlive the testbed.
+struct PumpWakeup {
+    int fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    ~PumpWakeup() { close(fd); }
+    void wake() const {
+        const uint64_t one = 1;
+        (void)!write(fd, &one, sizeof one);
+    }
+    void clear() const {
+        uint64_t count = 0;
+        (void)!read(fd, &count, sizeof count);
+    }
+};
+
 struct HidrawTestbed::Impl {
     UMockdevTestbed *testbed = nullptr;
     std::string root;
     std::mutex nodes_mutex;  // the pump's view of nodes_
     std::vector<SimNode *> pumped;
     std::atomic<bool> stop{false};
+    std::shared_ptr<PumpWakeup> wakeup = std::make_shared<PumpWakeup>();
     std::thread pump;
 
     void pump_inputs();
+    bool feed(SimNode &node);
 };
 
 namespace {
@@ -127,6 +150,16 @@ void with_argument(UMockdevIoctlClient *client, size_t size, Answer answer) {
     else
         umockdev_ioctl_client_complete(client, result, 0);
     g_object_unref(data);
+}
+
+// The bytes a feature read of report `id` into a buffer of `buffer` bytes
+// is answered with: like the kernel's hidraw, the report's own bytes when
+// the buffer is longer (the ioctl returns their count and leaves the rest
+// of the buffer alone), else the buffer's length, which the pad refuses
+// when it is shorter than the report.
+size_t answer_length(const sim::SimPad &pad, uint8_t id, size_t buffer) {
+    const size_t length = pad.report_length(id);
+    return length != 0 && buffer > length ? length : buffer;
 }
 
 gboolean on_ioctl(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer user) {
@@ -178,9 +211,10 @@ gboolean on_ioctl(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer use
             return TRUE;
         }
         with_argument(client, size, [&](uint8_t *bytes) {
-            const bool ok =
-                get ? node->pad().get_feature(bytes, size) : node->pad().set_feature(bytes, size);
-            return ok ? static_cast<long>(size) : -long{EPIPE};  // a pad stalls what it refuses
+            const size_t length = get ? answer_length(node->pad(), bytes[0], size) : size;
+            const bool ok = get ? node->pad().get_feature(bytes, length)
+                                : node->pad().set_feature(bytes, length);
+            return ok ? static_cast<long>(length) : -long{EPIPE};  // a pad stalls what it refuses
         });
         return TRUE;
     }
@@ -212,35 +246,49 @@ gboolean on_write(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer use
 
 }  // namespace
 
-// The pad's input queue goes into the FIFO one report at a time: the next
-// one only after the reader took the previous one, or two would arrive in
-// one read. While input waits, the pump looks again soon, so a pad can
-// send as fast as its reader takes reports.
-void HidrawTestbed::Impl::pump_inputs() {
-    // Short pauses stay short: no timer slack for this thread.
-    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
-    constexpr auto kIdle = std::chrono::microseconds(500);
-    constexpr auto kWaiting = std::chrono::microseconds(20);
-    while (!stop.load()) {
-        bool waiting = false;
-        {
-            std::lock_guard lock(nodes_mutex);
-            for (SimNode *node : pumped) {
-                SimNode::State &state = *node->state_for_handlers();
-                if (state.unplugged || node->pad().pending_input() == 0)
-                    continue;
-                waiting = true;
-                int queued = 0;
-                if (ioctl(state.fifo_fd, FIONREAD, &queued) != 0 || queued != 0)
-                    continue;
-                if (auto report = node->pad().pop_input(); report && !report->empty()) {
-                    if (write(state.fifo_fd, report->data(), report->size()) ==
-                        static_cast<ssize_t>(report->size()))
-                        ++state.inputs;
-                }
+// The node is a FIFO in packet mode: each write is one report, which one
+// read takes whole and alone, as from a hidraw node. Writes every report
+// the pad has waiting, as long as the node has room (64 reports, as the
+// kernel's queue of a hidraw reader); the rest waits in the pad. Returns
+// true when reports still wait for room.
+bool HidrawTestbed::Impl::feed(SimNode &node) {
+    SimNode::State &state = *node.state_for_handlers();
+    if (state.unplugged) {
+        state.held.reset();
+        return false;
+    }
+    for (;;) {
+        if (!state.held) {
+            state.held = node.pad().pop_input();
+            if (!state.held)
+                return false;
+            if (state.held->empty()) {
+                state.held.reset();
+                continue;
             }
         }
-        std::this_thread::sleep_for(waiting ? kWaiting : kIdle);
+        if (write(state.fifo_fd, state.held->data(), state.held->size()) < 0)
+            return errno == EAGAIN;
+        stamp(Stage::NodeWritten, state.held->data(), state.held->size());
+        ++state.inputs;
+        state.held.reset();
+    }
+}
+
+// Feeds the nodes whenever a pad gets input or a full node gets room.
+void HidrawTestbed::Impl::pump_inputs() {
+    std::vector<pollfd> waits;
+    while (!stop.load()) {
+        wakeup->clear();
+        waits.assign(1, pollfd{wakeup->fd, POLLIN, 0});
+        {
+            std::lock_guard lock(nodes_mutex);
+            for (SimNode *node : pumped)
+                if (feed(*node))
+                    waits.push_back(pollfd{node->state_for_handlers()->fifo_fd, POLLOUT, 0});
+        }
+        while (poll(waits.data(), waits.size(), -1) < 0 && errno == EINTR) {
+        }
     }
 }
 
@@ -256,6 +304,7 @@ HidrawTestbed::HidrawTestbed() : impl_(std::make_unique<Impl>()) {
 
 HidrawTestbed::~HidrawTestbed() {
     impl_->stop.store(true);
+    impl_->wakeup->wake();
     impl_->pump.join();
     for (auto &node : nodes_) {
         umockdev_testbed_detach_ioctl(impl_->testbed, node->path_.c_str(), nullptr);
@@ -289,6 +338,9 @@ SimNode &HidrawTestbed::attach(std::shared_ptr<sim::SimPad> pad, NodeOptions opt
     if (mkfifo(state.fifo_path.c_str(), 0666) != 0)
         throw std::runtime_error("mkfifo " + state.fifo_path + ": " + std::strerror(errno));
     state.fifo_fd = open(state.fifo_path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (state.fifo_fd < 0 || fcntl(state.fifo_fd, F_SETFL, O_RDWR | O_NONBLOCK | O_DIRECT) != 0 ||
+        fcntl(state.fifo_fd, F_SETPIPE_SZ, kNodeQueue * 4096) < 0)
+        throw std::runtime_error("packet mode of " + state.fifo_path + ": " + std::strerror(errno));
     state.handler = umockdev_ioctl_base_new();
     g_signal_connect(state.handler, "handle-ioctl", G_CALLBACK(on_ioctl), node.get());
     g_signal_connect(state.handler, "handle-read", G_CALLBACK(on_read), node.get());
@@ -338,6 +390,11 @@ SimNode &HidrawTestbed::attach(std::shared_ptr<sim::SimPad> pad, NodeOptions opt
         impl_->pumped.push_back(node.get());
         nodes_.push_back(std::move(node));
     }
+    added.pad_->watch_input([wakeup = impl_->wakeup](std::span<const uint8_t> report) {
+        stamp(Stage::PadQueued, report.data(), report.size());
+        wakeup->wake();
+    });
+    impl_->wakeup->wake();  // input pushed before the pad was attached
     return added;
 }
 
@@ -354,13 +411,15 @@ void HidrawTestbed::unplug(SimNode &node) {
     if (state.unplugged.exchange(true))
         return;
     node.pad_->unplug();
+    // A node that has lost its last link is unplugged for the readers that
+    // read it directly (node_read_shim.cpp), so the link goes first.
+    unlink(state.fifo_path.c_str());
     // Wakes a reader blocked on the node; its read then fails with EIO.
     const uint8_t wake = 0;
     (void)!write(state.fifo_fd, &wake, 1);
     // The event is built from the sysfs tree, so it goes before the removal.
     umockdev_testbed_uevent(impl_->testbed, state.hidraw_syspath.c_str(), "remove");
     umockdev_testbed_remove_device(impl_->testbed, state.top_syspath.c_str());
-    unlink(state.fifo_path.c_str());
 }
 
 SimNode &HidrawTestbed::replug(SimNode &node) {

@@ -5,10 +5,13 @@
 //           device -> usb interface -> hid device (with its
 //           report_descriptor) -> hidraw/hidrawN (/dev/hidrawN), with the
 //           attributes and uevent properties the kernel writes
-//   node    a FIFO; ioctls (report descriptor, get and set feature) and
-//           writes are answered by the SimPad, reads see the FIFO into
-//           which the pad's input queue is pushed one report at a time;
-//           fstat of it reports the character device (node_stat_shim.cpp)
+//   node    a FIFO in packet mode; ioctls (report descriptor, get and set
+//           feature) and writes are answered by the SimPad, reads see the
+//           FIFO, into which the pad's input queue is written as soon as
+//           reports arrive, each read one whole report, at most 64 waiting
+//           (the rest wait in the pad); reads go to the FIFO directly
+//           (node_read_shim.cpp), fstat of it reports the character device
+//           (node_stat_shim.cpp)
 //   events  add on attach, remove on unplug
 //
 // The process must run under the umockdev preload (preload.h). Children

@@ -3,62 +3,18 @@
 // path reports, as the kernel does for a real hidraw node. Programs that
 // look a device up by the number of an open descriptor
 // (udev_device_new_from_devnum) then find the simulated pad.
-#include <dlfcn.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include "node_shim.h"
 
 namespace {
 
+using morvane::hidraw::shim::missing;
+using morvane::hidraw::shim::next;
+using morvane::hidraw::shim::simulated_device_number;
+
 using FstatFunction = int (*)(int, struct stat *);
 using VersionedFstatFunction = int (*)(int, int, struct stat *);
-
-// "$UMOCKDEV_DIR/dev/.node/<name>" links to "<major>:<minor>" for every node.
-bool simulated_device_number(int fd, dev_t &number) {
-    const char *root = std::getenv("UMOCKDEV_DIR");
-    if (root == nullptr)
-        return false;
-    char link[64];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    char target[4096];
-    const ssize_t length = readlink(link, target, sizeof target - 1);
-    if (length <= 0)
-        return false;
-    target[length] = '\0';
-    const size_t root_length = std::strlen(root);
-    if (std::strncmp(target, root, root_length) != 0 ||
-        std::strncmp(target + root_length, "/dev/", 5) != 0)
-        return false;
-    char node[4096];
-    std::snprintf(node, sizeof node, "%s/dev/.node/%s", root, target + root_length + 5);
-    char numbers[64];
-    const ssize_t numbers_length = readlink(node, numbers, sizeof numbers - 1);
-    if (numbers_length <= 0)
-        return false;
-    numbers[numbers_length] = '\0';
-    unsigned major_number = 0;
-    unsigned minor_number = 0;
-    if (std::sscanf(numbers, "%u:%u", &major_number, &minor_number) != 2)
-        return false;
-    number = makedev(major_number, minor_number);
-    return true;
-}
-
-// The next definition of `name` after this library's, or null.
-template <typename Function>
-Function next(const char *name) {
-    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
-}
-
-int missing() {
-    errno = ENOSYS;
-    return -1;
-}
 
 int as_device(int result, int fd, struct stat *buffer) {
     dev_t number = 0;

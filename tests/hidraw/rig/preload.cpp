@@ -14,8 +14,9 @@ namespace morvane::hidraw {
 namespace {
 
 constexpr const char *kPreload = "libumockdev-preload.so.0";
-// Our own addition to it: fstat() of a simulated node (node_stat_shim.cpp).
-constexpr const char *kNodeStatShim = MORVANE_NODE_STAT_SHIM;
+// Our own additions to it, ahead of it: fstat() and read() of a simulated
+// node (node_stat_shim.cpp, node_read_shim.cpp).
+constexpr const char *kNodeShim = MORVANE_NODE_SHIM;
 
 bool in_preload(const char *library) {
     const char *current = std::getenv("LD_PRELOAD");
@@ -49,18 +50,30 @@ bool preloaded() {
     return in_preload("libumockdev-preload.so");
 }
 
+namespace {
+
+// `preload` with the node shim put just before umockdev's library.
+std::string with_node_shim(const std::string &preload) {
+    const size_t library = preload.find("libumockdev-preload.so");
+    const size_t entry = preload.find_last_of(": ", library);
+    const size_t start = entry == std::string::npos ? 0 : entry + 1;
+    return preload.substr(0, start) + kNodeShim + ":" + preload.substr(start);
+}
+
+}  // namespace
+
 void ensure_preloaded(char **argv) {
-    if (preloaded() && in_preload(kNodeStatShim))
+    if (preloaded() && in_preload(kNodeShim))
         return;
     const char *current = std::getenv("LD_PRELOAD");
     const std::string others = current != nullptr ? current : "";
     std::string value;
     if (preloaded()) {
-        value = others + ":" + kNodeStatShim;
+        value = with_node_shim(others);
     } else {
         if (std::string runtime = sanitizer_runtime(); !runtime.empty())
             value = runtime + ":";
-        value += std::string(kPreload) + ":" + kNodeStatShim;
+        value += std::string(kNodeShim) + ":" + kPreload;
         if (!others.empty())
             value += ":" + others;
     }

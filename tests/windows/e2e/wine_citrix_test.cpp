@@ -1,6 +1,7 @@
 // "CITRIXVC" end to end under wine: the stand-in channel module beside this
 // program relays the channel to the Linux pad server (channel host), which
 // drives a simulated pad.
+#include "windows/citrix_api.h"
 #include "windows/citrix_driver.h"
 #include "windows/e2e/session_fixture.h"
 #include "windows/rdp_driver.h"
@@ -17,7 +18,7 @@ bool citrix_active() {
 
 class CitrixSession : public SessionFixture {
   protected:
-    CitrixSession() : SessionFixture("wfapi64.dll") {}
+    CitrixSession() : SessionFixture(windows::citrix::kModuleName) {}
     // The session goes away: the channel breaks, then the event comes.
     void disconnect() {
         standin.run("standin_break_channels");

@@ -11,6 +11,7 @@
 #include "morvane/morvane-device.h"
 #include "morvane/morvane-remote-client.h"
 #include "support/sim_log_capture.h"
+#include "windows/citrix_api.h"
 #include "windows/citrix_driver.h"
 #include "windows/e2e/channel_host_client.h"
 #include "windows/e2e/standin_switches.h"
@@ -93,7 +94,7 @@ TEST_F(SessionStart, CitrixModuleWithoutTheChannelQueryStartsAndTakesEveryDiscon
     ChannelHost host;
     ASSERT_TRUE(host.start()) << host.error();
     ASSERT_TRUE(SetDllDirectoryA(wine_folder(MORVANE_STANDIN_ROOT "/citrix-noquery").c_str()));
-    StandinSwitches standin("wfapi64.dll");
+    StandinSwitches standin(windows::citrix::kModuleName);
     start();
     ASSERT_TRUE(citrix_active()) << morvane_get_last_error();
     EXPECT_TRUE(reported("Citrix Driver Active, disabling RDP."));

@@ -7,6 +7,7 @@ import com.morvane.ordavis.input.Coordinate;
 import com.morvane.ordavis.input.DebugCoordinate;
 import com.morvane.ordavis.input.MagneticCardSwipe;
 import java.util.List;
+import java.util.Objects;
 import java.util.concurrent.CopyOnWriteArrayList;
 
 /**
@@ -84,9 +85,12 @@ public class Device {
      * Adds a listener for this device's input.
      *
      * @param listener the listener
+     * @throws NullPointerException "Input listener can't be null." when it is null; nothing is
+     *     added
      */
     public void addInputListener(InputListener listener) {
-        listeners.add(listener);
+        // A null listener would fail every later delivery, before the listeners after it.
+        listeners.add(Objects.requireNonNull(listener, "Input listener can't be null."));
     }
 
     /**
@@ -496,7 +500,15 @@ public class Device {
      */
     public native Region[] getDeviceRegions();
 
-    /** @return the device region at the current region index */
+    /**
+     * The device region at the current region index ({@link #setRegionIndex(int)} chooses
+     * it).
+     *
+     * @return the device region
+     * @throws MorvaneException with the library's text when the pad's region could not be
+     *     read (the library then returns a record with report id 0); no region is made from
+     *     such a record, so a failed read never passes for an empty container
+     */
     public native Region getDeviceRegion();
 
     /**

@@ -71,8 +71,7 @@ class FeatureReportTest extends SimTestBase {
         serve(id, report);
         Object value = get.apply(device);
         device.close();
-        assertEquals(expected, value instanceof String || value instanceof Integer
-                ? value.toString() : describe(value));
+        assertEquals(expected, shown(value));
     }
 
     static Arguments sent(String name, int id, Consumer<Device> set, String expected) {

@@ -1,6 +1,7 @@
 package com.morvane.ordavis.tests;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertThrows;
 
 import com.morvane.ordavis.Device;
 import com.morvane.ordavis.testing.SimPads;
@@ -8,6 +9,7 @@ import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.List;
 import java.util.stream.Stream;
+import org.junit.jupiter.api.Test;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.Arguments;
 import org.junit.jupiter.params.provider.MethodSource;
@@ -117,6 +119,24 @@ class InputReportTest extends SimTestBase {
         assertEquals(expected, seen);
         assertEquals(true, device.isOpen());
         device.close();
+    }
+
+    @Test
+    void aNullListenerIsRefusedAndTheOthersKeepTheirInput() {
+        Device device = opened();
+        Recorder before = new Recorder();
+        Recorder after = new Recorder();
+        device.addInputListener(before);
+        NullPointerException error =
+                assertThrows(NullPointerException.class, () -> device.addInputListener(null));
+        assertEquals("Input listener can't be null.", error.getMessage());
+        device.addInputListener(after);
+        SimPads.pushInput(PATH, hex("01 01 10 00 20 00"));
+        device.read();
+        device.close();
+        List<String> expected = List.of("raw 01 01 10 00 20 00", "coordinate true false 16 32");
+        assertEquals(expected, before.events);
+        assertEquals(expected, after.events);
     }
 
     static Stream<Arguments> failingPushes() {

@@ -92,6 +92,14 @@ abstract class SimTestBase {
         return text.toString();
     }
 
+    /** A getter's result as text: strings and ints as such, byte arrays as hex, else fields. */
+    static String shown(Object value) {
+        if (value == null || value instanceof String || value instanceof Integer) {
+            return String.valueOf(value);
+        }
+        return value instanceof byte[] ? hex((byte[]) value) : describe(value);
+    }
+
     /** Sets the pad received, of every report id. */
     static int setsSent() {
         int count = 0;

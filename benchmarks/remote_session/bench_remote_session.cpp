@@ -1,0 +1,267 @@
+// The remote input path against the local one, through simpad-run: tagged
+// pen reports pushed at a steady rate into a simulated pad through
+// simpad-run's control pipe reach
+//   remote: the pad server tandrel-remote-standalone (this library's Linux
+//           driver) -> the channel -> the client library in this process,
+//           with bulk reads, -> an input callback;
+//   local:  a process of its own that opened the pad with this library's
+//           Linux driver -> an input callback.
+// Each rate runs in a session of its own on each path (an empty pipeline),
+// local first, and ends with end markers, so a report not delivered before
+// the marker that arrived is lost; one delivered more than a second after
+// it was pushed is late. Per rate and path: reports pushed, received, lost,
+// late, the latency from the push to the callback (p50, p99) and the CPU
+// time per received report of the server, the client (the process with the
+// callback, without this program's pushing thread) and simpad-run.
+//
+//   bench_remote_session [--seconds S] [--rates R,R,...] [--stages FOLDER]
+//
+// --stages stamps every report on its way through the rig into FOLDER and
+// prints where the time goes (stage_split.h). Ends with one line per rate
+// for scripts:
+//   remote-session rate=R lost=N late=N p50_us=X p99_us=X server_cpu_us=X client_cpu_us=X
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/remote_session.h"
+#include "local_path.h"
+#include "paced_run.h"
+#include "pipevc/pipevc_driver.h"
+#include "stage_split.h"
+
+namespace {
+
+using namespace morvane::bench;
+
+struct Options {
+    uint32_t seconds = 2;
+    std::vector<uint32_t> rates{1000, 2000, 5000, 10000, 15000, 20000};
+    std::string stages;
+};
+
+struct Result {
+    Figures figures;
+    double server_cpu_us = 0;
+    double client_cpu_us = 0;
+    double rig_cpu_us = 0;
+    bool ok = false;
+    StageSplit split;
+};
+
+std::atomic<PacedRun *> remote_run{nullptr};
+std::mutex ended_mutex;
+std::condition_variable ended_changed;
+
+void on_remote_input(morvane_device *, morvane_input_report *, uint8_t, uint8_t *raw,
+                     uint32_t length) {
+    const int64_t now = now_ns();
+    PacedRun *run = remote_run.load();
+    if (run != nullptr &&
+        run->arrived(morvane::e2e::tag_of(morvane::e2e::Bytes(raw, raw + length)), now)) {
+        std::lock_guard lock(ended_mutex);
+        ended_changed.notify_all();
+    }
+}
+
+// The file name of the program `pid` runs (simpad-run re-executes itself,
+// so its process name is "exe").
+std::string program_of(int pid) {
+    char target[4096];
+    const std::string link = "/proc/" + std::to_string(pid) + "/exe";
+    const ssize_t length = readlink(link.c_str(), target, sizeof target - 1);
+    if (length <= 0)
+        return "";
+    const std::string path(target, static_cast<size_t>(length));
+    return path.substr(path.rfind('/') + 1);
+}
+
+double per_report_us(int64_t ns, uint32_t reports) {
+    return ns < 0 || reports == 0 ? 0.0 : ns / 1000.0 / reports;
+}
+
+// One remote session: the server under simpad-run, bulk reads on, the pad
+// open, one thread reading.
+bool run_remote(uint32_t rate, PacedRun &run, Result &result) {
+    morvane::e2e::SessionOptions options;
+    options.debug_log = false;
+    morvane::e2e::RemoteSession session(options);
+    morvane::pipevc::set_channel_tap(nullptr);  // the tests' copy of the channel
+    morvane_device *pad = session.list().at(0);
+    morvane_open_device(pad);
+    morvane_register_input_callback(pad, on_remote_input);
+    if (!session.wait_for_bulk())
+        return false;
+    std::atomic<bool> stop{false};
+    std::thread reader([&] {
+        while (!stop.load() && morvane_device_read(pad) == MORVANE_CODE_SUCCESS) {
+        }
+    });
+    int rig = -1;
+    for (int child : children_of(getpid()))
+        if (program_of(child) == "simpad-run")
+            rig = child;
+    const std::vector<int> servers = children_of(rig);
+    const int server = servers.empty() ? -1 : servers.front();
+
+    remote_run = &run;
+    const int64_t server_start = process_cpu_ns(server);
+    const int64_t rig_start = process_cpu_ns(rig);
+    const int64_t self_start = process_cpu_ns(getpid());
+    const int64_t pusher_start = thread_cpu_ns();
+    auto send = [&](const std::string &lines) {
+        lines.back() == '\n' ? session.control(lines.substr(0, lines.size() - 1))
+                             : session.control(lines);
+    };
+    run.push(rate, send);
+    result.ok = run.push_end(send, [&](int64_t wait_ns) {
+        std::unique_lock lock(ended_mutex);
+        return ended_changed.wait_for(lock, std::chrono::nanoseconds(wait_ns),
+                                      [&] { return run.ended(); });
+    });
+    const int64_t pusher = thread_cpu_ns() - pusher_start;
+    const int64_t self = process_cpu_ns(getpid()) - self_start;
+    const int64_t server_ns = process_cpu_ns(server) - server_start;
+    const int64_t rig_ns = process_cpu_ns(rig) - rig_start;
+    remote_run = nullptr;
+
+    result.figures = figures_of(run);
+    result.server_cpu_us = per_report_us(server < 0 ? -1 : server_ns, result.figures.received);
+    result.client_cpu_us = per_report_us(self - pusher, result.figures.received);
+    result.rig_cpu_us = per_report_us(rig < 0 ? -1 : rig_ns, result.figures.received);
+    stop = true;
+    morvane_close_device(pad);  // ends the waiting read
+    reader.join();
+    session.end();
+    return result.ok;
+}
+
+bool parse(int argc, char **argv, Options &options) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (i + 1 >= argc)
+            return false;
+        const std::string value = argv[++i];
+        if (word == "--seconds") {
+            options.seconds = static_cast<uint32_t>(std::stoul(value));
+        } else if (word == "--rates") {
+            options.rates.clear();
+            std::istringstream rates(value);
+            for (std::string rate; std::getline(rates, rate, ',');)
+                options.rates.push_back(static_cast<uint32_t>(std::stoul(rate)));
+        } else if (word == "--stages") {
+            options.stages = value;
+        } else {
+            return false;
+        }
+    }
+    return options.seconds > 0 && !options.rates.empty();
+}
+
+void print_row(const char *path, uint32_t rate, const Result &r) {
+    std::printf("  %-7s %7u %8u %8u %6u %6u %9.1f %9.1f %10.2f %10.2f %10.2f%s\n", path, rate,
+                r.figures.pushed, r.figures.received, r.figures.lost, r.figures.late,
+                r.figures.p50_us, r.figures.p99_us, r.server_cpu_us, r.client_cpu_us, r.rig_cpu_us,
+                r.ok ? "" : "  (no end marker arrived)");
+}
+
+void print_split(const char *path, uint32_t rate, const StageSplit &s) {
+    std::printf("  %-7s %7u %8d %10.1f %10.1f %10.1f %12.1f %10.1f\n", path, rate, s.reports,
+                s.pipe_us, s.node_us, s.read_us, s.application_us, s.total_us);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--local-reader") == 0)
+        return local_reader_main(static_cast<uint32_t>(std::stoul(argv[2])),
+                                 static_cast<uint32_t>(std::stoul(argv[3])));
+    Options options;
+    if (!parse(argc, argv, options)) {
+        std::fprintf(stderr,
+                     "usage: bench_remote_session [--seconds S] [--rates R,R,...] "
+                     "[--stages FOLDER]\n");
+        return 2;
+    }
+    if (!options.stages.empty()) {
+        mkdir(options.stages.c_str(), 0755);
+        setenv("MORVANE_STAGE_STAMPS", options.stages.c_str(), 1);
+    }
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0)
+        return 1;
+    self[length] = '\0';
+
+    struct Row {
+        uint32_t rate;
+        Result local;
+        Result remote;
+    };
+    std::vector<Row> rows;
+    uint32_t next_base = 1;
+    std::printf(
+        "Pen reports pushed through simpad-run's control pipe -> the application's input "
+        "callback; %u s per rate, each rate and path a session of its own\n",
+        options.seconds);
+    std::printf("  %-7s %7s %8s %8s %6s %6s %9s %9s %10s %10s %10s\n", "path", "rate/s", "pushed",
+                "received", "lost", "late", "p50 us", "p99 us", "server", "client", "simpad-run");
+    std::printf("  %-7s %7s %8s %8s %6s %6s %9s %9s %10s %10s %10s\n", "", "", "", "", "", "", "",
+                "", "CPU us/rep", "CPU us/rep", "CPU us/rep");
+    for (uint32_t rate : options.rates) {
+        const uint32_t count = rate * options.seconds;
+        Row row{rate, {}, {}};
+        PacedRun local(next_base, count);
+        next_base += count + 1000;
+        ProcessCpu cpu;
+        row.local.ok = run_local(self, rate, local, cpu);
+        row.local.figures = figures_of(local);
+        row.local.client_cpu_us = per_report_us(cpu.client_ns, row.local.figures.received);
+        row.local.rig_cpu_us = per_report_us(cpu.rig_ns, row.local.figures.received);
+        PacedRun remote(next_base, count);
+        next_base += count + 1000;
+        run_remote(rate, remote, row.remote);
+        if (!options.stages.empty()) {
+            row.local.split = split_of(local, options.stages);
+            row.remote.split = split_of(remote, options.stages);
+        }
+        print_row("local", rate, row.local);
+        print_row("remote", rate, row.remote);
+        std::fflush(stdout);
+        rows.push_back(row);
+    }
+    if (!options.stages.empty()) {
+        std::printf(
+            "\nWhere the time goes: medians in us of the reports stamped at every stage\n"
+            "  %-7s %7s %8s %10s %10s %10s %12s %10s\n",
+            "path", "rate/s", "reports", "pipe->pad", "pad->node", "node->read", "read->callback",
+            "total");
+        for (const Row &row : rows) {
+            print_split("local", row.rate, row.local.split);
+            print_split("remote", row.rate, row.remote.split);
+        }
+    }
+    std::printf("\n");
+    for (const Row &row : rows)
+        std::printf(
+            "local-input rate=%u lost=%u late=%u p50_us=%.1f p99_us=%.1f client_cpu_us=%.2f\n",
+            row.rate, row.local.figures.lost, row.local.figures.late, row.local.figures.p50_us,
+            row.local.figures.p99_us, row.local.client_cpu_us);
+    for (const Row &row : rows)
+        std::printf(
+            "remote-session rate=%u lost=%u late=%u p50_us=%.1f p99_us=%.1f server_cpu_us=%.2f "
+            "client_cpu_us=%.2f\n",
+            row.rate, row.remote.figures.lost, row.remote.figures.late, row.remote.figures.p50_us,
+            row.remote.figures.p99_us, row.remote.server_cpu_us, row.remote.client_cpu_us);
+    return 0;
+}

@@ -1,0 +1,62 @@
+// The stage split; see stage_split.h.
+#include "stage_split.h"
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace morvane::bench {
+
+namespace {
+
+double median_us(std::vector<int64_t> values) {
+    if (values.empty())
+        return 0;
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2] / 1000.0;
+}
+
+}  // namespace
+
+StageSplit split_of(const PacedRun &run, const std::string &folder) {
+    // Stamps 1 to 3 of each report of the run; the first one of each stage.
+    std::vector<std::array<int64_t, 4>> stamps(run.count(), std::array<int64_t, 4>{});
+    for (const auto &entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().filename().string().rfind("stamps-", 0) != 0)
+            continue;
+        std::ifstream file(entry.path());
+        int stage = 0;
+        uint32_t tag = 0;
+        int64_t when = 0;
+        while (file >> stage >> tag >> when) {
+            if (stage < 1 || stage > 3 || tag < run.base() || tag - run.base() >= run.count())
+                continue;
+            int64_t &slot = stamps[tag - run.base()][stage];
+            if (slot == 0)
+                slot = when;
+        }
+    }
+    std::array<std::vector<int64_t>, 5> parts;
+    for (uint32_t i = 0; i < run.count(); ++i) {
+        const auto &s = stamps[i];
+        if (run.arrived_at(i) == 0 || s[1] == 0 || s[2] == 0 || s[3] == 0)
+            continue;
+        parts[0].push_back(s[1] - run.pushed_at(i));
+        parts[1].push_back(s[2] - s[1]);
+        parts[2].push_back(s[3] - s[2]);
+        parts[3].push_back(run.arrived_at(i) - s[3]);
+        parts[4].push_back(run.arrived_at(i) - run.pushed_at(i));
+    }
+    StageSplit split;
+    split.reports = static_cast<int>(parts[0].size());
+    split.pipe_us = median_us(parts[0]);
+    split.node_us = median_us(parts[1]);
+    split.read_us = median_us(parts[2]);
+    split.application_us = median_us(parts[3]);
+    split.total_us = median_us(parts[4]);
+    return split;
+}
+
+}  // namespace morvane::bench

@@ -1,0 +1,40 @@
+// The stage stamps; see stage_stamps.h.
+#include "stage_stamps.h"
+
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace morvane::hidraw {
+
+namespace {
+
+int stamp_file() {
+    const char *folder = std::getenv("MORVANE_STAGE_STAMPS");
+    if (folder == nullptr)
+        return -1;
+    char path[4096];
+    std::snprintf(path, sizeof path, "%s/stamps-%d", folder, static_cast<int>(getpid()));
+    return open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+}
+
+}  // namespace
+
+void stamp(Stage stage, const uint8_t *report, size_t length) {
+    static const int file = stamp_file();
+    if (file < 0 || length != 6 || report[0] != 1)
+        return;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const uint32_t tag =
+        report[2] | (report[3] << 8) | (report[4] << 16) | (static_cast<uint32_t>(report[5]) << 24);
+    char line[64];
+    const int size = std::snprintf(line, sizeof line, "%d %u %lld\n", static_cast<int>(stage), tag,
+                                   static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+    (void)!write(file, line, static_cast<size_t>(size));
+}
+
+}  // namespace morvane::hidraw

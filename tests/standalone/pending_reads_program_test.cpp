@@ -1,0 +1,128 @@
+// A peer that floods one pad with read requests it never gets input for:
+// the server program keeps a bounded number of them pending, stays small,
+// and still answers another pad's reads promptly.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "standalone/server.h"
+#include "standalone/server_process.h"
+
+namespace morvane::standalone::testing {
+namespace {
+
+// Under the sanitizers the server is several times slower and its memory
+// figures are the sanitizer's: fewer requests (still far past the limit),
+// a wider time margin, and no memory bound.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr uint32_t kRequests = 100'000;
+constexpr double kMedianLimitMs = 50;
+constexpr bool kMemoryChecked = false;
+#else
+constexpr uint32_t kRequests = 1'000'000;
+constexpr double kMedianLimitMs = 10;
+constexpr bool kMemoryChecked = true;
+#endif
+constexpr long kMemoryLimitKb = 32 * 1024;
+
+std::string open_pad(ServerProcess &server, uint32_t seq, const std::string &path) {
+    MessagePtr reply = server.ask(path_message(MORVANE_MESSAGE_OPEN_REQUEST, seq, path));
+    if (reply == nullptr || reply->common.message_id != MORVANE_MESSAGE_OPEN_RESPONSE ||
+        reply->open_response.success != 1)
+        return "";
+    return reply->open_response.path;
+}
+
+std::string coordinate_hex(int number) {
+    char text[16];
+    std::snprintf(text, sizeof text, "01%02X01020304", number & 0xFF);
+    return text;
+}
+
+std::string report_text(const morvane_messages &reply) {
+    const auto &r = reply.read_response;
+    return r.report != nullptr ? std::string(reinterpret_cast<const char *>(r.report), r.report_len)
+                               : "";
+}
+
+TEST(ServerProgramPendingReads, AFloodOfReadsOnAnIdlePadStaysBounded) {
+    signal(SIGPIPE, SIG_IGN);
+    ServerProcess server(2, false, ServerProcess::Log::None);
+    const std::string idle = open_pad(server, 10, "/dev/hidraw0");
+    const std::string busy = open_pad(server, 11, "/dev/hidraw1");
+    ASSERT_FALSE(idle.empty());
+    ASSERT_FALSE(busy.empty());
+
+    Bytes flood;
+    for (uint32_t i = 0; i < kRequests; ++i) {
+        const Bytes read = path_message(MORVANE_MESSAGE_READ_REQUEST, 1000 + i, idle);
+        flood.insert(flood.end(), read.begin(), read.end());
+    }
+    const auto flood_began = std::chrono::steady_clock::now();
+    for (size_t at = 0; at < flood.size(); at += 1 << 20)
+        server.send(
+            Bytes(flood.begin() + at, flood.begin() + std::min(flood.size(), at + (1 << 20))));
+    // Requests are handled in order: once the PONG is back, all have been.
+    server.send(Wire(MORVANE_MESSAGE_PING, 1).bytes());
+    const std::string refusal = "Too many reads are pending for the device: " + idle;
+    uint32_t refused = 0;
+    bool ponged = false;
+    for (MessagePtr reply;
+         !ponged && (reply = server.next(std::chrono::seconds(120))) != nullptr;) {
+        ponged = reply->common.message_id == MORVANE_MESSAGE_PONG;
+        refused += reply->common.message_id == MORVANE_MESSAGE_READ_RESPONSE &&
+                   reply->read_response.success == 0 && report_text(*reply) == refusal;
+    }
+    ASSERT_TRUE(ponged);
+    const double flood_seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - flood_began).count();
+    EXPECT_EQ(refused, kRequests - MORVANE_REMOTE_PENDING_READ_LIMIT);
+    const long peak_kb = server.server_memory_kb("VmHWM");
+    const long resident_kb = server.server_memory_kb("VmRSS");
+
+    // Another pad's reads: the time from the request to its reply, with the
+    // pad's input sent right after the request.
+    std::vector<double> times_ms;
+    for (uint32_t i = 0; i < 21; ++i) {
+        const auto asked = std::chrono::steady_clock::now();
+        server.send(path_message(MORVANE_MESSAGE_READ_REQUEST, 2'000'000 + i, busy));
+        server.control("input 1 " + coordinate_hex(static_cast<int>(i)));
+        MessagePtr reply = server.next(std::chrono::seconds(20));
+        ASSERT_NE(reply, nullptr) << "read " << i;
+        ASSERT_EQ(reply->common.message_id, MORVANE_MESSAGE_READ_RESPONSE);
+        ASSERT_EQ(reply->common.seq_num, 2'000'000 + i);
+        ASSERT_EQ(reply->read_response.success, 1) << report_text(*reply);
+        times_ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked)
+                .count());
+    }
+    std::sort(times_ms.begin(), times_ms.end());
+    const double median_ms = times_ms[times_ms.size() / 2];
+    std::printf(
+        "%u reads of an idle pad: handled in %.1f s; server peak %ld kB, now %ld kB; "
+        "another pad's read: median %.2f ms, slowest %.2f ms\n",
+        kRequests, flood_seconds, peak_kb, resident_kb, median_ms, times_ms.back());
+    EXPECT_LT(median_ms, kMedianLimitMs);
+    if (kMemoryChecked) {
+        EXPECT_GT(peak_kb, 0);
+        EXPECT_LT(peak_kb, kMemoryLimitKb);
+    }
+
+    // The reads kept are the first ones: input of the idle pad answers the
+    // oldest.
+    server.control("input 0 " + coordinate_hex(7));
+    MessagePtr reply = server.next(std::chrono::seconds(20));
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(reply->common.seq_num, 1000u);
+    EXPECT_EQ(reply->read_response.success, 1);
+    EXPECT_EQ(server.close_and_wait(std::chrono::seconds(20)), 0);
+}
+
+}  // namespace
+}  // namespace morvane::standalone::testing

@@ -1,0 +1,84 @@
+// A client that stops reading its channel for a while: the pad's input
+// keeps flowing into the server's queue, and none of it is lost.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "standalone/server_fixture.h"
+
+namespace morvane::standalone::testing {
+namespace {
+
+using std::chrono::milliseconds;
+
+// A coordinate report numbered in its first two data bytes.
+Bytes numbered(int number) {
+    return {1, static_cast<uint8_t>(number), static_cast<uint8_t>(number >> 8), 3, 4, 5};
+}
+
+int number_of(const Bytes &report) {
+    return report.size() == 6 ? report[1] | report[2] << 8 : -1;
+}
+
+// A pad's own input buffer (the kernel's hidraw buffer holds 64 reports):
+// a report that finds it full is lost. The server's read thread gets a
+// generous grace before a full buffer counts.
+constexpr size_t kPadBuffer = 64;
+constexpr milliseconds kGrace{250};
+
+// Sends `count` reports at 1000 a second; the number lost.
+int send_at_one_per_millisecond(sim::SimPad &pad, int first, int count) {
+    auto due = std::chrono::steady_clock::now();
+    for (int i = 0; i < count; ++i) {
+        due += milliseconds(1);
+        std::this_thread::sleep_until(due);
+        const auto grace_ends = std::chrono::steady_clock::now() + kGrace;
+        while (pad.pending_input() >= kPadBuffer) {
+            if (std::chrono::steady_clock::now() > grace_ends)
+                return count - i;
+            std::this_thread::yield();
+        }
+        pad.push_input(numbered(first + i));
+    }
+    return 0;
+}
+
+class StalledChannelTest : public ServerFixture {};
+
+TEST_F(StalledChannelTest, InputDuringAHalfSecondStallIsAllDelivered) {
+    MessagePtr opened = ask(path_request(MORVANE_MESSAGE_OPEN_REQUEST, 10, "sim:0"));
+    ASSERT_NE(opened, nullptr);
+    ASSERT_EQ(opened->open_response.success, 1);
+    const std::string alias = opened->open_response.path;
+
+    // The pump is inside the send of a read reply when the client stops
+    // reading.
+    hold_channel();
+    deliver(bulk_read(11, alias, 20));
+    pad0->push_input(numbered(0));
+    wait_for_held_send();
+    constexpr int kReports = 500;  // 500 ms at 1000 reports a second
+    const int lost = send_at_one_per_millisecond(*pad0, 1, kReports);
+    release_channel();
+    EXPECT_EQ(lost, 0);
+
+    std::vector<int> numbers;
+    for (uint32_t seq = 12; numbers.size() < kReports + 1u - lost && seq < 100; ++seq) {
+        MessagePtr reply = next_reply();
+        ASSERT_NE(reply, nullptr) << "after " << numbers.size() << " reports";
+        ASSERT_EQ(reply->common.message_id, MORVANE_MESSAGE_READ_BULK_RESPONSE);
+        ASSERT_EQ(reply->read_bulk_resp.success, 1) << reply->read_bulk_resp.error_msg;
+        for (const Bytes &report : bulk_reports(*reply)) numbers.push_back(number_of(report));
+        if (numbers.size() < kReports + 1u - lost)
+            deliver(bulk_read(seq, alias, 20));
+    }
+    std::vector<int> all(kReports + 1 - lost);
+    for (int i = 0; i < static_cast<int>(all.size()); ++i) all[i] = i;
+    EXPECT_EQ(numbers, all);
+}
+
+}  // namespace
+}  // namespace morvane::standalone::testing

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The command line of standin-sign: help, refused arguments and an output
+# that cannot be written, each with its message and exit status.
+#
+#   cli_test.sh [RUNNER...] STANDIN_SIGN
+#
+# standin-sign comes with the words that start it (an emulator in a cross
+# build, none natively).
+set -uo pipefail
+standin_sign=("$@")
+source "$(dirname "$0")/../../tests/support/cli_expect.sh"
+cd "$work" || exit 1
+
+expect help 0 stdout '^usage: standin-sign \[--filled\] OUT.pdf \[OUT.png\]' -- "${standin_sign[@]}" --help
+expect help-options 0 stdout '--filled +the capture application' -- "${standin_sign[@]}" -h
+[ ! -e --help ] && [ ! -e -h ] || fail help "wrote a file named after the option"
+expect unknown-option 2 stderr '^standin-sign: unknown option --bogus' -- "${standin_sign[@]}" --bogus out.pdf
+expect no-output 2 stderr '^usage: standin-sign' -- "${standin_sign[@]}" --filled
+expect too-many 2 stderr '^usage: standin-sign' -- "${standin_sign[@]}" a.pdf b.png c
+
+for output in "missing-folder|$work/missing/out.pdf|No such file or directory" \
+    "folder|$work|Is a directory"; do
+    IFS='|' read -r name path reason <<<"$output"
+    expect "unwritable-$name" 1 stderr "^standin-sign: cannot write $path: $reason\$" -- \
+        "${standin_sign[@]}" "$path"
+    if grep -q 'terminate called' "$work/stderr"; then fail "unwritable-$name" "ended with an exception"; fi
+    grep -q '^wrote' "$work/stdout" && fail "unwritable-$name" "claims to have written $path"
+done
+expect signed 0 stdout "^wrote $work/signed.pdf\$" -- "${standin_sign[@]}" "$work/signed.pdf"
+[ -s "$work/signed.pdf" ] || fail signed "no document"
+
+finish
