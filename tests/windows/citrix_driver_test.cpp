@@ -13,7 +13,7 @@
 #include "morvane/morvane-debug.h"
 #include "morvane/morvane-remote-client.h"
 #include "support/sim_log_capture.h"
-#include "windows/citrix_driver.h"
+#include "drivers/session/citrix_driver.h"
 #include "windows/fake_citrix.h"
 #include "windows/listing_reply.h"
 #include "windows/slot_race.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "windows/fake_port.h"
-#include "windows/rdp_api.h"
+#include "drivers/session/rdp_api.h"
 
 namespace morvane::windows::testing {
 

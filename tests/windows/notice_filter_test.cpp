@@ -10,7 +10,7 @@
 
 #include "windows/logic_fixture.h"
 #include "windows/notice_recorder.h"
-#include "windows/real_driver.h"
+#include "drivers/windows/real_driver.h"
 
 namespace morvane::windows::testing {
 namespace {

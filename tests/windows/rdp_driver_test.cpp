@@ -18,12 +18,12 @@
 #include "morvane/morvane-input.h"
 #include "morvane/morvane-remote-client.h"
 #include "support/sim_log_capture.h"
-#include "windows/citrix_driver.h"
+#include "drivers/session/citrix_driver.h"
 #include "windows/fake_rdp.h"
 #include "windows/listing_reply.h"
 #include "windows/logic_fixture.h"
-#include "windows/rdp_driver.h"
-#include "windows/real_driver.h"
+#include "drivers/session/rdp_driver.h"
+#include "drivers/windows/real_driver.h"
 #include "windows/slot_race.h"
 
 namespace morvane::windows::testing {

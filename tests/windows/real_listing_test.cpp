@@ -5,7 +5,7 @@
 #include <string>
 
 #include "windows/logic_fixture.h"
-#include "windows/real_driver.h"
+#include "drivers/windows/real_driver.h"
 
 namespace morvane::windows::testing {
 namespace {

@@ -14,7 +14,7 @@
 
 #include "morvane/morvane-device.h"
 #include "windows/open_without_identity.h"
-#include "windows/real_driver.h"
+#include "drivers/windows/real_driver.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "morvane/morvane-input.h"
 #include "windows/notice_recorder.h"
 #include "windows/open_without_identity.h"
-#include "windows/real_driver.h"
+#include "drivers/windows/real_driver.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // user's machine. The channel module is loaded at run time; a session
 // thread starts the driver when a client connects and stops it when its own
 // channel goes away.
-#include "windows/citrix_driver.h"
+#include "drivers/session/citrix_driver.h"
 
 #include <atomic>
 #include <chrono>
@@ -14,11 +14,11 @@
 #include "base/sleep_hook.h"
 #include "morvane/morvane-remote-client.h"
 #include "remote/channel_session.h"
-#include "windows/citrix_api.h"
-#include "windows/real_driver.h"
-#include "windows/session_channel_write.h"
-#include "windows/system_port.h"
-#include "windows/windows_error.h"
+#include "drivers/session/citrix_api.h"
+#include "drivers/windows/real_driver.h"
+#include "drivers/session/session_channel_write.h"
+#include "drivers/windows/system_port.h"
+#include "drivers/windows/windows_error.h"
 
 namespace morvane::windows::citrix {
 namespace {

@@ -2,7 +2,7 @@
 // the user's machine. The channel is read through its file handle with
 // overlapped reads; a hidden window follows the session's connects and
 // disconnects, and a watcher closes that window once the local driver stops.
-#include "windows/rdp_driver.h"
+#include "drivers/session/rdp_driver.h"
 
 #include <atomic>
 #include <cctype>
@@ -19,13 +19,13 @@
 #include "morvane/morvane-remote-client.h"
 #include "remote/channel_session.h"
 #include "remote/dispatch_internal.h"
-#include "windows/citrix_driver.h"
-#include "windows/rdp_api.h"
-#include "windows/real_driver.h"
-#include "windows/session_channel_write.h"
-#include "windows/system_codes.h"
-#include "windows/system_port.h"
-#include "windows/windows_error.h"
+#include "drivers/session/citrix_driver.h"
+#include "drivers/session/rdp_api.h"
+#include "drivers/windows/real_driver.h"
+#include "drivers/session/session_channel_write.h"
+#include "drivers/windows/system_codes.h"
+#include "drivers/windows/system_port.h"
+#include "drivers/windows/windows_error.h"
 
 namespace morvane::windows::rdp {
 namespace {

@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "morvane/morvane-device.h"
-#include "windows/citrix_api.h"  // MORVANE_WINAPI
+#include "drivers/session/citrix_api.h"  // MORVANE_WINAPI
 
 namespace morvane::windows {
 

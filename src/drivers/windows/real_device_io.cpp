@@ -11,11 +11,11 @@
 #include "base/log.h"
 #include "device/device_open_flag.h"
 #include "device/device_record.h"
-#include "windows/device_params.h"
-#include "windows/real_driver.h"
-#include "windows/system_codes.h"
-#include "windows/system_port.h"
-#include "windows/windows_error.h"
+#include "drivers/windows/device_params.h"
+#include "drivers/windows/real_driver.h"
+#include "drivers/windows/system_codes.h"
+#include "drivers/windows/system_port.h"
+#include "drivers/windows/windows_error.h"
 
 namespace morvane::windows {
 namespace {

@@ -12,7 +12,7 @@
 #include "build_config.h"
 #include "device/hotplug_callbacks.h"
 #include "morvane/morvane-input.h"
-#include "windows/real_driver.h"
+#include "drivers/windows/real_driver.h"
 
 namespace morvane::windows {
 namespace {

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "windows/e2e/session_fixture.h"
-#include "windows/rdp_driver.h"
+#include "drivers/session/rdp_driver.h"
 
 namespace morvane::wine {
 namespace {
