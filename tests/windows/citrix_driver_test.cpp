@@ -222,7 +222,7 @@ TEST_F(CitrixTest, ListedDevicesBelongToTheDriver) {
     start();
     auto listed = std::async(std::launch::async, [] {
         morvane_device *devices = nullptr;
-        EXPECT_EQ(morvane_citrix_list_devices(nullptr, &devices), MORVANE_CODE_SUCCESS);
+        EXPECT_EQ(morvane_citrix_driver.list_devices(nullptr, &devices), MORVANE_CODE_SUCCESS);
         return devices;
     });
     while (citrix.written_size() < 5) std::this_thread::yield();

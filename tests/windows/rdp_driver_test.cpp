@@ -333,7 +333,7 @@ TEST_F(RdpTest, ListedDevicesBelongToTheDriver) {
     port.wait_for_window();
     auto listed = std::async(std::launch::async, [] {
         morvane_device *devices = nullptr;
-        EXPECT_EQ(morvane_rdp_list_devices(nullptr, &devices), MORVANE_CODE_SUCCESS);
+        EXPECT_EQ(morvane_rdp_driver.list_devices(nullptr, &devices), MORVANE_CODE_SUCCESS);
         return devices;
     });
     wait_for_written(5);
