@@ -1,6 +1,6 @@
-// What the library may ask of a driver beyond its operation table. A driver registers its extension once; the
-// library looks it up by the record's driver and never needs to know which
-// driver that is.
+// What the library may ask of a driver beyond its operation table. A driver
+// registers its extension once; the library looks it up by the record's
+// driver and never needs to know which driver that is.
 #pragma once
 
 #include "morvane/morvane-device.h"

@@ -63,7 +63,8 @@ void morvane_destroy(void) {
             morvane_set_open_devices(nullptr);
         }
         morvane_unlock_open_devices();
-        morvane::registry::for_each_driver([](morvane_device_driver *driver) { driver->shutdown(); });
+        morvane::registry::for_each_driver(
+            [](morvane_device_driver *driver) { driver->shutdown(); });
         morvane::registry::free_list();
         morvane_os_destroy();
     }

@@ -6,9 +6,9 @@
 #include <ctime>
 
 #include "base/internal_api.h"
-#include "remote/dispatch_access.h"
 #include "morvane/morvane-event.h"
 #include "morvane/morvane-serial.h"
+#include "remote/dispatch_access.h"
 
 namespace morvane::remote {
 

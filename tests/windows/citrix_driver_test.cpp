@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "base/sleep_hook.h"
+#include "drivers/session/citrix_driver.h"
 #include "morvane/morvane-debug.h"
 #include "morvane/morvane-remote-client.h"
 #include "support/sim_log_capture.h"
-#include "drivers/session/citrix_driver.h"
 #include "windows/fake_citrix.h"
 #include "windows/listing_reply.h"
 #include "windows/slot_race.h"

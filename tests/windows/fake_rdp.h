@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "windows/fake_port.h"
 #include "drivers/session/rdp_api.h"
+#include "windows/fake_port.h"
 
 namespace morvane::windows::testing {
 

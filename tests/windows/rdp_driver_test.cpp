@@ -14,16 +14,16 @@
 #include <vector>
 
 #include "base/sleep_hook.h"
+#include "drivers/session/citrix_driver.h"
+#include "drivers/session/rdp_driver.h"
+#include "drivers/windows/real_driver.h"
 #include "morvane/morvane-debug.h"
 #include "morvane/morvane-input.h"
 #include "morvane/morvane-remote-client.h"
 #include "support/sim_log_capture.h"
-#include "drivers/session/citrix_driver.h"
 #include "windows/fake_rdp.h"
 #include "windows/listing_reply.h"
 #include "windows/logic_fixture.h"
-#include "drivers/session/rdp_driver.h"
-#include "drivers/windows/real_driver.h"
 #include "windows/slot_race.h"
 
 namespace morvane::windows::testing {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "base/log.h"
-#include "drivers/session/citrix_driver.h"
 #include "drivers/modules/driver_modules.h"
+#include "drivers/session/citrix_driver.h"
 #include "drivers/session/rdp_driver.h"
 #include "drivers/windows/system_codes.h"
 #include "drivers/windows/system_port.h"

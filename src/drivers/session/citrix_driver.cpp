@@ -12,14 +12,14 @@
 
 #include "base/log.h"
 #include "base/sleep_hook.h"
-#include "morvane/morvane-remote-client.h"
-#include "remote/channel_session.h"
 #include "drivers/session/citrix_api.h"
-#include "drivers/windows/real_driver.h"
 #include "drivers/session/session_channel_write.h"
 #include "drivers/session/session_driver.h"
+#include "drivers/windows/real_driver.h"
 #include "drivers/windows/system_port.h"
 #include "drivers/windows/windows_error.h"
+#include "morvane/morvane-remote-client.h"
+#include "remote/channel_session.h"
 
 namespace morvane::windows::citrix {
 namespace {
@@ -339,12 +339,13 @@ void morvane_citrix_shutdown(void) {
     s.module = nullptr;
 }
 
-morvane_device_driver morvane_citrix_driver = morvane::windows::session::driver_table<
-    citrix::CitrixDriver>({.driver_init = morvane_citrix_driver_init,
-                           .driver_destroy = morvane_citrix_driver_destroy,
-                           .get_name = morvane_citrix_get_driver_name,
-                           .thread_running = morvane_citrix_thread_running,
-                           .wait_thread = morvane_citrix_thread_wait,
-                           .shutdown = morvane_citrix_shutdown});
+morvane_device_driver morvane_citrix_driver =
+    morvane::windows::session::driver_table<citrix::CitrixDriver>(
+        {.driver_init = morvane_citrix_driver_init,
+         .driver_destroy = morvane_citrix_driver_destroy,
+         .get_name = morvane_citrix_get_driver_name,
+         .thread_running = morvane_citrix_thread_running,
+         .wait_thread = morvane_citrix_thread_wait,
+         .shutdown = morvane_citrix_shutdown});
 
 }  // extern "C"

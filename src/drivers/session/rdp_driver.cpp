@@ -15,17 +15,17 @@
 #include <vector>
 
 #include "base/log.h"
+#include "drivers/session/rdp_api.h"
+#include "drivers/session/session_channel_write.h"
+#include "drivers/session/session_driver.h"
+#include "drivers/windows/real_driver.h"
+#include "drivers/windows/system_codes.h"
+#include "drivers/windows/system_port.h"
+#include "drivers/windows/windows_error.h"
 #include "morvane/morvane-input.h"
 #include "morvane/morvane-remote-client.h"
 #include "remote/channel_session.h"
 #include "remote/dispatch_access.h"
-#include "drivers/session/rdp_api.h"
-#include "drivers/windows/real_driver.h"
-#include "drivers/session/session_channel_write.h"
-#include "drivers/session/session_driver.h"
-#include "drivers/windows/system_codes.h"
-#include "drivers/windows/system_port.h"
-#include "drivers/windows/windows_error.h"
 
 namespace morvane::windows::rdp {
 namespace {
@@ -332,8 +332,7 @@ morvane_error_code morvane_rdp_read_channel(uint8_t *buffer, uint32_t capacity, 
             switch (system.wait_read(s.shutdown_event.load(), read_event)) {
                 case Wake::ReadEvent: {
                     morvane_serial_dispatch *dispatch = s.session.reading.load();
-                    if (dispatch != nullptr &&
-                        morvane::remote::reader_closing(dispatch))
+                    if (dispatch != nullptr && morvane::remote::reader_closing(dispatch))
                         break;  // the bytes are dropped
                     if (system.file_read_result(file, slot)) {
                         *count = slot.bytes;

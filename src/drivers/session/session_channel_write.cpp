@@ -1,7 +1,7 @@
 #include "drivers/session/session_channel_write.h"
 
-#include "remote/channel_session.h"
 #include "drivers/windows/windows_error.h"
+#include "remote/channel_session.h"
 
 namespace morvane::windows {
 

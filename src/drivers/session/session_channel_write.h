@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <mutex>
 
-#include "morvane/morvane-device.h"
 #include "drivers/session/citrix_api.h"  // MORVANE_WINAPI
+#include "morvane/morvane-device.h"
 
 namespace morvane::windows {
 

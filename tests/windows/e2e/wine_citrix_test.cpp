@@ -2,8 +2,8 @@
 // program relays the channel to the Linux pad server (channel host), which
 // drives a simulated pad.
 #include "drivers/session/citrix_driver.h"
-#include "windows/e2e/session_fixture.h"
 #include "drivers/session/rdp_driver.h"
+#include "windows/e2e/session_fixture.h"
 
 namespace morvane::wine {
 namespace {
