@@ -10,7 +10,6 @@
 #include <mutex>
 #include <vector>
 
-#include "morvane/morvane-input.h"
 #include "morvane/morvane-list.h"
 
 namespace morvane::sim {
@@ -110,8 +109,10 @@ morvane_error_code sim_device_read(morvane_device *device) {
         return MORVANE_CODE_ERROR;
     }
     // One report per read poll, as a pad's node delivers them.
-    if (auto input = pad->pop_input())
-        morvane_get_driver_input_report(device, input->data(), input->size());
+    if (auto input = pad->pop_input()) {
+        if (driver()->input_report != nullptr)
+            driver()->input_report(device, input->data(), input->size());
+    }
     return MORVANE_CODE_SUCCESS;
 }
 

@@ -16,7 +16,6 @@
 #include "drivers/windows/system_codes.h"
 #include "drivers/windows/system_port.h"
 #include "drivers/windows/windows_error.h"
-#include "morvane/morvane-input.h"
 
 namespace morvane::windows {
 namespace {
@@ -232,7 +231,8 @@ morvane_error_code morvane_real_device_read(morvane_device *device) {
         close_if_open(device);
         return MORVANE_CODE_ERROR;
     }
-    morvane_get_driver_input_report(device, buffer.data(), slot.bytes);
+    if (device->driver != nullptr && device->driver->input_report != nullptr)
+        device->driver->input_report(device, buffer.data(), slot.bytes);
     return MORVANE_CODE_SUCCESS;
 }
 
