@@ -11,6 +11,7 @@
 #include "base/log.h"
 #include "device/device_open_flag.h"
 #include "device/device_record.h"
+#include "device/driver_input.h"
 #include "drivers/windows/device_params.h"
 #include "drivers/windows/real_driver.h"
 #include "drivers/windows/system_codes.h"
@@ -231,8 +232,7 @@ morvane_error_code morvane_real_device_read(morvane_device *device) {
         close_if_open(device);
         return MORVANE_CODE_ERROR;
     }
-    if (device->driver != nullptr && device->driver->input_report != nullptr)
-        device->driver->input_report(device, buffer.data(), slot.bytes);
+    morvane::hand_input_to_library(device, buffer.data(), slot.bytes);
     return MORVANE_CODE_SUCCESS;
 }
 
