@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "base/sleep_hook.h"
+#include "drivers/session/citrix_driver.h"
 #include "morvane/morvane-debug.h"
 #include "morvane/morvane-remote-client.h"
 #include "support/sim_log_capture.h"
-#include "windows/citrix_driver.h"
 #include "windows/fake_citrix.h"
 #include "windows/listing_reply.h"
 #include "windows/slot_race.h"
@@ -224,7 +224,7 @@ TEST_F(CitrixTest, ListedDevicesBelongToTheDriver) {
     start();
     auto listed = std::async(std::launch::async, [] {
         morvane_device *devices = nullptr;
-        EXPECT_EQ(morvane_citrix_list_devices(nullptr, &devices), MORVANE_CODE_SUCCESS);
+        EXPECT_EQ(morvane_citrix_driver.list_devices(nullptr, &devices), MORVANE_CODE_SUCCESS);
         return devices;
     });
     while (citrix.written_size() < 5) std::this_thread::yield();

@@ -2,8 +2,8 @@
 // every test installs a FakePort; this empty one answers when none is.
 #include "support/each_test_reset.h"
 #include "windows/fake_port.h"
-#include "windows/citrix_driver.h"
-#include "windows/rdp_driver.h"
+#include "drivers/session/citrix_driver.h"
+#include "drivers/session/rdp_driver.h"
 
 namespace morvane::windows {
 

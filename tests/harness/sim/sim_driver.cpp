@@ -3,6 +3,7 @@
 
 #include "device/device_open_flag.h"
 #include "device/device_record.h"
+#include "device/driver_input.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -110,8 +111,7 @@ morvane_error_code sim_device_read(morvane_device *device) {
     }
     // One report per read poll, as a pad's node delivers them.
     if (auto input = pad->pop_input()) {
-        if (driver()->input_report != nullptr)
-            driver()->input_report(device, input->data(), input->size());
+        hand_input_to_library(device, input->data(), input->size());
     }
     return MORVANE_CODE_SUCCESS;
 }

@@ -5,9 +5,9 @@
 #include <cwchar>
 #include <vector>
 
-#include "windows/system_codes.h"
-#include "windows/system_port.h"
-#include "windows/win32/hid_api.h"
+#include "drivers/windows/system_codes.h"
+#include "drivers/windows/system_port.h"
+#include "drivers/windows/win32/hid_api.h"
 // After windows.h, which hid_api.h includes.
 #include <psapi.h>
 

@@ -2,7 +2,7 @@
 // the user's machine. The channel is read through its file handle with
 // overlapped reads; a hidden window follows the session's connects and
 // disconnects, and a watcher closes that window once the local driver stops.
-#include "windows/rdp_driver.h"
+#include "drivers/session/rdp_driver.h"
 
 #include <atomic>
 #include <cctype>
@@ -15,17 +15,17 @@
 #include <vector>
 
 #include "base/log.h"
+#include "drivers/session/rdp_api.h"
+#include "drivers/session/session_channel_write.h"
+#include "drivers/session/session_driver.h"
+#include "drivers/windows/real_driver.h"
+#include "drivers/windows/system_codes.h"
+#include "drivers/windows/system_port.h"
+#include "drivers/windows/windows_error.h"
 #include "morvane/morvane-input.h"
 #include "morvane/morvane-remote-client.h"
 #include "remote/channel_session.h"
-#include "remote/dispatch_internal.h"
-#include "windows/citrix_driver.h"
-#include "windows/rdp_api.h"
-#include "windows/real_driver.h"
-#include "windows/session_channel_write.h"
-#include "windows/system_codes.h"
-#include "windows/system_port.h"
-#include "windows/windows_error.h"
+#include "remote/dispatch_access.h"
 
 namespace morvane::windows::rdp {
 namespace {
@@ -48,12 +48,9 @@ struct State {
     std::mutex start_mutex;  // driver_init and destroy one at a time
     bool functions_chosen = false;
     Functions api;
-    std::atomic<Handle> channel{nullptr};
+    session::Session session;
     std::atomic<Handle> file{nullptr};
     std::atomic<Handle> shutdown_event{nullptr};
-    std::mutex write_mutex;
-    remote::DispatchGuard guard;
-    std::atomic<morvane_serial_dispatch *> reading{nullptr};
 
     std::mutex thread_mutex;
     std::condition_variable thread_changed;
@@ -71,10 +68,12 @@ State &state() {
     return *s;
 }
 
-uint32_t pong_number() {
-    static const uint32_t number = morvane_remote_new_pong_number();
-    return number;
-}
+// The skeleton's view of this driver.
+struct RdpDriver {
+    static session::Session &session() { return state().session; }
+    static morvane_device_driver &table() { return morvane_rdp_driver; }
+    static constexpr session::Name kPrefix{"morvane_rdp"};
+};
 
 void *export_of(Handle module, const char *name) {
     return module != nullptr ? port().find_export(module, name) : nullptr;
@@ -154,22 +153,14 @@ void stop_session(bool channel_gone) {
     State &s = state();
     std::lock_guard lock(s.start_mutex);
     if (channel_gone)
-        s.guard.fail_requests();
+        s.session.guard.fail_requests();
     remote::close_driver_devices(&morvane_rdp_driver);
     Port &system = port();
     if (Handle event = s.shutdown_event.load())
         system.signal_event(event);  // ends a read that waits for data
-    if (morvane_serial_dispatch *dispatch = s.guard.stop()) {
-        morvane_message_destroy_dispatch(dispatch);
-        morvane_remote_stop_notices(dispatch);
-    }
-    s.reading.store(nullptr);
-    Handle channel = nullptr;
-    {
-        std::lock_guard write_lock(s.write_mutex);
-        channel = s.channel.exchange(nullptr);
-        s.file.store(nullptr);
-    }
+    session::stop_dispatch(s.session);
+    Handle channel = session::take_channel(s.session);
+    s.file.store(nullptr);
     if (channel != nullptr)
         s.api.close(channel);
     if (Handle event = s.shutdown_event.exchange(nullptr))
@@ -226,7 +217,7 @@ bool rdp_module_loaded(const char *name) {
 }
 
 morvane_serial_dispatch *running_dispatch() {
-    return state().guard.current();
+    return state().session.guard.current();
 }
 
 void forget_functions_for_testing() {
@@ -239,13 +230,14 @@ void forget_functions_for_testing() {
 }  // namespace morvane::windows::rdp
 
 namespace rdp = morvane::windows::rdp;
+namespace session = morvane::windows::session;
 
 extern "C" {
 
 morvane_error_code morvane_rdp_driver_init(void) {
     MORVANE_FUNCTION_SCOPE();
     using morvane::windows::port;
-    if (morvane_remote_driver_active(&morvane_citrix_driver) != 0) {
+    if (session::driver_active(session::kCitrixDriverName)) {
         MORVANE_REPORT_ERROR("Citrix Driver Active, disabling RDP.");
         MORVANE_LOG(MORVANE_DEBUG_LEVEL_WARNING, "Citrix Driver Active, disabling RDP.");
         return MORVANE_CODE_ERROR;
@@ -257,8 +249,8 @@ morvane_error_code morvane_rdp_driver_init(void) {
     }
     rdp::State &s = rdp::state();
     std::unique_lock lock(s.start_mutex);
-    rdp::pong_number();
-    if (s.guard.current() != nullptr)
+    session::pong_number<rdp::RdpDriver>();
+    if (s.session.guard.current() != nullptr)
         return MORVANE_CODE_SUCCESS;  // a start on another thread got there first
     rdp::choose_functions(s);
     if (!rdp::channel_functions_complete(s.api)) {
@@ -295,25 +287,20 @@ morvane_error_code morvane_rdp_driver_init(void) {
         s.api.close(channel);
         return MORVANE_CODE_ERROR;
     }
-    auto *dispatch =
-        static_cast<morvane_serial_dispatch *>(std::calloc(1, sizeof(morvane_serial_dispatch)));
-    if (dispatch == nullptr || morvane_message_create_dispatch(dispatch) != MORVANE_CODE_SUCCESS) {
-        std::free(dispatch);
+    morvane_serial_dispatch *dispatch = session::make_dispatch();
+    if (dispatch == nullptr) {
         port().close_handle(shutdown_event);
         s.api.close(channel);
         MORVANE_REPORT_ERROR("Out of memory.");
         return MORVANE_CODE_ERROR;
     }
-    s.channel.store(channel);
+    s.session.channel.store(channel);
     s.file.store(file);
     s.shutdown_event.store(shutdown_event);
-    dispatch->read_func = morvane_rdp_read_channel;
-    dispatch->write_func = morvane_rdp_write_channel;
-    dispatch->unhandled_func = morvane_rdp_handle_other_message;
-    s.reading.store(dispatch);
-    s.guard.start(dispatch);
-    morvane_remote_start_notices(dispatch);
-    morvane_message_create_dispatch_read_thread(dispatch);
+    session::start_dispatch(s.session, dispatch,
+                            {.read = morvane_rdp_read_channel,
+                             .write = morvane_rdp_write_channel,
+                             .other_message = session::other_message<rdp::RdpDriver>});
     morvane_remote_driver_set_active(&morvane_rdp_driver, 1);
     lock.unlock();
     rdp::start_threads(s);
@@ -323,8 +310,8 @@ morvane_error_code morvane_rdp_driver_init(void) {
 morvane_error_code morvane_rdp_write_channel(const uint8_t *bytes, uint32_t length) {
     MORVANE_FUNCTION_SCOPE();
     rdp::State &s = rdp::state();
-    return morvane::windows::write_session_channel(s.write_mutex, s.channel, s.api.write, bytes,
-                                                   length);
+    return morvane::windows::write_session_channel(s.session.write_mutex, s.session.channel,
+                                                   s.api.write, bytes, length);
 }
 
 morvane_error_code morvane_rdp_read_channel(uint8_t *buffer, uint32_t capacity, uint32_t *count) {
@@ -351,9 +338,8 @@ morvane_error_code morvane_rdp_read_channel(uint8_t *buffer, uint32_t capacity, 
         case FileRead::Pending:
             switch (system.wait_read(s.shutdown_event.load(), read_event)) {
                 case Wake::ReadEvent: {
-                    morvane_serial_dispatch *dispatch = s.reading.load();
-                    if (dispatch != nullptr &&
-                        morvane::remote::flag(dispatch->read_thread_closing).load() != 0)
+                    morvane_serial_dispatch *dispatch = s.session.reading.load();
+                    if (dispatch != nullptr && morvane::remote::reader_closing(dispatch))
                         break;  // the bytes are dropped
                     if (system.file_read_result(file, slot)) {
                         *count = slot.bytes;
@@ -372,10 +358,6 @@ morvane_error_code morvane_rdp_read_channel(uint8_t *buffer, uint32_t capacity, 
     system.end_file_read(slot);
     system.close_handle(read_event);
     return result;
-}
-
-void morvane_rdp_handle_other_message(morvane_messages *message) {
-    morvane_remote_handle_other_message(rdp::state().reading.load(), message, rdp::pong_number());
 }
 
 morvane_error_code morvane_rdp_driver_destroy(morvane_device_driver *) {
@@ -489,73 +471,16 @@ void morvane_rdp_thread_wait(void) {
         watcher.join();
 }
 
-// The devices listed belong to this driver's table, whatever table the
-// caller passed.
-morvane_error_code morvane_rdp_list_devices(morvane_device_driver *, morvane_device **devices) {
-    MORVANE_FUNCTION_SCOPE();
-    return morvane::remote::guarded_list(rdp::state().guard, &morvane_rdp_driver, devices);
-}
-
-morvane_error_code morvane_rdp_open_device(morvane_device *device) {
-    MORVANE_FUNCTION_SCOPE();
-    return morvane::remote::guarded_device(rdp::state().guard, morvane_remote_open_device, device);
-}
-
-morvane_error_code morvane_rdp_close_device(morvane_device *device) {
-    MORVANE_FUNCTION_SCOPE();
-    return morvane::remote::guarded_device(rdp::state().guard, morvane_remote_close_device, device);
-}
-
-morvane_error_code morvane_rdp_device_read(morvane_device *device) {
-    MORVANE_FUNCTION_SCOPE();
-    return morvane::remote::guarded_device(rdp::state().guard, morvane_remote_device_read, device);
-}
-
-morvane_error_code morvane_rdp_hid_set_output_report(morvane_device *device, uint8_t *buffer,
-                                                     size_t length) {
-    MORVANE_FUNCTION_SCOPE();
-    return morvane::remote::guarded_report(rdp::state().guard, morvane_remote_hid_set_output_report,
-                                           device, buffer, length);
-}
-
-morvane_error_code morvane_rdp_hid_set_feature_report(morvane_device *device, uint8_t *buffer,
-                                                      size_t length) {
-    MORVANE_FUNCTION_SCOPE();
-    return morvane::remote::guarded_report(
-        rdp::state().guard, morvane_remote_hid_set_feature_report, device, buffer, length);
-}
-
-morvane_error_code morvane_rdp_hid_get_feature_report(morvane_device *device, uint8_t *buffer,
-                                                      size_t length) {
-    MORVANE_FUNCTION_SCOPE();
-    return morvane::remote::guarded_report(
-        rdp::state().guard, morvane_remote_hid_get_feature_report, device, buffer, length);
-}
-
 const char *morvane_rdp_get_driver_name(void) {
     return "MSRDP";
 }
 
-morvane_device_driver morvane_rdp_driver = {
-    .driver_init = morvane_rdp_driver_init,
-    .driver_destroy = morvane_rdp_driver_destroy,
-    .open_device = morvane_rdp_open_device,
-    .close_device = morvane_rdp_close_device,
-    .list_devices = morvane_rdp_list_devices,
-    .device_read = morvane_rdp_device_read,
-    .set_output_report = morvane_rdp_hid_set_output_report,
-    .set_feature_report = morvane_rdp_hid_set_feature_report,
-    .get_feature_report = morvane_rdp_hid_get_feature_report,
-    .get_name = morvane_rdp_get_driver_name,
-    .thread_running = morvane_rdp_thread_running,
-    .wait_thread = morvane_rdp_thread_wait,
-    .initialized = 0,
-    .shutdown = morvane_real_shutdown,
-    .get_hotplug_callbacks = nullptr,
-    .free_device = morvane_real_free_device,
-    .report_error = nullptr,
-    .debug = nullptr,
-    .input_report = nullptr,
-};
+morvane_device_driver morvane_rdp_driver = morvane::windows::session::driver_table<rdp::RdpDriver>(
+    {.driver_init = morvane_rdp_driver_init,
+     .driver_destroy = morvane_rdp_driver_destroy,
+     .get_name = morvane_rdp_get_driver_name,
+     .thread_running = morvane_rdp_thread_running,
+     .wait_thread = morvane_rdp_thread_wait,
+     .shutdown = morvane_real_shutdown});
 
 }  // extern "C"

@@ -14,17 +14,6 @@ extern morvane_device_driver morvane_citrix_driver;
 
 morvane_error_code morvane_citrix_driver_init(void);
 morvane_error_code morvane_citrix_driver_destroy(morvane_device_driver *driver);
-morvane_error_code morvane_citrix_list_devices(morvane_device_driver *driver,
-                                               morvane_device **devices);
-morvane_error_code morvane_citrix_open_device(morvane_device *device);
-morvane_error_code morvane_citrix_close_device(morvane_device *device);
-morvane_error_code morvane_citrix_device_read(morvane_device *device);
-morvane_error_code morvane_citrix_hid_set_output_report(morvane_device *device, uint8_t *buffer,
-                                                        size_t length);
-morvane_error_code morvane_citrix_hid_set_feature_report(morvane_device *device, uint8_t *buffer,
-                                                         size_t length);
-morvane_error_code morvane_citrix_hid_get_feature_report(morvane_device *device, uint8_t *buffer,
-                                                         size_t length);
 const char *morvane_citrix_get_driver_name(void);
 uint8_t morvane_citrix_thread_running(void);
 void morvane_citrix_thread_wait(void);
@@ -32,7 +21,6 @@ void morvane_citrix_shutdown(void);
 
 morvane_error_code morvane_citrix_write_channel(const uint8_t *bytes, uint32_t length);
 morvane_error_code morvane_citrix_read_channel(uint8_t *buffer, uint32_t capacity, uint32_t *count);
-void morvane_citrix_handle_other_message(morvane_messages *message);
 void morvane_check_citrix_thread(void);
 
 }  // extern "C"

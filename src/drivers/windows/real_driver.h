@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "device/local_driver.h"
+#include "drivers/local_driver.h"
 #include "morvane/morvane-device.h"
 
 namespace morvane::windows {

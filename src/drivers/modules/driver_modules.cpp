@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "base/log.h"
-#include "windows/citrix_driver.h"
-#include "windows/driver_modules.h"
-#include "windows/rdp_driver.h"
-#include "windows/system_codes.h"
-#include "windows/system_port.h"
+#include "drivers/modules/driver_modules.h"
+#include "drivers/session/citrix_driver.h"
+#include "drivers/session/rdp_driver.h"
+#include "drivers/windows/system_codes.h"
+#include "drivers/windows/system_port.h"
 
 namespace morvane::windows {
 namespace {

@@ -2,7 +2,7 @@
 // user's machine. The channel module is loaded at run time; a session
 // thread starts the driver when a client connects and stops it when its own
 // channel goes away.
-#include "windows/citrix_driver.h"
+#include "drivers/session/citrix_driver.h"
 
 #include <atomic>
 #include <chrono>
@@ -12,13 +12,14 @@
 
 #include "base/log.h"
 #include "base/sleep_hook.h"
+#include "drivers/session/citrix_api.h"
+#include "drivers/session/session_channel_write.h"
+#include "drivers/session/session_driver.h"
+#include "drivers/windows/real_driver.h"
+#include "drivers/windows/system_port.h"
+#include "drivers/windows/windows_error.h"
 #include "morvane/morvane-remote-client.h"
 #include "remote/channel_session.h"
-#include "windows/citrix_api.h"
-#include "windows/real_driver.h"
-#include "windows/session_channel_write.h"
-#include "windows/system_port.h"
-#include "windows/windows_error.h"
 
 namespace morvane::windows::citrix {
 namespace {
@@ -44,10 +45,7 @@ struct State {
     windows::Handle module = nullptr;
     Api api;
     char *session_info = nullptr;
-    std::atomic<Handle> channel{nullptr};
-    std::mutex write_mutex;
-    remote::DispatchGuard guard;
-    std::atomic<morvane_serial_dispatch *> reading{nullptr};
+    session::Session session;
 
     std::mutex thread_mutex;
     std::condition_variable thread_changed;
@@ -71,10 +69,12 @@ State &state() {
     return s;
 }
 
-uint32_t pong_number() {
-    static const uint32_t number = morvane_remote_new_pong_number();
-    return number;
-}
+// The skeleton's view of this driver.
+struct CitrixDriver {
+    static session::Session &session() { return state().session; }
+    static morvane_device_driver &table() { return morvane_citrix_driver; }
+    static constexpr session::Name kPrefix{"morvane_citrix"};
+};
 
 template <typename Func>
 void resolve(std::atomic<Func> &slot, windows::Handle module, const char *name) {
@@ -124,22 +124,13 @@ void stop_session(bool channel_gone) {
     State &s = state();
     std::lock_guard lock(s.start_mutex);
     if (channel_gone)
-        s.guard.fail_requests();
+        s.session.guard.fail_requests();
     remote::close_driver_devices(&morvane_citrix_driver);
     if (s.api.free_memory.load() != nullptr)
         free_session_info(s);
-    Handle channel = nullptr;
-    {
-        std::lock_guard write_lock(s.write_mutex);
-        channel = s.channel.exchange(nullptr);
-    }
-    if (channel != nullptr)
+    if (Handle channel = session::take_channel(s.session))
         s.api.close.load()(channel);
-    if (morvane_serial_dispatch *dispatch = s.guard.stop()) {
-        morvane_message_destroy_dispatch(dispatch);
-        morvane_remote_stop_notices(dispatch);
-    }
-    s.reading.store(nullptr);
+    session::stop_dispatch(s.session);
 }
 
 bool session_connected() {
@@ -160,7 +151,7 @@ void session_disconnected() {
     if (ChannelQueryFunc query = s.api.query.load()) {
         void *buffer = nullptr;
         uint32_t bytes = 0;
-        if (query(s.channel.load(), 0, &buffer, &bytes) != 0) {
+        if (query(s.session.channel.load(), 0, &buffer, &bytes) != 0) {
             MORVANE_LOG(MORVANE_DEBUG_LEVEL_INFO,
                         "Citrix sesssion just disconnected, but it wasn't our session.");
             s.api.free_memory.load()(buffer);
@@ -178,7 +169,7 @@ void session_disconnected() {
 }  // namespace
 
 morvane_serial_dispatch *running_dispatch() {
-    return state().guard.current();
+    return state().session.guard.current();
 }
 
 void join_ended_session_thread_for_testing() {
@@ -191,7 +182,7 @@ void join_ended_session_thread_for_testing() {
 }  // namespace morvane::windows::citrix
 
 namespace citrix = morvane::windows::citrix;
-using morvane::remote::DispatchGuard;
+namespace session = morvane::windows::session;
 
 extern "C" {
 
@@ -212,9 +203,9 @@ morvane_error_code morvane_citrix_driver_init(void) {
         MORVANE_REPORT_ERROR("Unable to find required entry points in Citrix DLL (wfapi.dll).");
         return MORVANE_CODE_ERROR;
     }
-    citrix::pong_number();
+    session::pong_number<citrix::CitrixDriver>();
     citrix::start_session_thread(s);
-    if (s.guard.current() != nullptr)
+    if (s.session.guard.current() != nullptr)
         return MORVANE_CODE_SUCCESS;  // a start on another thread got there first
 
     citrix::free_session_info(s);
@@ -232,38 +223,33 @@ morvane_error_code morvane_citrix_driver_init(void) {
         citrix::free_session_info(s);
         return MORVANE_CODE_ERROR;
     }
-    auto *dispatch =
-        static_cast<morvane_serial_dispatch *>(std::calloc(1, sizeof(morvane_serial_dispatch)));
-    if (dispatch == nullptr || morvane_message_create_dispatch(dispatch) != MORVANE_CODE_SUCCESS) {
-        std::free(dispatch);
+    morvane_serial_dispatch *dispatch = session::make_dispatch();
+    if (dispatch == nullptr) {
         s.api.close.load()(channel);
         citrix::free_session_info(s);
         MORVANE_REPORT_ERROR("Out of memory.");
         return MORVANE_CODE_ERROR;
     }
-    s.channel.store(channel);
-    dispatch->read_func = morvane_citrix_read_channel;
-    dispatch->write_func = morvane_citrix_write_channel;
-    dispatch->unhandled_func = morvane_citrix_handle_other_message;
-    s.reading.store(dispatch);
-    s.guard.start(dispatch);
-    morvane_remote_start_notices(dispatch);
-    morvane_message_create_dispatch_read_thread(dispatch);
+    s.session.channel.store(channel);
+    session::start_dispatch(s.session, dispatch,
+                            {.read = morvane_citrix_read_channel,
+                             .write = morvane_citrix_write_channel,
+                             .other_message = session::other_message<citrix::CitrixDriver>});
     return MORVANE_CODE_SUCCESS;
 }
 
 morvane_error_code morvane_citrix_write_channel(const uint8_t *bytes, uint32_t length) {
     MORVANE_FUNCTION_SCOPE();
     citrix::State &s = citrix::state();
-    return morvane::windows::write_session_channel(s.write_mutex, s.channel, s.api.write.load(),
-                                                   bytes, length);
+    return morvane::windows::write_session_channel(s.session.write_mutex, s.session.channel,
+                                                   s.api.write.load(), bytes, length);
 }
 
 morvane_error_code morvane_citrix_read_channel(uint8_t *buffer, uint32_t capacity,
                                                uint32_t *count) {
     MORVANE_FUNCTION_SCOPE();
     citrix::State &s = citrix::state();
-    citrix::Handle channel = s.channel.load();
+    citrix::Handle channel = s.session.channel.load();
     uint32_t read = 0;
     if (channel == nullptr ||
         s.api.read.load()(channel, citrix::kWaitForever, reinterpret_cast<char *>(buffer), capacity,
@@ -273,11 +259,6 @@ morvane_error_code morvane_citrix_read_channel(uint8_t *buffer, uint32_t capacit
     }
     *count = read;
     return MORVANE_CODE_SUCCESS;
-}
-
-void morvane_citrix_handle_other_message(morvane_messages *message) {
-    morvane_remote_handle_other_message(citrix::state().reading.load(), message,
-                                        citrix::pong_number());
 }
 
 void morvane_check_citrix_thread(void) {
@@ -314,54 +295,8 @@ morvane_error_code morvane_citrix_driver_destroy(morvane_device_driver *) {
     return MORVANE_CODE_SUCCESS;
 }
 
-// The devices listed belong to this driver's table, whatever table the
-// caller passed.
-morvane_error_code morvane_citrix_list_devices(morvane_device_driver *, morvane_device **devices) {
-    MORVANE_FUNCTION_SCOPE();
-    return morvane::remote::guarded_list(citrix::state().guard, &morvane_citrix_driver, devices);
-}
-
-morvane_error_code morvane_citrix_open_device(morvane_device *device) {
-    MORVANE_FUNCTION_SCOPE();
-    return morvane::remote::guarded_device(citrix::state().guard, morvane_remote_open_device,
-                                           device);
-}
-
-morvane_error_code morvane_citrix_close_device(morvane_device *device) {
-    MORVANE_FUNCTION_SCOPE();
-    return morvane::remote::guarded_device(citrix::state().guard, morvane_remote_close_device,
-                                           device);
-}
-
-morvane_error_code morvane_citrix_device_read(morvane_device *device) {
-    MORVANE_FUNCTION_SCOPE();
-    return morvane::remote::guarded_device(citrix::state().guard, morvane_remote_device_read,
-                                           device);
-}
-
-morvane_error_code morvane_citrix_hid_set_output_report(morvane_device *device, uint8_t *buffer,
-                                                        size_t length) {
-    MORVANE_FUNCTION_SCOPE();
-    return morvane::remote::guarded_report(
-        citrix::state().guard, morvane_remote_hid_set_output_report, device, buffer, length);
-}
-
-morvane_error_code morvane_citrix_hid_set_feature_report(morvane_device *device, uint8_t *buffer,
-                                                         size_t length) {
-    MORVANE_FUNCTION_SCOPE();
-    return morvane::remote::guarded_report(
-        citrix::state().guard, morvane_remote_hid_set_feature_report, device, buffer, length);
-}
-
-morvane_error_code morvane_citrix_hid_get_feature_report(morvane_device *device, uint8_t *buffer,
-                                                         size_t length) {
-    MORVANE_FUNCTION_SCOPE();
-    return morvane::remote::guarded_report(
-        citrix::state().guard, morvane_remote_hid_get_feature_report, device, buffer, length);
-}
-
 const char *morvane_citrix_get_driver_name(void) {
-    return "CITRIXVC";
+    return session::kCitrixDriverName;
 }
 
 uint8_t morvane_citrix_thread_running(void) {
@@ -411,26 +346,13 @@ void morvane_citrix_shutdown(void) {
     s.module = nullptr;
 }
 
-morvane_device_driver morvane_citrix_driver = {
-    .driver_init = morvane_citrix_driver_init,
-    .driver_destroy = morvane_citrix_driver_destroy,
-    .open_device = morvane_citrix_open_device,
-    .close_device = morvane_citrix_close_device,
-    .list_devices = morvane_citrix_list_devices,
-    .device_read = morvane_citrix_device_read,
-    .set_output_report = morvane_citrix_hid_set_output_report,
-    .set_feature_report = morvane_citrix_hid_set_feature_report,
-    .get_feature_report = morvane_citrix_hid_get_feature_report,
-    .get_name = morvane_citrix_get_driver_name,
-    .thread_running = morvane_citrix_thread_running,
-    .wait_thread = morvane_citrix_thread_wait,
-    .initialized = 0,
-    .shutdown = morvane_citrix_shutdown,
-    .get_hotplug_callbacks = nullptr,
-    .free_device = morvane_real_free_device,
-    .report_error = nullptr,
-    .debug = nullptr,
-    .input_report = nullptr,
-};
+morvane_device_driver morvane_citrix_driver =
+    morvane::windows::session::driver_table<citrix::CitrixDriver>(
+        {.driver_init = morvane_citrix_driver_init,
+         .driver_destroy = morvane_citrix_driver_destroy,
+         .get_name = morvane_citrix_get_driver_name,
+         .thread_running = morvane_citrix_thread_running,
+         .wait_thread = morvane_citrix_thread_wait,
+         .shutdown = morvane_citrix_shutdown});
 
 }  // extern "C"

@@ -1,4 +1,4 @@
-#include "windows/system_port.h"
+#include "drivers/windows/system_port.h"
 
 #include <atomic>
 

@@ -1,7 +1,7 @@
-#include "windows/session_channel_write.h"
+#include "drivers/session/session_channel_write.h"
 
+#include "drivers/windows/windows_error.h"
 #include "remote/channel_session.h"
-#include "windows/windows_error.h"
 
 namespace morvane::windows {
 

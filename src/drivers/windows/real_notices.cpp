@@ -11,8 +11,8 @@
 #include "base/log.h"
 #include "build_config.h"
 #include "device/hotplug_callbacks.h"
+#include "drivers/windows/real_driver.h"
 #include "morvane/morvane-input.h"
-#include "windows/real_driver.h"
 
 namespace morvane::windows {
 namespace {

@@ -1,7 +1,7 @@
-#include "windows/windows_error.h"
+#include "drivers/windows/windows_error.h"
 
 #include "base/log.h"
-#include "windows/system_port.h"
+#include "drivers/windows/system_port.h"
 
 namespace morvane::windows {
 

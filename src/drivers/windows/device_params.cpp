@@ -1,4 +1,4 @@
-#include "windows/device_params.h"
+#include "drivers/windows/device_params.h"
 
 #if !defined(_WIN32)
 #include <mutex>

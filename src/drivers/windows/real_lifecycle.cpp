@@ -8,8 +8,8 @@
 
 #include "base/log.h"
 #include "device/driver_extension.h"
-#include "windows/real_driver.h"
-#include "windows/system_port.h"
+#include "drivers/windows/real_driver.h"
+#include "drivers/windows/system_port.h"
 
 namespace morvane::windows {
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <mutex>
 
+#include "drivers/session/citrix_api.h"  // MORVANE_WINAPI
 #include "morvane/morvane-device.h"
-#include "windows/citrix_api.h"  // MORVANE_WINAPI
 
 namespace morvane::windows {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "windows/citrix_api.h"  // MORVANE_WINAPI
+#include "drivers/session/citrix_api.h"  // MORVANE_WINAPI
 
 namespace morvane::windows::rdp {
 

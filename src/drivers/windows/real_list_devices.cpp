@@ -7,9 +7,9 @@
 #include "base/log.h"
 #include "build_config.h"
 #include "device/record_chain.h"
-#include "windows/real_driver.h"
-#include "windows/system_port.h"
-#include "windows/windows_error.h"
+#include "drivers/windows/real_driver.h"
+#include "drivers/windows/system_port.h"
+#include "drivers/windows/windows_error.h"
 
 namespace morvane::windows {
 namespace {

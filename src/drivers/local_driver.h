@@ -35,6 +35,10 @@ morvane_error_code morvane_real_free_device(morvane_device *device);
 
 namespace morvane::platform {
 
+// The local driver of this build (the driver "REAL" of this system) with
+// its extension registered, which morvane_init adds before any other.
+morvane_device_driver *local_driver();
+
 constexpr morvane_device_driver local_driver_table() {
     return {
         .driver_init = morvane_real_driver_init,

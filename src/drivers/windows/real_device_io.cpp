@@ -11,12 +11,13 @@
 #include "base/log.h"
 #include "device/device_open_flag.h"
 #include "device/device_record.h"
+#include "device/driver_input.h"
 #include "morvane/morvane-input.h"
-#include "windows/device_params.h"
-#include "windows/real_driver.h"
-#include "windows/system_codes.h"
-#include "windows/system_port.h"
-#include "windows/windows_error.h"
+#include "drivers/windows/device_params.h"
+#include "drivers/windows/real_driver.h"
+#include "drivers/windows/system_codes.h"
+#include "drivers/windows/system_port.h"
+#include "drivers/windows/windows_error.h"
 
 namespace morvane::windows {
 namespace {
@@ -243,8 +244,7 @@ morvane_error_code morvane_real_device_read(morvane_device *device) {
         close_if_open(device);
         return MORVANE_CODE_ERROR;
     }
-    if (device->driver != nullptr && device->driver->input_report != nullptr)
-        device->driver->input_report(device, buffer.data(), report_length(buffer, slot.bytes));
+    morvane::hand_input_to_library(device, buffer.data(), report_length(buffer, slot.bytes));
     return MORVANE_CODE_SUCCESS;
 }
 

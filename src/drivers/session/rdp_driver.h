@@ -15,24 +15,12 @@ extern morvane_device_driver morvane_rdp_driver;
 
 morvane_error_code morvane_rdp_driver_init(void);
 morvane_error_code morvane_rdp_driver_destroy(morvane_device_driver *driver);
-morvane_error_code morvane_rdp_list_devices(morvane_device_driver *driver,
-                                            morvane_device **devices);
-morvane_error_code morvane_rdp_open_device(morvane_device *device);
-morvane_error_code morvane_rdp_close_device(morvane_device *device);
-morvane_error_code morvane_rdp_device_read(morvane_device *device);
-morvane_error_code morvane_rdp_hid_set_output_report(morvane_device *device, uint8_t *buffer,
-                                                     size_t length);
-morvane_error_code morvane_rdp_hid_set_feature_report(morvane_device *device, uint8_t *buffer,
-                                                      size_t length);
-morvane_error_code morvane_rdp_hid_get_feature_report(morvane_device *device, uint8_t *buffer,
-                                                      size_t length);
 const char *morvane_rdp_get_driver_name(void);
 uint8_t morvane_rdp_thread_running(void);
 void morvane_rdp_thread_wait(void);
 
 morvane_error_code morvane_rdp_write_channel(const uint8_t *bytes, uint32_t length);
 morvane_error_code morvane_rdp_read_channel(uint8_t *buffer, uint32_t capacity, uint32_t *count);
-void morvane_rdp_handle_other_message(morvane_messages *message);
 
 void morvane_rdp_notification_thread(void);
 void morvane_rdp_shutdown_watcher_thread(void);
