@@ -1,4 +1,5 @@
-/* Device regions, screens and resources stored on the pad.
+/** @file
+ * Device regions, screens and resources stored on the pad.
  *
  * Newer pads keep their own display content model: device regions (the
  * legacy kinds container, button and line plus graphic and text regions
@@ -280,15 +281,27 @@ MORVANE_API void morvane_print_device_regions(morvane_hid_feature_region *region
  * availability 144). */
 MORVANE_API int morvane_get_resource_idx(morvane_device *device);
 MORVANE_API morvane_error_code morvane_set_resource_idx(morvane_device *device, uint8_t index);
+/** Reads the resource info (report 141) from the pad; blocks until it answers.
+ * @param device the open record
+ * @return the record; its report_id is 0 when the read failed (last-error
+ * text set) */
 MORVANE_API morvane_hid_feature_resource_info morvane_get_resource_info(morvane_device *device);
 MORVANE_API void morvane_get_resource_info_ref(morvane_device *device,
                                                morvane_hid_feature_resource_info *info);
+/** Reads the resource (report 142) from the pad; blocks until it answers.
+ * @param device the open record
+ * @return the record; its report_id is 0 when the read failed (last-error
+ * text set) */
 MORVANE_API morvane_hid_feature_resource morvane_get_resource(morvane_device *device);
 MORVANE_API void morvane_get_resource_ref(morvane_device *device,
                                           morvane_hid_feature_resource *resource);
 MORVANE_API morvane_error_code morvane_set_resource(morvane_device *device,
                                                     morvane_hid_feature_resource resource);
 MORVANE_API morvane_error_code morvane_delete_resource(morvane_device *device, uint8_t index);
+/** Reads the resource availability (report 144) from the pad; blocks until it answers.
+ * @param device the open record
+ * @return the record; its report_id is 0 when the read failed (last-error
+ * text set) */
 MORVANE_API morvane_hid_feature_resource_availability
 morvane_get_resource_availability(morvane_device *device);
 MORVANE_API void morvane_get_resource_availability_ref(
@@ -298,6 +311,10 @@ MORVANE_API void morvane_get_resource_availability_ref(
  * active screen 171, commit 172). */
 MORVANE_API int morvane_get_screen_idx(morvane_device *device);
 MORVANE_API morvane_error_code morvane_set_screen_idx(morvane_device *device, uint8_t index);
+/** Reads the screen (report 162) from the pad; blocks until it answers.
+ * @param device the open record
+ * @return the record; its report_id is 0 when the read failed (last-error
+ * text set) */
 MORVANE_API morvane_hid_feature_screen morvane_get_screen(morvane_device *device);
 MORVANE_API void morvane_get_screen_ref(morvane_device *device, morvane_hid_feature_screen *screen);
 /* Refuses a screen of more than 30 regions: the report carries 30. */
@@ -306,6 +323,10 @@ MORVANE_API morvane_error_code morvane_set_screen(morvane_device *device,
 MORVANE_API morvane_error_code morvane_delete_screen(morvane_device *device, uint8_t index);
 MORVANE_API morvane_error_code morvane_set_edit_screen(morvane_device *device,
                                                        morvane_hid_feature_edit_screen edit);
+/** Reads the screen region info (report 170) from the pad; blocks until it answers.
+ * @param device the open record
+ * @return the record; its report_id is 0 when the read failed (last-error
+ * text set) */
 MORVANE_API morvane_hid_feature_screen_region_info
 morvane_get_screen_region_info(morvane_device *device);
 MORVANE_API void morvane_get_screen_region_info_ref(morvane_device *device,

@@ -1,4 +1,5 @@
-/* The library's debug log: one process-wide module configured from the
+/** @file
+ * The library's debug log: one process-wide module configured from the
  * environment, records handed to a list of handlers. */
 #ifndef MORVANE_DEBUG_H
 #define MORVANE_DEBUG_H

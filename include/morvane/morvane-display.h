@@ -1,4 +1,5 @@
-/* Display content, text drawing and measuring, pixel read-back. */
+/** @file
+ * Display content, text drawing and measuring, pixel read-back. */
 #ifndef MORVANE_DISPLAY_H
 #define MORVANE_DISPLAY_H
 

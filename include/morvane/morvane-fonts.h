@@ -1,4 +1,5 @@
-/* Bitmap fonts drawn into a morvane_bitmap: a fixed-size kind indexed by
+/** @file
+ * Bitmap fonts drawn into a morvane_bitmap: a fixed-size kind indexed by
  * byte, and the enhanced kind indexed by Unicode code point with a width,
  * height and descent per glyph. */
 #ifndef MORVANE_FONTS_H

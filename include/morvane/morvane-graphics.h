@@ -1,4 +1,5 @@
-/* Display graphics: an in-memory 24-bit bitmap laid out as a BMP file, a
+/** @file
+ * Display graphics: an in-memory 24-bit bitmap laid out as a BMP file, a
  * 32-bit colour with alpha, pixel access with "over" blending, and integer
  * line and shape primitives. Self-contained: nothing here depends on the
  * device library. */

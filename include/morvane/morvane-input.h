@@ -1,4 +1,5 @@
-/* Parsed input reports, button synthesis and the input and hot-plug
+/** @file
+ * Parsed input reports, button synthesis and the input and hot-plug
  * callbacks. */
 #ifndef MORVANE_INPUT_H
 #define MORVANE_INPUT_H
@@ -173,18 +174,6 @@ MORVANE_API void morvane_unregister_input_callback(morvane_device *device,
 /* The library-wide hot-plug list exists while the local HID driver runs. */
 MORVANE_API void morvane_register_hotplug_callback(morvane_hotplug_callback callback);
 MORVANE_API void morvane_unregister_hotplug_callback(morvane_hotplug_callback callback);
-
-/* Library-internal. A new parsed report (free it with
- * morvane_free_input_report), or null with the last error set. A report 2
- * on a button region of an open device becomes a button event (250 to 253)
- * pointing into the device's region table. */
-MORVANE_API morvane_input_report *morvane_parse_input_report(morvane_device *device,
-                                                             uint8_t *buffer, size_t length);
-/* Minimum length of the report whose id is buffer[0]; 0 for an unknown id. */
-MORVANE_API size_t morvane_get_input_report_expected_length(uint8_t *buffer);
-MORVANE_API void morvane_free_input_report(morvane_input_report *report);
-MORVANE_API morvane_list *morvane_get_device_callbacks(void);
-MORVANE_API void morvane_set_device_callbacks(morvane_list *list);
 
 MORVANE_EXTERN_C_END
 

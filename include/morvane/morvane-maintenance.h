@@ -1,4 +1,5 @@
-/* Firmware download, serial and error-table writes, second-generation maintenance and simulated pen
+/** @file
+ * Firmware download, serial and error-table writes, second-generation maintenance and simulated pen
  * input. */
 #ifndef MORVANE_MAINTENANCE_H
 #define MORVANE_MAINTENANCE_H
@@ -58,8 +59,18 @@ typedef struct morvane_pen_coordinate {
     uint8_t pen_down; /* nonzero: the tip is down */
 } morvane_pen_coordinate;
 
+/** Writes the firmware (report 25) with the values of `report` (its report_id is
+ * ignored); blocks until the pad has answered.
+ * @param device the open record
+ * @param report the values to write
+ * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code morvane_set_firmware(morvane_device *device,
                                                     morvane_hid_feature_firmware_download report);
+/** Writes the firmware download status (report 29) with the values of `report` (its report_id is
+ * ignored); blocks until the pad has answered.
+ * @param device the open record
+ * @param report the values to write
+ * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code morvane_set_firmware_download_status(
     morvane_device *device, morvane_hid_feature_download_command_status report);
 

@@ -1,4 +1,5 @@
-/* Display presets, clearing the screen and restoring the default regions.
+/** @file
+ * Display presets, clearing the screen and restoring the default regions.
  *
  * The two presets put a pad with stored screens into a ready state: screens
  * and regions back to the factory state, the time-outs of the first two

@@ -1,4 +1,5 @@
-/* The legacy region table: numbered display regions (container, button,
+/** @file
+ * The legacy region table: numbered display regions (container, button,
  * line) with rectangles, colours, flags and captions. */
 /* morvane-device.h includes this header for the records below before the
  * device record and morvane_error_code exist; the operations at the end

@@ -1,4 +1,5 @@
-/* The client side of a remote session: every driver operation as a request
+/** @file
+ * The client side of a remote session: every driver operation as a request
  * over a dispatch (morvane-serial.h), the handler of what the server sends
  * on its own (ping, attach and detach notices, version), and the active
  * flag of a remote driver.

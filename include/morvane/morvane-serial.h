@@ -1,4 +1,5 @@
-/* The remote message protocol and its dispatch: the 21 message types of a
+/** @file
+ * The remote message protocol and its dispatch: the 21 message types of a
  * remote session, their encoder and decoder, and the dispatch object that
  * joins one byte channel to them (receive ring, request numbering, reply
  * matching, time-outs).

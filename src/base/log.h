@@ -6,6 +6,7 @@
 #include "base/internal_api.h"
 #include "morvane/morvane-debug.h"
 #include "morvane/morvane-device.h"
+#include "morvane/morvane-driver.h"
 
 namespace morvane::log {
 

@@ -2,6 +2,7 @@
 #include <mutex>
 
 #include "base/log.h"
+#include "morvane/morvane-driver.h"
 #include "morvane/morvane-event.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include "device/driver_extension.h"
 #include "device/hotplug_callbacks.h"
 #include "morvane/morvane-device.h"
+#include "morvane/morvane-driver.h"
 #include "morvane/morvane-input.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "base/log.h"
 #include "device/feature_access.h"
 #include "device/region_table.h"
+#include "morvane/morvane-driver.h"
 #include "morvane/morvane-status.h"
 #include "reports/report_family.h"
 

@@ -8,6 +8,7 @@
 #include "device/region_table.h"
 #include "display/legacy_region_codec.h"
 #include "morvane/morvane-device.h"
+#include "morvane/morvane-driver.h"
 #include "morvane/morvane-regions.h"
 #include "morvane/morvane-status.h"
 

@@ -12,6 +12,7 @@
 
 #include "base/log.h"
 #include "base/sleep_hook.h"
+#include "morvane/morvane-driver.h"
 #include "morvane/morvane-remote-client.h"
 #include "remote/channel_session.h"
 #include "windows/citrix_api.h"

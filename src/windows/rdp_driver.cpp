@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/log.h"
+#include "morvane/morvane-driver.h"
 #include "morvane/morvane-input.h"
 #include "morvane/morvane-remote-client.h"
 #include "remote/channel_session.h"

@@ -11,6 +11,7 @@
 #include "base/log.h"
 #include "build_config.h"
 #include "device/hotplug_callbacks.h"
+#include "morvane/morvane-driver.h"
 #include "morvane/morvane-input.h"
 #include "windows/real_driver.h"
 

@@ -1,7 +1,8 @@
 /* Compiled as C: the public headers must stay plain C. */
-#include "morvane/morvane-ordavis.h"
+#include "morvane/morvane-driver.h"
 #include "morvane/morvane-fonts.h"
 #include "morvane/morvane-graphics.h"
+#include "morvane/morvane-ordavis.h"
 
 int morvane_public_headers_compile_as_c(void) {
     morvane_device device = {0};

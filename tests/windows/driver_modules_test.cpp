@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "morvane/morvane-driver.h"
 #include "morvane/morvane-list.h"
 #include "support/sim_log_capture.h"
 #include "windows/citrix_driver.h"

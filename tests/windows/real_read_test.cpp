@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "morvane/morvane-driver.h"
 #include "morvane/morvane-list.h"
 #include "windows/logic_fixture.h"
 #include "windows/rdp_driver.h"

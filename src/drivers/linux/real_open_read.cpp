@@ -13,6 +13,7 @@
 #include "device/device_record.h"
 #include "drivers/linux/node_session.h"
 #include "drivers/linux/real_driver.h"
+#include "morvane/morvane-driver.h"
 #include "morvane/morvane-input.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "morvane/morvane-device.h"
+#include "morvane/morvane-driver.h"
 #include "morvane/morvane-remote-client.h"
 #include "support/sim_log_capture.h"
 #include "windows/citrix_driver.h"
