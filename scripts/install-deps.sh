@@ -17,6 +17,7 @@ packages=(
   g++-mingw-w64-x86-64 locales
   mingw-w64 wine64
   libqpdf-dev qpdf poppler-utils
+  doxygen
 )
 
 # The linux-i386 preset: g++ -m32, the i386 development packages and

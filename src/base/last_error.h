@@ -1,5 +1,5 @@
 // The process-wide last-error text (last_error.cpp). The public header
-// morvane/morvane-device.h declares the same two functions for drivers
+// morvane/morvane-driver.h declares the same two functions for drivers
 // outside the library.
 #pragma once
 

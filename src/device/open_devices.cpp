@@ -3,6 +3,7 @@
 
 #include "base/log.h"
 #include "morvane/morvane-device.h"
+#include "morvane/morvane-driver.h"
 #include "morvane/morvane-event.h"
 
 namespace {

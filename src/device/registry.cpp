@@ -5,6 +5,7 @@
 #include "device/hotplug_callbacks.h"
 #include "device/registry.h"
 #include "morvane/morvane-device.h"
+#include "morvane/morvane-driver.h"
 #include "morvane/morvane-input.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "device/feature_access.h"
 #include "device/region_table.h"
 #include "display/region_refresh.h"
+#include "morvane/morvane-driver.h"
 #include "morvane/morvane-status.h"
 #include "reports/report_family.h"
 

@@ -9,6 +9,7 @@
 #include "display/legacy_region_codec.h"
 #include "display/region_refresh.h"
 #include "morvane/morvane-device.h"
+#include "morvane/morvane-driver.h"
 #include "morvane/morvane-regions.h"
 #include "morvane/morvane-status.h"
 

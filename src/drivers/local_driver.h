@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "morvane/morvane-device.h"
+#include "morvane/morvane-driver.h"
 
 extern "C" {
 

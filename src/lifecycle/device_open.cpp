@@ -4,6 +4,7 @@
 #include "base/sleep_hook.h"
 #include "device/device_attachments.h"
 #include "device/device_open_flag.h"
+#include "morvane/morvane-driver.h"
 #include "morvane/morvane-fonts.h"
 #include "morvane/morvane-identity.h"
 #include "morvane/morvane-regions.h"

@@ -10,6 +10,7 @@
 #include "device/input_delivery.h"
 #include "device/region_table.h"
 #include "display/region_refresh.h"
+#include "morvane/morvane-driver.h"
 #include "morvane/morvane-ordavis.h"
 #include "sim/sim_driver.h"
 

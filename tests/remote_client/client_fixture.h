@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "input/input_test_support.h"
+#include "morvane/morvane-driver.h"
 #include "morvane/morvane-ordavis.h"
 #include "morvane/morvane-remote-client.h"
 #include "pipevc/pipevc_driver.h"

@@ -9,6 +9,7 @@
 #include "drivers/modules/driver_modules.h"
 #include "drivers/session/citrix_driver.h"
 #include "drivers/session/rdp_driver.h"
+#include "morvane/morvane-driver.h"
 #include "morvane/morvane-list.h"
 #include "support/sim_log_capture.h"
 #include "windows/idle_driver_table.h"

@@ -12,6 +12,7 @@
 
 #include "drivers/session/rdp_driver.h"
 #include "drivers/windows/real_driver.h"
+#include "morvane/morvane-driver.h"
 #include "morvane/morvane-list.h"
 #include "windows/logic_fixture.h"
 

@@ -14,6 +14,7 @@
 #include "device/driver_input.h"
 #include "drivers/linux/node_session.h"
 #include "drivers/linux/real_driver.h"
+#include "morvane/morvane-driver.h"
 #include "morvane/morvane-input.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "morvane/morvane-device.h"
+#include "morvane/morvane-driver.h"
 
 extern "C" {
 

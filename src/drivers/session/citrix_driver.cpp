@@ -18,6 +18,7 @@
 #include "drivers/windows/real_driver.h"
 #include "drivers/windows/system_port.h"
 #include "drivers/windows/windows_error.h"
+#include "morvane/morvane-driver.h"
 #include "morvane/morvane-remote-client.h"
 #include "remote/channel_session.h"
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "morvane/morvane-device.h"
+#include "morvane/morvane-driver.h"
 #include "morvane/morvane-serial.h"
 
 extern "C" {

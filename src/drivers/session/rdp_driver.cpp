@@ -22,6 +22,7 @@
 #include "drivers/windows/system_codes.h"
 #include "drivers/windows/system_port.h"
 #include "drivers/windows/windows_error.h"
+#include "morvane/morvane-driver.h"
 #include "morvane/morvane-input.h"
 #include "morvane/morvane-remote-client.h"
 #include "remote/channel_session.h"

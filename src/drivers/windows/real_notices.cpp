@@ -12,6 +12,7 @@
 #include "build_config.h"
 #include "device/hotplug_callbacks.h"
 #include "drivers/windows/real_driver.h"
+#include "morvane/morvane-driver.h"
 #include "morvane/morvane-input.h"
 
 namespace morvane::windows {

@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include "morvane/morvane-driver.h"
 #include "morvane/morvane-remote-client.h"
 
 namespace morvane::pipevc {

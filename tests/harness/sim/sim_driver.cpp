@@ -11,6 +11,7 @@
 #include <mutex>
 #include <vector>
 
+#include "morvane/morvane-driver.h"
 #include "morvane/morvane-list.h"
 
 namespace morvane::sim {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "morvane/morvane-device.h"
+#include "morvane/morvane-driver.h"
 #include "sim/sim_pad.h"
 
 namespace morvane::sim {

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "morvane/morvane-driver.h"
 #include "morvane/morvane-input.h"
 #include "sim/sim_driver.h"
 #include "sim/sim_pad.h"

@@ -11,6 +11,7 @@
 #include "drivers/session/citrix_driver.h"
 #include "drivers/session/rdp_driver.h"
 #include "morvane/morvane-device.h"
+#include "morvane/morvane-driver.h"
 #include "morvane/morvane-remote-client.h"
 #include "support/sim_log_capture.h"
 #include "drivers/session/citrix_api.h"
