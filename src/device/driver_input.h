@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "morvane/morvane-device.h"
+#include "morvane/morvane-driver.h"
 
 namespace morvane {
 

@@ -4,6 +4,7 @@
 
 #include "base/log.h"
 #include "remote/remote_client_internal.h"
+#include "morvane/morvane-driver.h"
 
 namespace morvane::remote {
 namespace {

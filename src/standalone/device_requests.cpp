@@ -7,6 +7,7 @@
 #include "standalone/list_walk.h"
 #include "standalone/server.h"
 #include "standalone/server_log.h"
+#include "morvane/morvane-driver.h"
 
 using namespace morvane::standalone;
 

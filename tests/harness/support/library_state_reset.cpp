@@ -2,6 +2,7 @@
 // text starts empty in every test, as in a fresh process.
 #include "morvane/morvane-device.h"
 #include "support/each_test_reset.h"
+#include "morvane/morvane-driver.h"
 
 namespace {
 
