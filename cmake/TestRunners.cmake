@@ -50,7 +50,12 @@ if(NOT EXISTS ${MORVANE_UMOCKDEV_PRELOAD})
   endif()
   execute_process(COMMAND dpkg -x ${deb} ${MORVANE_UMOCKDEV_DIR} COMMAND_ERROR_IS_FATAL ANY)
 endif()
-set(MORVANE_PRELOAD_RUNNER ${CMAKE_CROSSCOMPILING_EMULATOR} -E LD_PRELOAD=${MORVANE_UMOCKDEV_PRELOAD})
+# The rig's node shim goes ahead of umockdev's preload (tests/hidraw builds
+# it at this path): a program under the emulator cannot re-execute itself
+# to add it.
+set(MORVANE_NODE_SHIM_FILE ${PROJECT_BINARY_DIR}/tests/hidraw/libmorvane-node-shim.so)
+set(MORVANE_PRELOAD_RUNNER ${CMAKE_CROSSCOMPILING_EMULATOR} -E
+    LD_PRELOAD=${MORVANE_NODE_SHIM_FILE}:${MORVANE_UMOCKDEV_PRELOAD})
 
 # umockdev's development files are not multi-arch either: its headers are
 # the host's, its library the target's.

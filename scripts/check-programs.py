@@ -44,8 +44,10 @@ SHELL_KEYWORDS = {"if", "then", "else", "elif", "fi", "do", "done", "while", "un
                   "time"}
 # Words that run the words after them as a command.
 WRAPPERS = {"exec", "command", "env", "xargs", "nice", "sudo", "$sudo", "$SUDO"}
+# Wrappers that are the shell's own: only the command they run is a program.
+SHELL_BUILTINS_WRAPPING = {"exec", "command"}
 SEPARATORS = {";", "|", "||", "&&", "&", "(", ")", "\n", ";;", "|&", "()", ")|", ");", ")&&", ")||"}
-REDIRECTIONS = {">", ">>", "<", "<<<", ">&", "<&", "&>", "&>>", ">|"}
+REDIRECTIONS = {">", ">>", "<", "<<<", ">&", "<&", "&>", "&>>", ">|", "<>"}
 
 # Command words that are values handed in from outside the script; the
 # programs behind them are checked where they are chosen (the CMake cache,
@@ -69,6 +71,10 @@ PASSED_IN = {
     },
     ".ci/run": {"$@": "the phase's command, checked where it is written"},
     "tests/readme/readme_test.sh": {"$@": "the command its caller passes"},
+    "scripts/run-windows-tests.sh": {
+        "$probe": "the small 32-bit program the script compiles to see whether i386 code runs",
+        "$wine": "the wine loader its caller names: /usr/lib/wine/wine64 or /usr/lib/wine/wine",
+    },
 }
 
 
@@ -334,13 +340,14 @@ def raw_words(text, functions):
                 skip_until = {")"}  # an array's words
                 i += 1
             continue  # an assignment before the command
-        if tok.isdigit() and i < len(toks) and toks[i][1] in REDIRECTIONS:
-            continue
+        if tok.isdigit() and i < len(toks) and re.match(r"[<>]", toks[i][1]):
+            continue  # a descriptor number before its redirection
         position = False
         if tok in SHELL_BUILTINS or tok in functions or tok == "SUBSTITUTION":
             continue
         if tok in WRAPPERS:
-            words.append((line, tok))
+            if tok not in SHELL_BUILTINS_WRAPPING:
+                words.append((line, tok))
             position = True
             continue
         words.append((line, tok))
