@@ -10,10 +10,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/log.h"
 #include "debug/debug_file.h"
 #include "debug/debug_state.h"
 #include "debug/debug_trace.h"
-#include "base/log.h"
 #include "morvane/morvane-serial.h"
 #include "morvane/morvane-trace.h"
 

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "base/log.h"
-#include "remote/remote_client_internal.h"
 #include "morvane/morvane-driver.h"
+#include "remote/remote_client_internal.h"
 
 namespace morvane::remote {
 namespace {

@@ -5,8 +5,8 @@
 #include <random>
 
 #include "base/log.h"
-#include "remote/remote_client_internal.h"
 #include "morvane/morvane-driver.h"
+#include "remote/remote_client_internal.h"
 
 namespace morvane::remote {
 

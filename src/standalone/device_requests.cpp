@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "morvane/morvane-driver.h"
 #include "standalone/list_walk.h"
 #include "standalone/server.h"
 #include "standalone/server_log.h"
-#include "morvane/morvane-driver.h"
 
 using namespace morvane::standalone;
 

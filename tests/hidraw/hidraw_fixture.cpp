@@ -57,7 +57,6 @@ Received &received() {
     return instance;
 }
 
-
 void record_input(morvane_device *, morvane_input_report *report, uint8_t report_id, uint8_t *,
                   uint32_t) {
     ReceivedInput input{report_id, 0, 0, 0};

@@ -14,8 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include "debug/debug_trace.h"
 #include "debug/debug_test_support.h"
+#include "debug/debug_trace.h"
 #include "morvane/morvane-debug.h"
 #include "morvane/morvane-serial.h"
 #include "morvane/morvane-trace.h"

@@ -1,9 +1,9 @@
 // The Linux build of the Windows logic has no system behind its ports:
 // every test installs a FakePort; this empty one answers when none is.
-#include "support/each_test_reset.h"
-#include "windows/fake_port.h"
 #include "drivers/session/citrix_driver.h"
 #include "drivers/session/rdp_driver.h"
+#include "support/each_test_reset.h"
+#include "windows/fake_port.h"
 
 namespace morvane::windows {
 

@@ -12,12 +12,12 @@
 #include "device/device_open_flag.h"
 #include "device/device_record.h"
 #include "device/driver_input.h"
-#include "morvane/morvane-input.h"
 #include "drivers/windows/device_params.h"
 #include "drivers/windows/real_driver.h"
 #include "drivers/windows/system_codes.h"
 #include "drivers/windows/system_port.h"
 #include "drivers/windows/windows_error.h"
+#include "morvane/morvane-input.h"
 
 namespace morvane::windows {
 namespace {

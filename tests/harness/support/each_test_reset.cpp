@@ -18,8 +18,7 @@ ResetBeforeEachTest::ResetBeforeEachTest(void (*step)()) {
 }
 
 void reset_process_state() {
-    for (void (*step)() : steps())
-        step();
+    for (void (*step)() : steps()) step();
 }
 
 }  // namespace morvane::testing

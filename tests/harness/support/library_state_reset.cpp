@@ -1,8 +1,8 @@
 // The device library's process-wide state that tests see: the last-error
 // text starts empty in every test, as in a fresh process.
 #include "morvane/morvane-device.h"
-#include "support/each_test_reset.h"
 #include "morvane/morvane-driver.h"
+#include "support/each_test_reset.h"
 
 namespace {
 

@@ -42,10 +42,8 @@ class StartingEnvironment {
             if (equals != nullptr)
                 names.emplace_back(*entry, static_cast<size_t>(equals - *entry));
         }
-        for (const std::string &name : names)
-            ::unsetenv(name.c_str());
-        for (const auto &[name, value] : variables_)
-            ::setenv(name.c_str(), value.c_str(), 1);
+        for (const std::string &name : names) ::unsetenv(name.c_str());
+        for (const auto &[name, value] : variables_) ::setenv(name.c_str(), value.c_str(), 1);
         std::error_code ignored;
         if (!folder_.empty())
             std::filesystem::current_path(folder_, ignored);
@@ -74,4 +72,3 @@ void install_reset_listener() {
 }
 
 }  // namespace morvane::testing
-

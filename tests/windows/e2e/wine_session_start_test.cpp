@@ -8,14 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "drivers/session/citrix_api.h"
 #include "drivers/session/citrix_driver.h"
 #include "drivers/session/rdp_driver.h"
 #include "morvane/morvane-device.h"
 #include "morvane/morvane-driver.h"
 #include "morvane/morvane-remote-client.h"
 #include "support/sim_log_capture.h"
-#include "drivers/session/citrix_api.h"
-#include "drivers/session/citrix_driver.h"
 #include "windows/e2e/channel_host_client.h"
 #include "windows/e2e/standin_switches.h"
 #include "windows/e2e/wine_session.h"
