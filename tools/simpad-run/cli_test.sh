@@ -40,14 +40,18 @@ expect playback-never-started 0 stderr 'the playback of .*good.txt did not start
 expect display-path-refused 2 stderr "^simpad-run: cannot write $work/missing/pad.png: No such file or directory" -- \
     "${simpad_run[@]}" --save-display "$work/missing/pad.png" -- touch "$work/ran"
 [ ! -e "$work/ran" ] || fail display-path-refused "the program ran"
-# The check changes no file: a new one is removed, an old one kept.
-echo old >"$work/old.png"
-for picture in new old; do
-    expect "display-path-checked-$picture" 127 stderr 'cannot start' -- \
-        "${simpad_run[@]}" --save-display "$work/$picture.png" -- "$work/no-such-program"
-done
-[ ! -e "$work/new.png" ] || fail display-path-checked-new "left a file"
-[ "$(cat "$work/old.png")" = old ] || fail display-path-checked-old "changed the file"
+# The check changes no file: a new one is removed, an old one kept. (Under
+# a user-mode emulator a missing program is only seen when its child ends,
+# so simpad-run cannot tell that it never started: natively only.)
+if [ ${#simpad_run[@]} -eq 1 ]; then
+    echo old >"$work/old.png"
+    for picture in new old; do
+        expect "display-path-checked-$picture" 127 stderr 'cannot start' -- \
+            "${simpad_run[@]}" --save-display "$work/$picture.png" -- "$work/no-such-program"
+    done
+    [ ! -e "$work/new.png" ] || fail display-path-checked-new "left a file"
+    [ "$(cat "$work/old.png")" = old ] || fail display-path-checked-old "changed the file"
+fi
 # A picture that cannot be saved when the program has ended.
 mkdir "$work/gone"
 expect display-not-saved 1 stderr "^simpad-run: cannot write $work/gone/pad.png: No such file or directory" -- \
