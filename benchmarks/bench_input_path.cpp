@@ -18,6 +18,7 @@
 #include "device/region_table.h"
 #include "drivers/linux/node_session.h"
 #include "drivers/linux/real_driver.h"
+#include "morvane/morvane-driver.h"
 #include "morvane/morvane-input.h"
 
 namespace {

@@ -14,7 +14,7 @@ recording=$1
 shift
 simpad_run=()
 while [ $# -gt 0 ] && [ "$1" != -- ]; do simpad_run+=("$1"); shift; done
-source "$(dirname "$0")/../tests/support/cli_expect.sh"
+source "$(dirname "$0")/../tests/harness/support/cli_expect.sh"
 
 # The recording with its closing tap on "Cancel" (region 3) instead of "OK".
 head -n -2 "$recording" >"$work/cancel.txt"

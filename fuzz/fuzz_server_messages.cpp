@@ -10,6 +10,7 @@
 
 #include "base/sleep_hook.h"
 #include "morvane/morvane-device.h"
+#include "morvane/morvane-driver.h"
 #include "morvane/morvane-serial.h"
 #include "sim/sim_driver.h"
 #include "standalone/server.h"

@@ -57,6 +57,10 @@ HostBool ExportHostTables() {
 HostBool ImportHostTables() {
     try {
         HostState &h = host();
+        // A failed import leaves no table of an earlier one behind.
+        for (const TableToFetch &t : kImportedTables) {
+            h.*(t.slot) = TableSlot{};
+        }
         for (const TableToFetch &t : kImportedTables) {
             HostTable table = hc::fetch(hc::atom(t.name), t.version);
             if (table == nullptr) {

@@ -19,7 +19,9 @@ def load_map(path):
     for line in pathlib.Path(path).read_text().splitlines():
         words = line.split()
         if words:
-            layers[words[0]] = set(words[1:])
+            # Two targets of one folder (the Windows drivers' logic beside
+            # the Linux driver) share what they may use.
+            layers.setdefault(words[0], set()).update(words[1:])
     return layers
 
 

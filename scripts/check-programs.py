@@ -61,7 +61,7 @@ PASSED_IN = {
         "$loader": "the program's own ELF interpreter (libc6)",
         "$program": "a program built by the test",
     },
-    "tests/support/cli_expect.sh": {"$@": "the command its caller passes"},
+    "tests/harness/support/cli_expect.sh": {"$@": "the command its caller passes"},
     "scripts/install-deps.sh": {
         "$sudo": "sudo, only when not root: what lets a user install at all",
         "$SUDO": "sudo, only when not root: what lets a user install at all",

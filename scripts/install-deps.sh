@@ -11,12 +11,13 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   umockdev libumockdev-dev libhidapi-dev
   libpng-dev libfreetype-dev fonts-dejavu-core
-  python3
+  python3 git
   libpcap-dev
   openjdk-17-jdk-headless junit5
   g++-mingw-w64-x86-64 locales
   mingw-w64 wine64
   libqpdf-dev qpdf poppler-utils
+  doxygen
 )
 
 # The linux-i386 preset: g++ -m32, the i386 development packages and

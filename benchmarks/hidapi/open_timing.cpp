@@ -11,6 +11,7 @@
 
 #include "base/sleep_hook.h"
 #include "library_pad.h"
+#include "morvane/morvane-driver.h"
 #include "receipts.h"
 
 namespace morvane::bench {

@@ -1,4 +1,5 @@
-/* Pen and touch parameters, calibration and the sensing chip's registers. */
+/** @file
+ * Pen and touch parameters, calibration and the sensing chip's registers. */
 #ifndef MORVANE_CALIBRATION_H
 #define MORVANE_CALIBRATION_H
 
@@ -9,6 +10,7 @@
 
 MORVANE_EXTERN_C_BEGIN
 
+/** Calibration points of the pad's screen. */
 typedef enum morvane_calibration_point {
     MORVANE_CALIBRATION_POINT_CENTER = 0,
     MORVANE_CALIBRATION_POINT_UPPERLEFT = 2,
@@ -107,43 +109,120 @@ typedef struct morvane_hid_feature_register_set {
     uint8_t register_value;
 } morvane_hid_feature_register_set;
 
+/** Reads the pen parameters (report 50) from the pad; blocks until it answers.
+ * @param device the open record
+ * @return the record; its report_id is 0 when the read failed (last-error
+ * text set) */
 MORVANE_API morvane_hid_feature_pen_parameters morvane_get_pen_parameters(morvane_device *device);
+/** As morvane_get_pen_parameters, into a caller's record.
+ * @param device the open record
+ * @param report receives the record; report_id 0 when the read failed */
 MORVANE_API void morvane_get_pen_parameters_ref(morvane_device *device,
                                                 morvane_hid_feature_pen_parameters *report);
+/** Prints the members of the pen parameters (report 50) to standard output.
+ * @param report the record, or null */
 MORVANE_API void morvane_print_pen_parameters(morvane_hid_feature_pen_parameters *report);
+/** Writes the pen parameters (report 50) with the values of `report` (its report_id is
+ * ignored); blocks until the pad has answered.
+ * @param device the open record
+ * @param report the values to write
+ * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code
 morvane_set_pen_parameters(morvane_device *device, morvane_hid_feature_pen_parameters report);
 
+/** Reads the touch parameters (report 60) from the pad; blocks until it answers.
+ * @param device the open record
+ * @return the record; its report_id is 0 when the read failed (last-error
+ * text set) */
 MORVANE_API morvane_hid_feature_touch_parameters
 morvane_get_touch_parameters(morvane_device *device);
+/** As morvane_get_touch_parameters, into a caller's record.
+ * @param device the open record
+ * @param report receives the record; report_id 0 when the read failed */
 MORVANE_API void morvane_get_touch_parameters_ref(morvane_device *device,
                                                   morvane_hid_feature_touch_parameters *report);
+/** Prints the members of the touch parameters (report 60) to standard output.
+ * @param report the record, or null */
 MORVANE_API void morvane_print_touch_parameters(morvane_hid_feature_touch_parameters *report);
+/** Writes the touch parameters (report 60) with the values of `report` (its report_id is
+ * ignored); blocks until the pad has answered.
+ * @param device the open record
+ * @param report the values to write
+ * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code
 morvane_set_touch_parameters(morvane_device *device, morvane_hid_feature_touch_parameters report);
 
+/** Reads the calibrate state (report 130) from the pad; blocks until it answers.
+ * @param device the open record
+ * @return the record; its report_id is 0 when the read failed (last-error
+ * text set) */
 MORVANE_API morvane_hid_feature_calibrate morvane_get_calibrate_state(morvane_device *device);
+/** As morvane_get_calibrate_state, into a caller's record.
+ * @param device the open record
+ * @param report receives the record; report_id 0 when the read failed */
 MORVANE_API void morvane_get_calibrate_state_ref(morvane_device *device,
                                                  morvane_hid_feature_calibrate *report);
+/** Prints the members of the calibrate state (report 130) to standard output.
+ * @param report the record, or null */
 MORVANE_API void morvane_print_calibrate_state(morvane_hid_feature_calibrate *report);
+/** Drops pending screen and region edits and starts the pad's calibration
+ * (report 130); returns once the command was written.
+ * @param device the open record
+ * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code morvane_device_calibrate(morvane_device *device);
+/** Cancels a calibration under way (report 130).
+ * @param device the open record
+ * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code morvane_device_cancel_calibrate(morvane_device *device);
 
+/** Reads the calibration data (report 131) from the pad; blocks until it answers.
+ * @param device the open record
+ * @return the record; its report_id is 0 when the read failed (last-error
+ * text set) */
 MORVANE_API morvane_hid_feature_calibration_data
 morvane_get_calibration_data(morvane_device *device);
+/** As morvane_get_calibration_data, into a caller's record.
+ * @param device the open record
+ * @param report receives the record; report_id 0 when the read failed */
 MORVANE_API void morvane_get_calibration_data_ref(morvane_device *device,
                                                   morvane_hid_feature_calibration_data *report);
+/** Prints the members of the calibration data (report 131) to standard output.
+ * @param report the record, or null */
 MORVANE_API void morvane_print_calibration_data(morvane_hid_feature_calibration_data *report);
+/** Writes the calibration data (report 131) with the values of `report` (its report_id is
+ * ignored); blocks until the pad has answered.
+ * @param device the open record
+ * @param report the values to write
+ * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code
 morvane_set_calibration_data(morvane_device *device, morvane_hid_feature_calibration_data report);
 
+/** Writes the asic reset (report 42) with the values of `report` (its report_id is
+ * ignored); blocks until the pad has answered.
+ * @param device the open record
+ * @param report the values to write
+ * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code morvane_set_asic_reset(morvane_device *device,
                                                       morvane_hid_feature_asic_reset report);
 
+/** Reads the asic register (report 43) from the pad; blocks until it answers.
+ * @param device the open record
+ * @return the record; its report_id is 0 when the read failed (last-error
+ * text set) */
 MORVANE_API morvane_hid_feature_register_get morvane_get_asic_register(morvane_device *device);
+/** As morvane_get_asic_register, into a caller's record.
+ * @param device the open record
+ * @param report receives the record; report_id 0 when the read failed */
 MORVANE_API void morvane_get_asic_register_ref(morvane_device *device,
                                                morvane_hid_feature_register_get *report);
+/** Prints the members of the asic register (report 43) to standard output.
+ * @param report the record, or null */
 MORVANE_API void morvane_print_asic_register(morvane_hid_feature_register_get *report);
+/** Writes the asic register (report 44) with the values of `report` (its report_id is
+ * ignored); blocks until the pad has answered.
+ * @param device the open record
+ * @param report the values to write
+ * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code morvane_set_asic_register(morvane_device *device,
                                                          morvane_hid_feature_register_set report);
 

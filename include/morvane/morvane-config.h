@@ -1,4 +1,5 @@
-/* Operating configuration reports: power state, device configuration, frequency and amplitude,
+/** @file
+ * Operating configuration reports: power state, device configuration, frequency and amplitude,
  * start-up mode, operating modes, general parameters, output, peripheral and display settings. */
 #ifndef MORVANE_CONFIG_H
 #define MORVANE_CONFIG_H
@@ -10,6 +11,7 @@
 
 MORVANE_EXTERN_C_BEGIN
 
+/** Start-up modes of morvane_set_startup_mode. */
 typedef enum morvane_device_acquisition_mode {
     MORVANE_ACQMODE_TOUCH = 0,
     MORVANE_ACQMODE_PEN = 1,
@@ -17,12 +19,14 @@ typedef enum morvane_device_acquisition_mode {
     MORVANE_ACQMODE_COMMAND = 3
 } morvane_device_acquisition_mode;
 
+/** When the pad sends its data. */
 typedef enum morvane_output_mode {
     REAL_TIME = 0,
     TRANSMIT_ON_CONFIRM = 1,
     TRANSMIT_ON_HOST_COMMAND = 2
 } morvane_output_mode;
 
+/** Resolution and compression of the output. */
 typedef enum morvane_compression_mode {
     MORVANE_OUTPUT_UNCOMPRESSED_LORES = 0,
     MORVANE_OUTPUT_COMPRESSED_LORES = 1,
@@ -30,6 +34,7 @@ typedef enum morvane_compression_mode {
     MORVANE_OUTPUT_COMPRESSED_HIRES = 3
 } morvane_compression_mode;
 
+/** Magnetic-card output, bit values; a configuration holds any combination. */
 /* Bit values; a configuration holds any combination. */
 typedef enum morvane_mag_card_output {
     MORVANE_MAG_CARD_OEM_FORMAT = 1,
@@ -37,6 +42,7 @@ typedef enum morvane_mag_card_output {
     MORVANE_MAG_CARD_KEYBOARD_PREAMBLE = 8
 } morvane_mag_card_output;
 
+/** Power states of the sensing chip. */
 typedef enum morvane_asic_power_state {
     MORVANE_ASIC_POWER_STATE_NORMAL = 0,
     MORVANE_ASIC_POWER_STATE_POWERDOWN = 1,
@@ -137,65 +143,173 @@ typedef struct morvane_hid_feature_display_settings {
     uint8_t set_command;
 } morvane_hid_feature_display_settings;
 
+/** Reads the power state (report 21) from the pad; blocks until it answers.
+ * @param device the open record
+ * @return the record; its report_id is 0 when the read failed (last-error
+ * text set) */
 MORVANE_API morvane_hid_feature_power_state morvane_get_power_state(morvane_device *device);
+/** Prints the members of the power state (report 21) to standard output.
+ * @param report the record, or null */
 MORVANE_API void morvane_print_power_state(morvane_hid_feature_power_state *report);
+/** Writes the power state (report 21) with the values of `report` (its report_id is
+ * ignored); blocks until the pad has answered.
+ * @param device the open record
+ * @param report the values to write
+ * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code morvane_set_power_state(morvane_device *device,
                                                        morvane_hid_feature_power_state report);
 
+/** Reads the device configure (report 15) from the pad; blocks until it answers.
+ * @param device the open record
+ * @return the record; its report_id is 0 when the read failed (last-error
+ * text set) */
 MORVANE_API morvane_hid_feature_device_configure
 morvane_get_device_configure(morvane_device *device);
+/** As morvane_get_device_configure, into a caller's record.
+ * @param device the open record
+ * @param report receives the record; report_id 0 when the read failed */
 MORVANE_API void morvane_get_device_configure_ref(morvane_device *device,
                                                   morvane_hid_feature_device_configure *report);
+/** Prints the members of the device configure (report 15) to standard output.
+ * @param report the record, or null */
 MORVANE_API void morvane_print_device_configure(morvane_hid_feature_device_configure *report);
+/** Writes the device configure (report 15) with the values of `report` (its report_id is
+ * ignored); blocks until the pad has answered.
+ * @param device the open record
+ * @param report the values to write
+ * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code
 morvane_set_device_configure(morvane_device *device, morvane_hid_feature_device_configure report);
 
+/** Reads the frequency amplitude (report 20) from the pad; blocks until it answers.
+ * @param device the open record
+ * @return the record; its report_id is 0 when the read failed (last-error
+ * text set) */
 MORVANE_API morvane_hid_feature_frequency_amplitude
 morvane_get_frequency_amplitude(morvane_device *device);
+/** As morvane_get_frequency_amplitude, into a caller's record.
+ * @param device the open record
+ * @param report receives the record; report_id 0 when the read failed */
 MORVANE_API void morvane_get_frequency_amplitude_ref(
     morvane_device *device, morvane_hid_feature_frequency_amplitude *report);
+/** Prints the members of the frequency amplitude (report 20) to standard output.
+ * @param report the record, or null */
 MORVANE_API void morvane_print_frequency_amplitude(morvane_hid_feature_frequency_amplitude *report);
+/** Writes the frequency amplitude (report 20) with the values of `report` (its report_id is
+ * ignored); blocks until the pad has answered.
+ * @param device the open record
+ * @param report the values to write
+ * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code morvane_set_frequency_amplitude(
     morvane_device *device, morvane_hid_feature_frequency_amplitude report);
 
+/** Sets the mode the pad starts in (report 28); blocks until it has answered.
+ * @param device the open record
+ * @param mode the start-up mode
+ * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code morvane_set_startup_mode(morvane_device *device,
                                                         morvane_device_acquisition_mode mode);
 
+/** Reads the operating modes (report 40) from the pad; blocks until it answers.
+ * @param device the open record
+ * @return the record; its report_id is 0 when the read failed (last-error
+ * text set) */
 MORVANE_API morvane_hid_feature_operating_modes morvane_get_operating_modes(morvane_device *device);
+/** As morvane_get_operating_modes, into a caller's record.
+ * @param device the open record
+ * @param report receives the record; report_id 0 when the read failed */
 MORVANE_API void morvane_get_operating_modes_ref(morvane_device *device,
                                                  morvane_hid_feature_operating_modes *report);
+/** Prints the members of the operating modes (report 40) to standard output.
+ * @param report the record, or null */
 MORVANE_API void morvane_print_operating_modes(morvane_hid_feature_operating_modes *report);
 
+/** Reads the general parameters (report 41) from the pad; blocks until it answers.
+ * @param device the open record
+ * @return the record; its report_id is 0 when the read failed (last-error
+ * text set) */
 MORVANE_API morvane_hid_feature_general_parameters
 morvane_get_general_parameters(morvane_device *device);
+/** As morvane_get_general_parameters, into a caller's record.
+ * @param device the open record
+ * @param report receives the record; report_id 0 when the read failed */
 MORVANE_API void morvane_get_general_parameters_ref(morvane_device *device,
                                                     morvane_hid_feature_general_parameters *report);
+/** Prints the members of the general parameters (report 41) to standard output.
+ * @param report the record, or null */
 MORVANE_API void morvane_print_general_parameters(morvane_hid_feature_general_parameters *report);
+/** Writes the general parameters (report 41) with the values of `report` (its report_id is
+ * ignored); blocks until the pad has answered.
+ * @param device the open record
+ * @param report the values to write
+ * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code morvane_set_general_parameters(
     morvane_device *device, morvane_hid_feature_general_parameters report);
 
+/** Reads the output configuration (report 91) from the pad; blocks until it answers.
+ * @param device the open record
+ * @return the record; its report_id is 0 when the read failed (last-error
+ * text set) */
 MORVANE_API morvane_hid_feature_output_parameters
 morvane_get_output_configuration(morvane_device *device);
+/** As morvane_get_output_configuration, into a caller's record.
+ * @param device the open record
+ * @param report receives the record; report_id 0 when the read failed */
 MORVANE_API void morvane_get_output_configuration_ref(
     morvane_device *device, morvane_hid_feature_output_parameters *report);
+/** Prints the members of the output configuration (report 91) to standard output.
+ * @param report the record, or null */
 MORVANE_API void morvane_print_output_configuration(morvane_hid_feature_output_parameters *report);
+/** Writes the output configuration (report 91) with the values of `report` (its report_id is
+ * ignored); blocks until the pad has answered.
+ * @param device the open record
+ * @param report the values to write
+ * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code morvane_set_output_configuration(
     morvane_device *device, morvane_hid_feature_output_parameters report);
 
+/** Reads the peripheral configuration (report 92) from the pad; blocks until it answers.
+ * @param device the open record
+ * @return the record; its report_id is 0 when the read failed (last-error
+ * text set) */
 MORVANE_API morvane_hid_feature_peripheral_configuration
 morvane_get_peripheral_configuration(morvane_device *device);
+/** As morvane_get_peripheral_configuration, into a caller's record.
+ * @param device the open record
+ * @param report receives the record; report_id 0 when the read failed */
 MORVANE_API void morvane_get_peripheral_configuration_ref(
     morvane_device *device, morvane_hid_feature_peripheral_configuration *report);
+/** Prints the members of the peripheral configuration (report 92) to standard output.
+ * @param report the record, or null */
 MORVANE_API void morvane_print_peripheral_configuration(
     morvane_hid_feature_peripheral_configuration *report);
+/** Writes the peripheral configuration (report 92) with the values of `report` (its report_id is
+ * ignored); blocks until the pad has answered.
+ * @param device the open record
+ * @param report the values to write
+ * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code morvane_set_peripheral_configuration(
     morvane_device *device, morvane_hid_feature_peripheral_configuration report);
 
+/** Reads the display settings (report 102) from the pad; blocks until it answers.
+ * @param device the open record
+ * @return the record; its report_id is 0 when the read failed (last-error
+ * text set) */
 MORVANE_API morvane_hid_feature_display_settings
 morvane_get_display_settings(morvane_device *device);
+/** As morvane_get_display_settings, into a caller's record.
+ * @param device the open record
+ * @param report receives the record; report_id 0 when the read failed */
 MORVANE_API void morvane_get_display_settings_ref(morvane_device *device,
                                                   morvane_hid_feature_display_settings *report);
+/** Prints the members of the display settings (report 102) to standard output.
+ * @param report the record, or null */
 MORVANE_API void morvane_print_display_settings(morvane_hid_feature_display_settings *report);
+/** Writes the display settings (report 102) with the values of `report` (its report_id is
+ * ignored); blocks until the pad has answered.
+ * @param device the open record
+ * @param report the values to write
+ * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code
 morvane_set_display_settings(morvane_device *device, morvane_hid_feature_display_settings report);
 

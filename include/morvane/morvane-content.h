@@ -1,4 +1,5 @@
-/* Device regions, screens and resources stored on the pad.
+/** @file
+ * Device regions, screens and resources stored on the pad.
  *
  * Newer pads keep their own display content model: device regions (the
  * legacy kinds container, button and line plus graphic and text regions
@@ -19,6 +20,7 @@
 
 MORVANE_EXTERN_C_BEGIN
 
+/** Justification of a resource in its region. */
 typedef enum morvane_resource_justification {
     MORVANE_JUSTIFICATION_LEFT = 0,
     MORVANE_JUSTIFICATION_TOP = 0,
@@ -27,12 +29,14 @@ typedef enum morvane_resource_justification {
     MORVANE_JUSTIFICATION_CENTER = 8
 } morvane_resource_justification;
 
+/** Kinds of resource. */
 typedef enum morvane_resource_type {
     MORVANE_RESOURCE_TYPE_TEXT = 0,
     MORVANE_RESOURCE_TYPE_GRAPHIC = 1,
     MORVANE_RESOURCE_TYPE_INVALID = 255
 } morvane_resource_type;
 
+/** What morvane_set_screen_region_commit does with pending changes. */
 typedef enum morvane_screen_region_save_changes {
     MORVANE_SCREEN_REGION_DISCARD_CHANGES = 0,
     MORVANE_SCREEN_REGION_SAVE_CHANGES = 1,
@@ -256,71 +260,178 @@ typedef struct morvane_hid_feature_screen_region_info {
     uint8_t reserved_16;
 } morvane_hid_feature_screen_region_info;
 
-/* Index getters and morvane_get_active_screen return the byte read, or -1
- * on failure. Getters leave `report_id` 0 when the read failed. */
-
-/* Device regions (index 150, region 152, delete 153). */
+/** Reads the device region index register (report 150).
+ * @param device the open record
+ * @return the index read, or -1 with the last-error text */
 MORVANE_API int morvane_get_region_idx(morvane_device *device);
+/** Sets the device region index register (report 150); the next read of a device region
+ * returns the item at that index.
+ * @param device the open record
+ * @param index the index
+ * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code morvane_set_region_idx(morvane_device *device, uint8_t index);
+/** Reads the device region at the region index (report 152); the pad moves
+ * the index on. Blocks until the pad has answered.
+ * @param device the open record
+ * @return the record; its report_id is 0 when the read failed (last-error
+ * text set) */
 MORVANE_API morvane_hid_feature_region morvane_get_region(morvane_device *device);
+/** As morvane_get_region, into a caller's record.
+ * @param device the open record
+ * @param region receives the record; report_id 0 when the read failed */
 MORVANE_API void morvane_get_region_ref(morvane_device *device, morvane_hid_feature_region *region);
-/* Writes the region and, once the pad took it, re-reads the device's
- * legacy region table (a failed re-read keeps the old table). */
+/** Writes a device region (report 152) and, once the pad took it, re-reads
+ * the device's legacy region table (a failed re-read keeps the old table).
+ * @param device the open record
+ * @param region the region (its report_id is ignored)
+ * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code morvane_set_region_contents(morvane_device *device,
                                                            morvane_hid_feature_region region);
+/** Deletes a device region on the pad (report 153).
+ * @param device the open record
+ * @param region the device region's number
+ * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code morvane_delete_device_region(morvane_device *device, uint8_t region);
-/* Every device region of the pad (as many as report 170 gives), in a new
- * array freed with morvane_free_device_regions; null on failure. */
+/** Reads every device region of the pad (as many as report 170 gives).
+ * @param device the open record
+ * @return a new array (free it with morvane_free_device_regions), or null
+ * with the last-error text */
 MORVANE_API morvane_hid_feature_region *morvane_get_device_regions(morvane_device *device);
+/** Frees an array of morvane_get_device_regions.
+ * @param regions the array, or null */
 MORVANE_API void morvane_free_device_regions(morvane_hid_feature_region *regions);
+/** Prints device regions to standard output.
+ * @param regions the array, or null
+ * @param count number of entries */
 MORVANE_API void morvane_print_device_regions(morvane_hid_feature_region *regions,
                                               unsigned int count);
 
-/* Resources (index 140, information 141, block 142, delete 143,
- * availability 144). */
+/** Reads the resource index register (report 140).
+ * @param device the open record
+ * @return the index read, or -1 with the last-error text */
 MORVANE_API int morvane_get_resource_idx(morvane_device *device);
+/** Sets the resource index register (report 140); the next read of a resource
+ * returns the item at that index.
+ * @param device the open record
+ * @param index the index
+ * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code morvane_set_resource_idx(morvane_device *device, uint8_t index);
+/** Reads the resource info (report 141) from the pad; blocks until it answers.
+ * @param device the open record
+ * @return the record; its report_id is 0 when the read failed (last-error
+ * text set) */
 MORVANE_API morvane_hid_feature_resource_info morvane_get_resource_info(morvane_device *device);
+/** As morvane_get_resource_info, into a caller's record.
+ * @param device the open record
+ * @param info receives the record; report_id 0 when the read failed */
 MORVANE_API void morvane_get_resource_info_ref(morvane_device *device,
                                                morvane_hid_feature_resource_info *info);
+/** Reads the resource (report 142) from the pad; blocks until it answers.
+ * @param device the open record
+ * @return the record; its report_id is 0 when the read failed (last-error
+ * text set) */
 MORVANE_API morvane_hid_feature_resource morvane_get_resource(morvane_device *device);
+/** As morvane_get_resource, into a caller's record.
+ * @param device the open record
+ * @param resource receives the record; report_id 0 when the read failed */
 MORVANE_API void morvane_get_resource_ref(morvane_device *device,
                                           morvane_hid_feature_resource *resource);
+/** Writes one block of a resource (report 142).
+ * @param device the open record
+ * @param resource the block (its report_id is ignored)
+ * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code morvane_set_resource(morvane_device *device,
                                                     morvane_hid_feature_resource resource);
+/** Deletes a resource on the pad (report 143).
+ * @param device the open record
+ * @param index the resource's number
+ * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code morvane_delete_resource(morvane_device *device, uint8_t index);
+/** Reads the resource availability (report 144) from the pad; blocks until it answers.
+ * @param device the open record
+ * @return the record; its report_id is 0 when the read failed (last-error
+ * text set) */
 MORVANE_API morvane_hid_feature_resource_availability
 morvane_get_resource_availability(morvane_device *device);
+/** As morvane_get_resource_availability, into a caller's record.
+ * @param device the open record
+ * @param info receives the record; report_id 0 when the read failed */
 MORVANE_API void morvane_get_resource_availability_ref(
     morvane_device *device, morvane_hid_feature_resource_availability *info);
 
-/* Screens (index 160, screen 162, delete 163, edit 164, limits 170,
- * active screen 171, commit 172). */
+/** Reads the screen index register (report 160).
+ * @param device the open record
+ * @return the index read, or -1 with the last-error text */
 MORVANE_API int morvane_get_screen_idx(morvane_device *device);
+/** Sets the screen index register (report 160); the next read of a screen
+ * returns the item at that index.
+ * @param device the open record
+ * @param index the index
+ * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code morvane_set_screen_idx(morvane_device *device, uint8_t index);
+/** Reads the screen (report 162) from the pad; blocks until it answers.
+ * @param device the open record
+ * @return the record; its report_id is 0 when the read failed (last-error
+ * text set) */
 MORVANE_API morvane_hid_feature_screen morvane_get_screen(morvane_device *device);
+/** As morvane_get_screen, into a caller's record.
+ * @param device the open record
+ * @param screen receives the record; report_id 0 when the read failed */
 MORVANE_API void morvane_get_screen_ref(morvane_device *device, morvane_hid_feature_screen *screen);
-/* Refuses a screen of more than 30 regions: the report carries 30. */
+/** Writes a screen (report 162); refuses a screen of more than 30 regions,
+ * the most the report carries.
+ * @param device the open record
+ * @param screen the screen (its report_id is ignored)
+ * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code morvane_set_screen(morvane_device *device,
                                                   morvane_hid_feature_screen screen);
+/** Deletes a screen on the pad (report 163).
+ * @param device the open record
+ * @param index the screen's number
+ * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code morvane_delete_screen(morvane_device *device, uint8_t index);
+/** Selects the screen to edit (report 164).
+ * @param device the open record
+ * @param edit the edit record (its report_id is ignored)
+ * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code morvane_set_edit_screen(morvane_device *device,
                                                        morvane_hid_feature_edit_screen edit);
+/** Reads the screen region info (report 170) from the pad; blocks until it answers.
+ * @param device the open record
+ * @return the record; its report_id is 0 when the read failed (last-error
+ * text set) */
 MORVANE_API morvane_hid_feature_screen_region_info
 morvane_get_screen_region_info(morvane_device *device);
+/** As morvane_get_screen_region_info, into a caller's record.
+ * @param device the open record
+ * @param info receives the record; report_id 0 when the read failed */
 MORVANE_API void morvane_get_screen_region_info_ref(morvane_device *device,
                                                     morvane_hid_feature_screen_region_info *info);
+/** Reads the number of the active screen (report 171).
+ * @param device the open record
+ * @return the screen number, or -1 with the last-error text */
 MORVANE_API int morvane_get_active_screen(morvane_device *device);
+/** Makes a screen the active one (report 171).
+ * @param device the open record
+ * @param index the screen number
+ * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code morvane_set_active_screen(morvane_device *device, uint8_t index);
-/* Saves (1), discards (0) or resets to the factory state (90) the pending
- * screen and region changes; success only when the pad also let go of its
- * region and screen interlocks afterwards. */
+/** Saves, discards or resets to the factory state the pending screen and
+ * region changes (report 172); waits for the pad's interlocks.
+ * @param device the open record
+ * @param commit what to do with the changes
+ * @return 1 only when the pad also let go of its region and screen
+ * interlocks afterwards; 0 with the last-error text */
 MORVANE_API morvane_error_code
 morvane_set_screen_region_commit(morvane_device *device, morvane_screen_region_save_changes commit);
 
-/* Adds `region` with next screen `next` to a screen record in memory, or,
- * when the region is already there, sets its next screen. Returns 1, or 0
- * when the screen already holds the 30 regions a screen report carries. */
+/** Adds a region to a screen record in memory, or sets its next screen when
+ * the region is already there; talks to no pad.
+ * @param screen the screen record
+ * @param region the region number
+ * @param next the screen shown after the region is pressed
+ * @return 1; 0 when the screen already holds the 30 regions a screen report
+ * carries */
 MORVANE_API int morvane_add_region_to_screen(morvane_hid_feature_screen *screen, int region,
                                              int next);
 

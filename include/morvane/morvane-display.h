@@ -1,4 +1,5 @@
-/* Display content, text drawing and measuring, pixel read-back. */
+/** @file
+ * Display content, text drawing and measuring, pixel read-back. */
 #ifndef MORVANE_DISPLAY_H
 #define MORVANE_DISPLAY_H
 
@@ -10,7 +11,7 @@
 
 MORVANE_EXTERN_C_BEGIN
 
-/* Where the given x lies on the text. Not to be confused with
+/** Where the given x lies on the text. Not to be confused with
  * morvane_string_alignment of the fonts, which places text in a box. */
 typedef enum morvane_font_alignment {
     MORVANE_ALIGN_LEFT = 0,
@@ -24,8 +25,9 @@ typedef struct morvane_hid_feature_display_content {
     uint8_t content;
 } morvane_hid_feature_display_content;
 
-/* Bytes of packed pixels in one display chunk, and the bits they hold. */
+/** Bytes of packed pixels in one display chunk. */
 #define MORVANE_DISPLAY_CHUNK_GRAPHIC_SIZE 2039
+/** Bits of packed pixels one display chunk holds. */
 #define MORVANE_DISPLAY_CHUNK_BIT_BUDGET (MORVANE_DISPLAY_CHUNK_GRAPHIC_SIZE * 8)
 
 /* Report 103: one rectangle of pixels. On the wire the rectangle is
@@ -64,47 +66,106 @@ typedef struct morvane_hid_feature_pixel_values {
     union color_data color_data;
 } morvane_hid_feature_pixel_values;
 
+/** Sets what the display shows (report 101); blocks until the pad has
+ * answered.
+ * @param device the open record
+ * @param content the record (its report_id is ignored)
+ * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code
 morvane_set_display_content(morvane_device *device, morvane_hid_feature_display_content content);
+/** Sends one rectangle of pixels to the display (report 103); blocks until
+ * the pad has answered.
+ * @param device the open record
+ * @param chunk the rectangle and its packed pixels
+ * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code morvane_set_display_chunk(morvane_device *device,
                                                          morvane_hid_feature_display_chunk chunk);
 
-/* Draws zero-terminated UTF-8 text with the device's font; (x, y) is the
- * top of the line, x where `alignment` puts it. A non-zero `invert` draws
- * white on black. */
+/** Draws text on the display with the device's font (`font` of the record);
+ * blocks until every chunk was sent.
+ * @param device the open record
+ * @param text zero-terminated UTF-8 text, not empty
+ * @param x where `alignment` puts the text
+ * @param y top of the line
+ * @param alignment how the text lies on x
+ * @param invert non-zero draws white on black
+ * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code morvane_device_draw_text(morvane_device *device, const char *text,
                                                         unsigned int x, unsigned int y,
                                                         morvane_font_alignment alignment,
                                                         uint8_t invert);
-/* The same for `dataLen` bytes in any encoding ICU's converters know. */
+/** As morvane_device_draw_text, for text in any encoding ICU's converters
+ * know.
+ * @param device the open record
+ * @param data the text's bytes
+ * @param dataLen number of bytes
+ * @param x where `alignment` puts the text
+ * @param y top of the line
+ * @param alignment how the text lies on x
+ * @param invert non-zero draws white on black
+ * @param encoding the converter name, for example "UTF-16LE"
+ * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code morvane_device_draw_text_encoded(
     morvane_device *device, const char *data, int32_t dataLen, unsigned int x, unsigned int y,
     morvane_font_alignment alignment, uint8_t invert, const char *encoding);
 
-/* Pixel size of a text in the device's font; 0 for a text that cannot be
- * decoded (an empty one included). */
+/** Measures text in the device's font; talks to no pad.
+ * @param device the open record
+ * @param text zero-terminated UTF-8 text
+ * @return the width in pixels; 0 for a text that cannot be decoded (an empty
+ * one included) */
 MORVANE_API unsigned int morvane_measure_text_width(morvane_device *device, const char *text);
+/** As morvane_measure_text_width, for the height.
+ * @param device the open record
+ * @param text zero-terminated UTF-8 text
+ * @return the height in pixels, or 0 */
 MORVANE_API unsigned int morvane_measure_text_height(morvane_device *device, const char *text);
+/** As morvane_measure_text_width, for text in any encoding ICU knows.
+ * @param device the open record
+ * @param data the text's bytes
+ * @param dataLen number of bytes
+ * @param encoding the converter name
+ * @return the width in pixels, or 0 */
 MORVANE_API unsigned int morvane_measure_text_width_encoding(morvane_device *device,
                                                              const char *data, int32_t dataLen,
                                                              const char *encoding);
+/** As morvane_measure_text_height, for text in any encoding ICU knows.
+ * @param device the open record
+ * @param data the text's bytes
+ * @param dataLen number of bytes
+ * @param encoding the converter name
+ * @return the height in pixels, or 0 */
 MORVANE_API unsigned int morvane_measure_text_height_encoding(morvane_device *device,
                                                               const char *data, int32_t dataLen,
                                                               const char *encoding);
 
-/* Reads the pixels from (start_x, start_y) of the record into it. Both
- * coordinates must be below 256: the pad takes only one byte of each. */
+/** Reads displayed pixels back (reports 104 and 105); blocks until the pad
+ * has answered.
+ * @param device the open record
+ * @param pixel_values in: start_x and start_y, both below 256 (the pad takes
+ * one byte of each); out: the pixels
+ * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code morvane_get_pixels(morvane_device *device,
                                                   morvane_hid_feature_pixel_values *pixel_values);
 
-/* Internal. Decodes `dataLen` bytes of `encoding` into a new zero-terminated
- * array of code points (free() it) and stores their count in `charLen`;
- * null when the text cannot be decoded. */
+/** Library-internal. Decodes text into code points.
+ * @param data the text's bytes
+ * @param dataLen number of bytes
+ * @param encoding the converter name
+ * @param charLen receives the number of code points
+ * @return a new zero-terminated array (free() it), or null when the text
+ * cannot be decoded */
 MORVANE_API int32_t *parse_string_encoding(const char *data, int32_t dataLen, const char *encoding,
                                            int32_t *charLen);
 
-/* Internal. Sends `bmp` to the display with its top-left corner at (x, y),
- * `depth` bits per pixel (1, 4, 8 or 24), in as many chunks as it needs. */
+/** Library-internal. Sends a bitmap to the display in as many chunks as it
+ * needs; blocks until all were sent.
+ * @param device the open record
+ * @param bmp the bitmap
+ * @param x left edge on the display
+ * @param y top edge on the display
+ * @param depth bits per pixel: 1, 4, 8 or 24
+ * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code morvane_transfer_bitmap_to_device(morvane_device *device,
                                                                  const morvane_bitmap *bmp,
                                                                  unsigned int x, unsigned int y,

@@ -1,4 +1,5 @@
-/* Bitmap fonts drawn into a morvane_bitmap: a fixed-size kind indexed by
+/** @file
+ * Bitmap fonts drawn into a morvane_bitmap: a fixed-size kind indexed by
  * byte, and the enhanced kind indexed by Unicode code point with a width,
  * height and descent per glyph. */
 #ifndef MORVANE_FONTS_H
@@ -11,6 +12,7 @@
 
 MORVANE_EXTERN_C_BEGIN
 
+/** Where text lies in a box (morvane_draw_string_aligned). */
 typedef enum morvane_string_alignment {
     MORVANE_ALIGN_BEGIN = 0,
     MORVANE_ALIGN_MIDDLE = 1,
@@ -51,34 +53,99 @@ typedef struct morvane_enhanced_font {
     const morvane_font_char *glyphs;
 } morvane_enhanced_font;
 
-/* Fixed-size font operations; strings are zero-terminated bytes. */
+/** Finds the glyph of a character in a fixed-size font.
+ * @param font the font
+ * @param c the character
+ * @return the glyph's bytes, or null when the font has none */
 MORVANE_API const uint8_t *morvane_font_char_lookup(const morvane_font *font, char c);
+/** Draws one character of a fixed-size font with its top-left corner at
+ * (x, y).
+ * @param bmp the bitmap
+ * @param font the font
+ * @param chr the character
+ * @param x left edge
+ * @param y top edge
+ * @param color the text colour; pixels outside the bitmap are left out */
 MORVANE_API void morvane_draw_char(morvane_bitmap *bmp, const morvane_font *font, char chr, int x,
                                    int y, morvane_gcolor color);
+/** Draws zero-terminated text in a fixed-size font, one cell per character.
+ * @param bmp the bitmap
+ * @param font the font
+ * @param string the text
+ * @param x left edge
+ * @param y top edge
+ * @param color the text colour; pixels outside the bitmap are left out */
 MORVANE_API void morvane_draw_string(morvane_bitmap *bmp, const morvane_font *font,
                                      const char *string, int x, int y, morvane_gcolor color);
+/** Draws zero-terminated text in a fixed-size font, placed in a box.
+ * @param bmp the bitmap
+ * @param font the font
+ * @param string the text
+ * @param x0 left edge of the box
+ * @param y0 top edge of the box
+ * @param x1 right edge of the box
+ * @param y1 bottom edge of the box
+ * @param hAlign horizontal place in the box
+ * @param vAlign vertical place in the box
+ * @param color the text colour; pixels outside the bitmap are left out */
 MORVANE_API void morvane_draw_string_aligned(morvane_bitmap *bmp, const morvane_font *font,
                                              const char *string, int x0, int y0, int x1, int y1,
                                              morvane_string_alignment hAlign,
                                              morvane_string_alignment vAlign, morvane_gcolor color);
 
-/* Enhanced font operations; strings are zero-terminated code points. A code
- * point without glyph falls back to the glyph of code point 0; without that
- * either it is skipped (not drawn, not measured, no advance). */
+/** Finds the glyph of a code point in an enhanced font. Strings of the
+ * enhanced-font functions are zero-terminated code points; a code point
+ * without glyph falls back to the glyph of code point 0, and without that
+ * it is skipped (not drawn, not measured, no advance).
+ * @param font the font
+ * @param character the code point
+ * @return the glyph, or null */
 MORVANE_API const morvane_font_char *enhanced_get_font_character(const morvane_enhanced_font *font,
                                                                  int32_t character);
+/** @param string zero-terminated code points
+ * @return the number of code points before the terminating 0 */
 MORVANE_API int u_strlen32(const int32_t *string);
-/* Sum of (width + 1) over the glyphs. */
+/** Measures text in an enhanced font.
+ * @param font the font
+ * @param string zero-terminated code points
+ * @return the sum of (width + 1) over the glyphs */
 MORVANE_API unsigned int enhanced_get_string_width(const morvane_enhanced_font *font,
                                                    const int32_t *string);
-/* Largest ascent plus largest descent; 0 for an empty string. */
+/** Measures text in an enhanced font.
+ * @param font the font
+ * @param string zero-terminated code points
+ * @return the largest ascent plus the largest descent; 0 for an empty string */
 MORVANE_API unsigned int enhanced_get_string_height(const morvane_enhanced_font *font,
                                                     const int32_t *string);
+/** Draws one glyph of an enhanced font with its top-left corner at (x, y).
+ * @param bmp the bitmap
+ * @param font the font
+ * @param chr the code point
+ * @param x left edge
+ * @param y top edge
+ * @param color the text colour; pixels outside the bitmap are left out */
 MORVANE_API void enhanced_draw_char(morvane_bitmap *bmp, const morvane_enhanced_font *font,
                                     int32_t chr, int x, int y, morvane_gcolor color);
-/* (x, y) is the top-left corner of the text line; glyphs share a baseline. */
+/** Draws text in an enhanced font; glyphs share a baseline.
+ * @param bmp the bitmap
+ * @param font the font
+ * @param string zero-terminated code points
+ * @param x left edge of the line
+ * @param y top edge of the line
+ * @param color the text colour; pixels outside the bitmap are left out */
 MORVANE_API void enhanced_draw_string(morvane_bitmap *bmp, const morvane_enhanced_font *font,
                                       const int32_t *string, int x, int y, morvane_gcolor color);
+/** Draws text in an enhanced font, placed in a box.
+ * @param bmp the bitmap
+ * @param font the font
+ * @param string zero-terminated code points
+ * @param x0 left edge of the box
+ * @param y0 top edge of the box
+ * @param x1 right edge of the box
+ * @param y1 bottom edge of the box
+ * @param hAlign horizontal place in the box
+ * @param vAlign vertical place in the box
+ * @param color the text colour; pixels outside the bitmap are left out */
 MORVANE_API void enhanced_draw_string_aligned(morvane_bitmap *bmp,
                                               const morvane_enhanced_font *font,
                                               const int32_t *string, int x0, int y0, int x1, int y1,
@@ -86,15 +153,21 @@ MORVANE_API void enhanced_draw_string_aligned(morvane_bitmap *bmp,
                                               morvane_string_alignment vAlign,
                                               morvane_gcolor color);
 
-/* The built-in default font: small proportional one-bit glyphs. */
+/** Code points of the built-in default font. */
 MORVANE_API extern const int32_t morvane_default_lookup[];
+/** Glyphs of the built-in default font. */
 MORVANE_API extern const morvane_font_char morvane_default_data[];
+/** The built-in default font: small proportional one-bit glyphs; open
+ * gives it to a record whose `font` is null. */
 MORVANE_API extern const morvane_enhanced_font morvane_default;
 
-/* Monospaced one-bit fonts in cells of 6x12, 8x17, 12x25 and 15x31 pixels. */
+/** Monospaced one-bit font in cells of 6x12 pixels. */
 MORVANE_API extern const morvane_enhanced_font ubuntu_mono_e_12pt;
+/** Monospaced one-bit font in cells of 8x17 pixels. */
 MORVANE_API extern const morvane_enhanced_font ubuntu_mono_e_16pt;
+/** Monospaced one-bit font in cells of 12x25 pixels. */
 MORVANE_API extern const morvane_enhanced_font ubuntu_mono_e_24pt;
+/** Monospaced one-bit font in cells of 15x31 pixels. */
 MORVANE_API extern const morvane_enhanced_font ubuntu_mono_e_30pt;
 
 MORVANE_EXTERN_C_END

@@ -1,4 +1,5 @@
-/* Identity reports: what a pad is (display geometry, capabilities,
+/** @file
+ * Identity reports: what a pad is (display geometry, capabilities,
  * versions, coordinate range, contacts, serial number, error-correction
  * table) and the device identifier derived from that table. */
 #ifndef MORVANE_IDENTITY_H
@@ -11,12 +12,14 @@
 
 MORVANE_EXTERN_C_BEGIN
 
+/** Display kinds of the capabilities report. */
 typedef enum morvane_display_type {
     MORVANE_DISPLAY_TYPE_NONE = 0,
     MORVANE_DISPLAY_TYPE_240X64_1X5_BLACKWHITE = 1,
     MORVANE_DISPLAY_TYPE_240X64_1X5_GRAYSCALE = 2
 } morvane_display_type;
 
+/** Card-reader kinds of the capabilities report. */
 typedef enum morvane_card_reader {
     MORVANE_CARDREADER_NONE = 0,
     MORVANE_CARDREADER_HID = 1,
@@ -117,51 +120,121 @@ typedef struct morvane_hid_feature_error_correction_table {
 /* The operations take the device by its struct tag: this header is also
  * included by morvane-device.h before the device record is complete. */
 
+/** Reads the display info (report 100) from the pad; blocks until it answers.
+ * @param device the open record
+ * @return the record; its report_id is 0 when the read failed (last-error
+ * text set) */
 MORVANE_API morvane_hid_feature_display_info morvane_get_display_info(morvane_device *device);
+/** As morvane_get_display_info, into a caller's record.
+ * @param device the open record
+ * @param report receives the record; report_id 0 when the read failed */
 MORVANE_API void morvane_get_display_info_ref(morvane_device *device,
                                               morvane_hid_feature_display_info *report);
+/** Prints the members of the display info (report 100) to standard output.
+ * @param report the record, or null */
 MORVANE_API void morvane_print_display_info(morvane_hid_feature_display_info *report);
 
+/** Reads the capabilities (report 11) from the pad; blocks until it answers.
+ * @param device the open record
+ * @return the record; its report_id is 0 when the read failed (last-error
+ * text set) */
 MORVANE_API morvane_hid_capabilities morvane_get_capabilities(morvane_device *device);
+/** As morvane_get_capabilities, into a caller's record.
+ * @param device the open record
+ * @param report receives the record; report_id 0 when the read failed */
 MORVANE_API void morvane_get_capabilities_ref(morvane_device *device,
                                               morvane_hid_capabilities *report);
+/** Prints the members of the capabilities (report 11) to standard output.
+ * @param report the record, or null */
 MORVANE_API void morvane_print_capabilities(morvane_hid_capabilities *report);
 
+/** Reads the version (report 22) from the pad; blocks until it answers.
+ * @param device the open record
+ * @return the record; its report_id is 0 when the read failed (last-error
+ * text set) */
 MORVANE_API morvane_hid_feature_version morvane_get_version(morvane_device *device);
+/** As morvane_get_version, into a caller's record.
+ * @param device the open record
+ * @param report receives the record; report_id 0 when the read failed */
 MORVANE_API void morvane_get_version_ref(morvane_device *device,
                                          morvane_hid_feature_version *report);
+/** Prints the members of the version (report 22) to standard output.
+ * @param report the record, or null */
 MORVANE_API void morvane_print_version(morvane_hid_feature_version *report);
 
+/** Reads the coordinate range (report 23) from the pad; blocks until it answers.
+ * @param device the open record
+ * @return the record; its report_id is 0 when the read failed (last-error
+ * text set) */
 MORVANE_API morvane_hid_feature_coordinate_range
 morvane_get_coordinate_range(morvane_device *device);
+/** As morvane_get_coordinate_range, into a caller's record.
+ * @param device the open record
+ * @param report receives the record; report_id 0 when the read failed */
 MORVANE_API void morvane_get_coordinate_range_ref(morvane_device *device,
                                                   morvane_hid_feature_coordinate_range *report);
+/** Prints the members of the coordinate range (report 23) to standard output.
+ * @param report the record, or null */
 MORVANE_API void morvane_print_coordinate_range(morvane_hid_feature_coordinate_range *report);
 
+/** Reads the contact count maximum (report 16) from the pad; blocks until it answers.
+ * @param device the open record
+ * @return the record; its report_id is 0 when the read failed (last-error
+ * text set) */
 MORVANE_API morvane_hid_feature_contact_count_maximum
 morvane_get_contact_count_maximum(morvane_device *device);
+/** As morvane_get_contact_count_maximum, into a caller's record.
+ * @param device the open record
+ * @param report receives the record; report_id 0 when the read failed */
 MORVANE_API void morvane_get_contact_count_maximum_ref(
     morvane_device *device, morvane_hid_feature_contact_count_maximum *report);
+/** Prints the members of the contact count maximum (report 16) to standard output.
+ * @param report the record, or null */
 MORVANE_API void morvane_print_contact_count_maximum(
     morvane_hid_feature_contact_count_maximum *report);
 
+/** Reads the serial number (report 27) from the pad; blocks until it answers.
+ * @param device the open record
+ * @return the record; its report_id is 0 when the read failed (last-error
+ * text set) */
 MORVANE_API morvane_hid_feature_serial_number morvane_get_serial_number(morvane_device *device);
+/** As morvane_get_serial_number, into a caller's record.
+ * @param device the open record
+ * @param report receives the record; report_id 0 when the read failed */
 MORVANE_API void morvane_get_serial_number_ref(morvane_device *device,
                                                morvane_hid_feature_serial_number *report);
+/** Prints the members of the serial number (report 27) to standard output.
+ * @param report the record, or null */
 MORVANE_API void morvane_print_serial_number(morvane_hid_feature_serial_number *report);
 
+/** Reads the error correction table (report 26) from the pad; blocks until it answers.
+ * @param device the open record
+ * @return the record; its report_id is 0 when the read failed (last-error
+ * text set) */
 MORVANE_API morvane_hid_feature_error_correction_table
 morvane_get_error_correction_table(morvane_device *device);
+/** As morvane_get_error_correction_table, into a caller's record.
+ * @param device the open record
+ * @param report receives the record; report_id 0 when the read failed */
 MORVANE_API void morvane_get_error_correction_table_ref(
     morvane_device *device, morvane_hid_feature_error_correction_table *report);
+/** Prints the members of the error correction table (report 26) to standard output.
+ * @param report the record, or null */
 MORVANE_API void morvane_print_error_correction_table(
     morvane_hid_feature_error_correction_table *report);
 
-/* The 16-byte device identifier: the MD5 digest of the 2048 table bytes.
- * Null when the table cannot be read; the caller frees it with
- * morvane_free_device_uuid. */
+/** Reads the error-correction table (report 26) and derives the 16-byte
+ * device identifier from it (the MD5 digest of its 2048 bytes); blocks
+ * until the pad has answered.
+ * @param device the open record
+ * @return a new identifier (free it with morvane_free_device_uuid), or null
+ * with the last-error text */
 MORVANE_API uint8_t *morvane_get_device_uuid(morvane_device *device);
+/** Frees an identifier of morvane_get_device_uuid.
+ * @param uuid the identifier, or null */
 MORVANE_API void morvane_free_device_uuid(uint8_t *uuid);
+/** Prints the identifier to standard output.
+ * @param uuid the identifier, or null */
 MORVANE_API void morvane_print_device_uuid(uint8_t *uuid);
 
 MORVANE_EXTERN_C_END

@@ -1,4 +1,5 @@
-/* Parsed input reports, button synthesis and the input and hot-plug
+/** @file
+ * Parsed input reports, button synthesis and the input and hot-plug
  * callbacks. */
 #ifndef MORVANE_INPUT_H
 #define MORVANE_INPUT_H
@@ -13,22 +14,26 @@
 
 MORVANE_EXTERN_C_BEGIN
 
+/** What a hot-plug callback reports. */
 typedef enum morvane_hotplug_type {
     MORVANE_HOTPLUG_ATTACHED = 0,
     MORVANE_HOTPLUG_DETACHED = 1
 } morvane_hotplug_type;
 
+/** Kind of converter values in report 3. */
 typedef enum morvane_adc_data_type {
     MORVANE_ADC_DATA_TYPE_SCAN = 2,
     MORVANE_ADC_DATA_TYPE_CHANNEL = 3
 } morvane_adc_data_type;
 
+/** Card format of a card swipe. */
 typedef enum morvane_cardswipe_type {
     MORVANE_CARDSWIPE_TYPE_FINANCIAL = 1,
     MORVANE_CARDSWIPE_TYPE_IDENTIFICATION = 2,
     MORVANE_CARDSWIPE_TYPE_UNKNOWN = 255
 } morvane_cardswipe_type;
 
+/** Status of one track of a card swipe. */
 typedef enum morvane_cardswipe_track_status {
     MORVANE_CARDSWIPE_STATUS_VALID = 0,
     MORVANE_CARDSWIPE_STATUS_PARITY_ERROR = 1,
@@ -135,9 +140,13 @@ typedef struct morvane_hid_input_button {
     morvane_device_region_info *region;
 } morvane_hid_input_button;
 
+/** Report 250: the pen came down on a button region. */
 typedef morvane_hid_input_button morvane_hid_input_button_down;
+/** Report 251: the pen moved on a button region with the tip down. */
 typedef morvane_hid_input_button morvane_hid_input_button_move;
+/** Report 252: the pen left the button region where the press began. */
 typedef morvane_hid_input_button morvane_hid_input_button_up;
+/** Report 253: the tip was lifted on a button region. */
 typedef morvane_hid_input_button morvane_hid_input_button_press;
 
 typedef union morvane_input_report {
@@ -153,38 +162,52 @@ typedef union morvane_input_report {
     morvane_hid_input_button_press button_press;
 } morvane_input_report;
 
-/* Called on the thread that reads the device, once per parsed report. The
- * report, the raw bytes and the region a button event points to are valid
- * during the call only. The callbacks of one report are those registered
- * when its delivery began; a callback may unregister itself or close its
- * device, and once a close has begun no further callback of that report is
- * called. */
+/** Called on the thread that reads the device (inside morvane_device_read,
+ * on the read-until-done thread, or on a driver's own thread), once per
+ * parsed report. The report, the raw bytes and the region a button event
+ * points to are valid during the call only. The callbacks of one report are
+ * those registered when its delivery began; a callback may unregister itself
+ * or close its device, and once a close has begun no further callback of
+ * that report is called.
+ * @param device the record the report came from
+ * @param report the parsed report
+ * @param report_id the parsed report's id (a raw report 2 on a button
+ * arrives as 250 to 253)
+ * @param buffer the raw report
+ * @param length number of raw bytes */
 typedef void (*morvane_input_callback)(morvane_device *device, morvane_input_report *report,
                                        uint8_t report_id, uint8_t *buffer, uint32_t length);
+/** Called on the thread of the driver that saw the change (the Linux
+ * hot-plug thread, the Windows device thread, a remote driver's notice
+ * thread); it may call back into the library.
+ * @param type MORVANE_HOTPLUG_ATTACHED or MORVANE_HOTPLUG_DETACHED
+ * @param path the pad's path in the form its driver uses for `path` */
 typedef void (*morvane_hotplug_callback)(morvane_hotplug_type type, const char *path);
 
-/* Input callbacks belong to an open device: on a record that is not open
- * nothing is stored, a warning is logged and the last error is set. A
- * callback registered twice is called twice. */
+/** Adds an input callback to an open device. On a record that is not open
+ * nothing is stored, a warning is logged and the last-error text is set. A
+ * callback registered twice is called twice.
+ * @param device the open record
+ * @param callback the callback */
 MORVANE_API void morvane_register_input_callback(morvane_device *device,
                                                  morvane_input_callback callback);
+/** Removes the first registration of the callback. Once it returns the
+ * callback is not called again: a call under way on another thread is
+ * waited for (blocks until it returns; from the callback itself it does
+ * not wait).
+ * @param device the record
+ * @param callback the callback */
 MORVANE_API void morvane_unregister_input_callback(morvane_device *device,
                                                    morvane_input_callback callback);
-/* The library-wide hot-plug list exists while the local HID driver runs. */
+/** Adds a library-wide hot-plug callback. The list exists while the local
+ * HID driver runs (after morvane_init); before that nothing is stored.
+ * @param callback the callback */
 MORVANE_API void morvane_register_hotplug_callback(morvane_hotplug_callback callback);
+/** Removes the first registration of the callback; as
+ * morvane_unregister_input_callback, a call under way on another thread is
+ * waited for.
+ * @param callback the callback */
 MORVANE_API void morvane_unregister_hotplug_callback(morvane_hotplug_callback callback);
-
-/* Library-internal. A new parsed report (free it with
- * morvane_free_input_report), or null with the last error set. A report 2
- * on a button region of an open device becomes a button event (250 to 253)
- * pointing into the device's region table. */
-MORVANE_API morvane_input_report *morvane_parse_input_report(morvane_device *device,
-                                                             uint8_t *buffer, size_t length);
-/* Minimum length of the report whose id is buffer[0]; 0 for an unknown id. */
-MORVANE_API size_t morvane_get_input_report_expected_length(uint8_t *buffer);
-MORVANE_API void morvane_free_input_report(morvane_input_report *report);
-MORVANE_API morvane_list *morvane_get_device_callbacks(void);
-MORVANE_API void morvane_set_device_callbacks(morvane_list *list);
 
 MORVANE_EXTERN_C_END
 

@@ -1,4 +1,5 @@
-/* Firmware download, serial and error-table writes, second-generation maintenance and simulated pen
+/** @file
+ * Firmware download, serial and error-table writes, second-generation maintenance and simulated pen
  * input. */
 #ifndef MORVANE_MAINTENANCE_H
 #define MORVANE_MAINTENANCE_H
@@ -26,6 +27,7 @@ typedef struct morvane_hid_feature_download_command_status {
     uint16_t command_status;
 } morvane_hid_feature_download_command_status;
 
+/** States of a tuning run (morvane_genII_get_tuning_status). */
 typedef enum morvane_tuning_state {
     MORVANE_LOCATION_1_STYLUS_DOWN = 0,
     MORVANE_LOCATION_1_STYLUS_UP = 1,
@@ -58,35 +60,82 @@ typedef struct morvane_pen_coordinate {
     uint8_t pen_down; /* nonzero: the tip is down */
 } morvane_pen_coordinate;
 
+/** Writes one page of a firmware image (report 25) with the values of `report` (its report_id is
+ * ignored); blocks until the pad has answered.
+ * @param device the open record
+ * @param report the values to write
+ * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code morvane_set_firmware(morvane_device *device,
                                                     morvane_hid_feature_firmware_download report);
+/** Writes the firmware download status (report 29) with the values of `report` (its report_id is
+ * ignored); blocks until the pad has answered.
+ * @param device the open record
+ * @param report the values to write
+ * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code morvane_set_firmware_download_status(
     morvane_device *device, morvane_hid_feature_download_command_status report);
 
-/* Writes at most 31 characters of `serial_number` (fewer when the text
- * ends earlier); a null text is refused. */
+/** Writes the pad's serial number (report 27).
+ * @param device the open record
+ * @param serial_number the text; a null text is refused
+ * @param len the most characters to write; at most 31 are written, fewer
+ * when the text ends earlier
+ * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code morvane_set_serial_number(morvane_device *device,
                                                          const char *serial_number,
                                                          unsigned int len);
-/* Writing a new table changes the device identifier derived from it. */
+/** Writes the error-correction table (report 26). A new table changes the
+ * device identifier derived from it.
+ * @param device the open record
+ * @param table the table (its report_id is ignored)
+ * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code morvane_set_error_correction(
     morvane_device *device, morvane_hid_feature_error_correction_table table);
 
+/** Starts a tuning run (report 230).
+ * @param device the open record
+ * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code morvane_genII_tune(morvane_device *device);
+/** Aborts a tuning run (report 230).
+ * @param device the open record
+ * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code morvane_genII_abort_tune(morvane_device *device);
+/** Reboots the pad (report 230); the pad goes away and comes back.
+ * @param device the open record
+ * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code morvane_genII_reboot(morvane_device *device);
-/* All zero when the request or the reply fails. */
+/** Asks for the tuning status (report 230, request and reply); blocks until
+ * the pad has answered.
+ * @param device the open record
+ * @return the status; all zero when the request or the reply fails */
 MORVANE_API morvane_hid_feature_tuning_status
 morvane_genII_get_tuning_status(morvane_device *device);
+/** Sets the pad's USB product id (report 230).
+ * @param device the open record
+ * @param pid the product id
+ * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code morvane_genII_set_device_pid(morvane_device *device, uint16_t pid);
-/* The configuration byte 0 to 255, or -1 when the request or the reply fails. */
+/** Asks for the hardware configuration (report 230, request and reply).
+ * @param device the open record
+ * @return the configuration byte 0 to 255, or -1 when the request or the
+ * reply fails */
 MORVANE_API int morvane_genII_query_hardware_configuration(morvane_device *device);
-/* All zero when the request or the reply fails. */
+/** Asks for the hardware GUID (report 230, request and reply).
+ * @param device the open record
+ * @return the GUID; all zero when the request or the reply fails */
 MORVANE_API morvane_hid_feature_guid morvane_genII_get_hardware_GUID(morvane_device *device);
+/** Writes the hardware GUID (report 230).
+ * @param device the open record
+ * @param guid the GUID
+ * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code morvane_genII_set_hardware_GUID(morvane_device *device,
                                                                morvane_hid_feature_guid guid);
 
-/* `coordinate` must not be null. */
+/** Makes the pad report pen input at a coordinate, as if the pen touched
+ * it there.
+ * @param device the open record
+ * @param coordinate where the pen touches; must not be null
+ * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code morvane_simulate_pen_input(morvane_device *device,
                                                           morvane_pen_coordinate *coordinate);
 

@@ -1,4 +1,5 @@
-/* The device library: everything an application includes. */
+/** @file
+ * The device library: everything an application includes. */
 #ifndef MORVANE_ORDAVIS_H
 #define MORVANE_ORDAVIS_H
 

@@ -1,4 +1,5 @@
-/* The legacy region table: numbered display regions (container, button,
+/** @file
+ * The legacy region table: numbered display regions (container, button,
  * line) with rectangles, colours, flags and captions. */
 /* morvane-device.h includes this header for the records below before the
  * device record and morvane_error_code exist; the operations at the end
@@ -22,6 +23,7 @@ typedef struct morvane_color {
     uint8_t red;
 } morvane_color;
 
+/** Kinds of legacy region. */
 typedef enum morvane_region_type {
     MORVANE_REGION_TYPE_CONTAINER = 0,
     MORVANE_REGION_TYPE_BUTTON = 1,
@@ -31,6 +33,7 @@ typedef enum morvane_region_type {
     MORVANE_REGION_TYPE_NULL = 255
 } morvane_region_type;
 
+/** What morvane_set_region_commit does with pending region changes. */
 typedef enum morvane_region_save_changes {
     MORVANE_REGION_DISCARD_CHANGES = 0,
     MORVANE_REGION_SAVE_CHANGES = 1
@@ -96,21 +99,49 @@ typedef struct morvane_hid_feature_region_update {
     uint32_t reserved2;
 } morvane_hid_feature_region_update;
 
-/* A new array of `region_count` records read from report 110 (the pad's
- * current table) or 111 (its factory table); null on failure. Free it with
- * morvane_free_regions. */
+/** Reads the pad's current legacy region table (report 110), sized by the
+ * `region_count` of the record's display information; blocks until the pad
+ * has answered.
+ * @param device the open record
+ * @return a new array (free it with morvane_free_regions), or null with the
+ * last-error text */
 MORVANE_API morvane_device_region_info *morvane_get_regions(morvane_device *device);
+/** As morvane_get_regions, for the pad's factory table (report 111).
+ * @param device the open record
+ * @return a new array (free it with morvane_free_regions), or null with the
+ * last-error text */
 MORVANE_API morvane_device_region_info *morvane_get_default_regions(morvane_device *device);
+/** Frees a region array.
+ * @param regions the array, or null */
 MORVANE_API void morvane_free_regions(morvane_device_region_info *regions);
+/** Prints the regions to standard output.
+ * @param regions the array, or null
+ * @param count number of entries */
 MORVANE_API void morvane_print_regions(morvane_device_region_info *regions, unsigned int count);
 
-/* Writes one region (report 112) and, once the pad took it, the device's
- * copy of that slot. */
+/** Writes one region (report 112) and, once the pad took it, the device's
+ * copy of that slot; waits for the region interlock.
+ * @param device the open record
+ * @param region the region; its number selects the slot
+ * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code morvane_set_region(morvane_device *device,
                                                   morvane_device_region_info *region);
+/** Changes the text and colours of one region (report 113).
+ * @param device the open record
+ * @param update the region number and the new values; not null
+ * @return 1; 0 with the last-error text (null update, "Region number out of
+ * bounds.", or the failed write) */
 MORVANE_API morvane_error_code morvane_update_region(morvane_device *device,
                                                      morvane_hid_feature_region_update *update);
+/** Deletes one region (report 114) after waiting for the region interlock.
+ * @param device the open record
+ * @param region the region number, 1 to the pad's region count
+ * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code morvane_delete_region(morvane_device *device, uint8_t region);
+/** Saves or discards the pad's pending region changes (report 115).
+ * @param device the open record
+ * @param commit save or discard
+ * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code morvane_set_region_commit(morvane_device *device,
                                                          morvane_region_save_changes commit);
 

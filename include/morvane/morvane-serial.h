@@ -1,4 +1,5 @@
-/* The remote message protocol and its dispatch: the 21 message types of a
+/** @file
+ * The remote message protocol and its dispatch: the 21 message types of a
  * remote session, their encoder and decoder, and the dispatch object that
  * joins one byte channel to them (receive ring, request numbering, reply
  * matching, time-outs).
@@ -21,11 +22,17 @@
 
 MORVANE_EXTERN_C_BEGIN
 
+/** The largest message, in bytes. */
 #define MORVANE_SERIAL_BUFFER_SIZE 4096
+/** Size of a dispatch's receive ring, in bytes. */
 #define MORVANE_DISPATCH_BUFFER_SIZE 51200
+/** The first sequence number a dispatch gives out. */
 #define MORVANE_SERIAL_FIRST_SEQ 10
+/** Seconds after which a request with the time-out flag may fail (it fails
+ * between this and two seconds more). */
 #define MORVANE_DISPATCH_TIMEOUT_SECONDS 4
 
+/** The message types of a remote session (byte 0 of the header). */
 typedef enum morvane_serial_message_types {
     MORVANE_MESSAGE_DEVICEENUM_REQUEST = 1,
     MORVANE_MESSAGE_DEVICEENUM_RESPONSE = 2,
@@ -263,13 +270,14 @@ typedef union morvane_messages {
     morvane_message_version_info version;
 } morvane_messages;
 
-/* Transport functions; they take no context, so an owner keeps its channel
- * where its functions find it. */
+/** Writes bytes to the channel. Transport functions take no context, so an
+ * owner keeps its channel where its functions find it. */
 typedef morvane_error_code (*morvane_serial_write_func)(const uint8_t *bytes, uint32_t length);
-/* Blocks until at least one byte has arrived; 0 once the channel failed. */
+/** Blocks until at least one byte has arrived; 0 once the channel failed. */
 typedef morvane_error_code (*morvane_serial_read_func)(uint8_t *buffer, uint32_t capacity,
                                                        uint32_t *count);
-/* Takes ownership of the message and frees it with morvane_free_message. */
+/** Receives a message no request waits for; takes ownership of it and
+ * frees it with morvane_free_message. */
 typedef void (*morvane_serial_unhandled_func)(morvane_messages *message);
 
 /* One pending request. */
@@ -308,21 +316,45 @@ typedef struct morvane_serial_dispatch {
     uint32_t watchdog_thread_running;
 } morvane_serial_dispatch;
 
-/* Messages. */
+/** Encodes a message and writes it through the dispatch's write_func,
+ * without waiting for a reply.
+ * @param dispatch the dispatch
+ * @param message the message; stays the caller's
+ * @return 1; 0 when it cannot be encoded (longer than
+ * MORVANE_SERIAL_BUFFER_SIZE) or the write failed */
 MORVANE_API morvane_error_code morvane_serial_send_message(morvane_serial_dispatch *dispatch,
                                                            morvane_messages *message);
+/** Reads and decodes the next message from the dispatch's ring; blocks
+ * until it has arrived.
+ * @param dispatch the dispatch
+ * @param message receives a new message (free it with morvane_free_message)
+ * @return 1; 0 when the dispatch is closing or the stream is broken */
 MORVANE_API morvane_error_code morvane_serial_get_message(morvane_serial_dispatch *dispatch,
                                                           morvane_messages **message);
+/** Frees a message and what it holds.
+ * @param message the message, or null */
 MORVANE_API void morvane_free_message(morvane_messages *message);
 
-/* Body readers: each reads its type's body (the header is already consumed)
- * into a zero-filled message; on 0 the message has been freed. */
+/** Reads one type's body (the header is already consumed) into a
+ * zero-filled message; on 0 the message has been freed. */
 typedef morvane_error_code (*morvane_serial_body_reader)(morvane_serial_dispatch *dispatch,
                                                          morvane_messages *message,
                                                          uint8_t *buffer);
+/** Declares a body reader of the type morvane_serial_body_reader. */
 #define MORVANE_SERIAL_BODY_READER(name)                                   \
     MORVANE_API morvane_error_code name(morvane_serial_dispatch *dispatch, \
                                         morvane_messages *message, uint8_t *buffer)
+/** @name Body readers
+ * One per message type.
+ * @{ */
+/** Reads one type's body from the dispatch (the header is already
+ * consumed) into a zero-filled message; blocks until the bytes have
+ * arrived.
+ * @param dispatch the dispatch
+ * @param message the message to fill
+ * @param buffer scratch space of MORVANE_SERIAL_BUFFER_SIZE bytes
+ * @return 1; 0 when the body is broken or the dispatch closes (the message
+ * has then been freed) */
 MORVANE_SERIAL_BODY_READER(morvane_serial_process_deviceenum_request);
 MORVANE_SERIAL_BODY_READER(morvane_serial_process_deviceenum_response);
 MORVANE_SERIAL_BODY_READER(morvane_serial_process_open_request);
@@ -344,37 +376,68 @@ MORVANE_SERIAL_BODY_READER(morvane_serial_process_pong);
 MORVANE_SERIAL_BODY_READER(morvane_serial_process_read_bulk_request);
 MORVANE_SERIAL_BODY_READER(morvane_serial_process_read_bulk_response);
 MORVANE_SERIAL_BODY_READER(morvane_serial_process_version_info);
+/** @} */
 #undef MORVANE_SERIAL_BODY_READER
 
-/* Dispatch life cycle: the owner allocates a zero-filled dispatch with
- * calloc, creates it, sets its functions, starts its threads; destroy stops
- * everything and frees the dispatch. The owner makes its read_func return
- * before it destroys the dispatch. */
+/** Sets up a zero-filled dispatch (allocated by the owner with calloc):
+ * ring, locks and sequence numbers. Then the owner sets its functions and
+ * starts its threads.
+ * @param dispatch the dispatch
+ * @return 1; 0 for a null dispatch or when memory ran out */
 MORVANE_API morvane_error_code morvane_message_create_dispatch(morvane_serial_dispatch *dispatch);
+/** Starts the dispatch's read thread and watchdog, and its input thread
+ * when the owner supplied a read_func.
+ * @param dispatch the dispatch */
 MORVANE_API void morvane_message_create_dispatch_read_thread(morvane_serial_dispatch *dispatch);
+/** Stops the dispatch's threads (blocks until they have ended), fails its
+ * pending requests and frees it. The owner makes its read_func return
+ * first.
+ * @param dispatch the dispatch */
 MORVANE_API void morvane_message_destroy_dispatch(morvane_serial_dispatch *dispatch);
 
-/* Appends received bytes to the ring: all of them, or none when they do not
- * fit. */
+/** Appends received bytes to the ring: all of them, or none when they do
+ * not fit.
+ * @param dispatch the dispatch
+ * @param bytes the bytes
+ * @param count number of bytes
+ * @return 1; 0 when they do not fit */
 MORVANE_API morvane_error_code morvane_message_write_to_dispatch(morvane_serial_dispatch *dispatch,
                                                                  const uint8_t *bytes,
                                                                  uint32_t count);
-/* Takes exactly n bytes from the ring, waiting for them; 0 once the dispatch
- * is closing or its stream has failed. */
+/** Takes exactly n bytes from the ring; blocks until they have arrived.
+ * @param dispatch the dispatch
+ * @param buffer receives the bytes
+ * @param n number of bytes
+ * @return 1; 0 once the dispatch is closing or its stream has failed */
 MORVANE_API morvane_error_code morvane_message_read_from_dispatch(morvane_serial_dispatch *dispatch,
                                                                   uint8_t *buffer, uint32_t n);
-/* Numbers the request, sends it and waits for its reply. With timeout 1 the
- * request fails 4 to 6 seconds after it was sent when no reply came. On 1
- * the caller owns the reply; the request stays the caller's. */
+/** Numbers the request, sends it and blocks until its reply arrives.
+ * @param dispatch the dispatch
+ * @param request the request; stays the caller's
+ * @param reply receives the reply, the caller's on 1
+ * @param path the device path the request is for (its pending requests can
+ * be cancelled together), or null
+ * @param timeout 1: the request fails 4 to 6 seconds after it was sent when
+ * no reply came; 0: no time-out
+ * @return 1; 0 when the send failed, the time-out passed, or the request
+ * was cancelled or the dispatch destroyed (no last-error text) */
 MORVANE_API morvane_error_code morvane_serial_send_get_message(morvane_serial_dispatch *dispatch,
                                                                morvane_messages *request,
                                                                morvane_messages **reply,
                                                                const char *path, uint8_t timeout);
+/** @param dispatch the dispatch
+ * @return the next sequence number; any thread */
 MORVANE_API uint32_t morvane_message_next_seq(morvane_serial_dispatch *dispatch);
 
-/* Thread bodies. */
+/** Body of the read thread: decodes messages, hands replies to their
+ * requests and the rest to unhandled_func.
+ * @param dispatch the dispatch */
 MORVANE_API void morvane_message_read_thread(morvane_serial_dispatch *dispatch);
+/** Body of the input thread: moves what read_func delivers into the ring.
+ * @param dispatch the dispatch */
 MORVANE_API void morvane_message_input_thread(morvane_serial_dispatch *dispatch);
+/** Body of the watchdog: fails requests whose time-out has passed.
+ * @param dispatch the dispatch */
 MORVANE_API void morvane_message_watchdog(morvane_serial_dispatch *dispatch);
 
 MORVANE_EXTERN_C_END

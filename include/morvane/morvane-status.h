@@ -1,4 +1,5 @@
-/* Device status (report 13), the interlock wait, the legacy-firmware
+/** @file
+ * Device status (report 13), the interlock wait, the legacy-firmware
  * switch and the run mode (report 10). */
 #ifndef MORVANE_STATUS_H
 #define MORVANE_STATUS_H
@@ -28,6 +29,7 @@ typedef struct morvane_hid_feature_device_status {
     char error_info[64];
 } morvane_hid_feature_device_status;
 
+/** Interlock flags of the status report: what the pad is still busy with. */
 typedef enum interlock_types {
     INTERLOCK_REPORTBUFFER = 1,
     INTERLOCK_OPERATINGMODE = 2,
@@ -37,6 +39,7 @@ typedef enum interlock_types {
     INTERLOCK_CALIBRATE = 32
 } interlock_types;
 
+/** Run modes of morvane_set_run_mode. */
 typedef enum morvane_device_run_mode {
     MORVANE_RUNMODE_COMMAND = 0,
     MORVANE_RUNMODE_TOUCH = 1,
@@ -49,16 +52,45 @@ typedef enum morvane_device_run_mode {
     MORVANE_RUNMODE_PENCONTINUOUS = 20
 } morvane_device_run_mode;
 
+/** Reads the device status (report 13) from the pad; blocks until it
+ * answers.
+ * @param device the open record
+ * @return the record; its report_id is 0 when the read failed (last-error
+ * text set) */
 MORVANE_API morvane_hid_feature_device_status morvane_get_device_status(morvane_device *device);
+/** As morvane_get_device_status, into a caller's record.
+ * @param device the open record
+ * @param report receives the record; report_id 0 when the read failed */
 MORVANE_API void morvane_get_device_status_ref(morvane_device *device,
                                                morvane_hid_feature_device_status *report);
+/** Prints the members of the device status (report 13) to standard output.
+ * @param report the record, or null */
 MORVANE_API void morvane_print_device_status(morvane_hid_feature_device_status *report);
+/** Clears the pad's own last error by writing an empty status report;
+ * blocks until the pad has answered.
+ * @param device the open record
+ * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code morvane_clear_last_error(morvane_device *device);
 
-/* Internal: 1 when none of `lockFlags` is set within `sleep` polls. */
+/** Polls the device status until none of `lockFlags` is set.
+ * Library-internal. Blocks for up to `sleep` polls.
+ * @param device the open record
+ * @param sleep the most status reads
+ * @param lockFlags interlock_types flags to wait for
+ * @return 1 when the flags cleared (or the status cannot be read, or legacy
+ * firmware is set), 0 with the last-error text otherwise */
 MORVANE_API int wait_for_interlock(morvane_device *device, int sleep, int lockFlags);
+/** Process-wide: with `legacy` non-zero, commands no longer wait for the
+ * interlock flags (firmware without them).
+ * @param version not used
+ * @param legacy 1 for legacy firmware, 0 for current firmware */
 MORVANE_API void morvane_set_legacy_firmware(int version, char legacy);
 
+/** Switches the pad's run mode; waits for the report buffer interlock before
+ * and after the write.
+ * @param device the open record
+ * @param run_mode the mode
+ * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code morvane_set_run_mode(morvane_device *device,
                                                     morvane_device_run_mode run_mode);
 

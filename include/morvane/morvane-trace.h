@@ -1,4 +1,5 @@
-/* Packet trace of remote-session traffic: every chunk a traced dispatch
+/** @file
+ * Packet trace of remote-session traffic: every chunk a traced dispatch
  * reads from its channel and every message it writes is appended to a pcap
  * file ("morvane-trace-${label}-${pid}.pcap" by default), wrapped in made-up
  * Ethernet, IPv4 and UDP headers so that a packet analyser shows the
@@ -16,7 +17,9 @@ MORVANE_EXTERN_C_BEGIN
 
 struct morvane_serial_dispatch;
 
+/** morvane_debug_write_trace: bytes read from the channel. */
 #define MORVANE_TRACE_DIRECTION_READ 1
+/** morvane_debug_write_trace: bytes written to the channel. */
 #define MORVANE_TRACE_DIRECTION_WRITE 2
 
 /* The file's global header (24 bytes, little-endian on disk). */
@@ -38,18 +41,31 @@ typedef struct pcap_record_header {
     uint32_t orig_len;
 } pcap_record_header;
 
-/* Opens the trace file when tracing is on and it is not open yet; the call
+/** Opens the trace file when tracing is on and it is not open yet; the call
  * that opens it writes the global header. */
 MORVANE_API void morvane_debug_write_trace_header(void);
-/* Appends one record of `length` bytes; direction 1 is a read from the
- * channel, any other value a write. Nothing while the file is not open. */
+/** Appends one record; nothing while the file is not open.
+ * @param bytes the bytes of the record
+ * @param length number of bytes
+ * @param direction MORVANE_TRACE_DIRECTION_READ for a read from the
+ * channel, any other value a write */
 MORVANE_API void morvane_debug_write_trace(const uint8_t *bytes, uint32_t length, int direction);
-/* While tracing is on, puts the wrappers below in place of the dispatch's
- * non-null read_func and write_func. One dispatch per process can be
- * traced: a second wrap is refused. */
+/** While tracing is on, puts the two wrappers below in place of the
+ * dispatch's non-null read_func and write_func. One dispatch per process can
+ * be traced: a second wrap is refused.
+ * @param dispatch the dispatch to trace */
 MORVANE_API void morvane_debug_trace_wrap_dispatch(struct morvane_serial_dispatch *dispatch);
+/** Traces the bytes as a write and hands them to the wrapped write_func.
+ * @param bytes the bytes to write
+ * @param length number of bytes
+ * @return the wrapped function's code */
 MORVANE_API morvane_error_code morvane_debug_trace_write_wrapper(const uint8_t *bytes,
                                                                  uint32_t length);
+/** Calls the wrapped read_func and traces what it read.
+ * @param buffer receives the bytes
+ * @param capacity size of `buffer`
+ * @param count receives the number of bytes read
+ * @return the wrapped function's code */
 MORVANE_API morvane_error_code morvane_debug_trace_reader_wrapper(uint8_t *buffer,
                                                                   uint32_t capacity,
                                                                   uint32_t *count);

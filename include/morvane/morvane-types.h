@@ -1,4 +1,5 @@
-/* The result code of every library and driver operation, and the record
+/** @file
+ * The result code of every library and driver operation, and the record
  * names every family header refers to. */
 #ifndef MORVANE_TYPES_H
 #define MORVANE_TYPES_H
@@ -7,9 +8,7 @@
 
 MORVANE_EXTERN_C_BEGIN
 
-/* Drivers built elsewhere may answer any int (callers of driver_init treat
- * every non-zero value as success); in C++ the fixed underlying type keeps
- * such values well-defined. */
+/** The result code of every library and driver operation. */
 #ifdef __cplusplus
 typedef enum morvane_error_code : int {
 #else

@@ -4,8 +4,9 @@
 #include <cstring>
 #include <mutex>
 
-#include "base/log.h"
+#include "base/last_error.h"
 #include "build_date.h"
+#include "morvane/morvane-device.h"
 
 namespace {
 

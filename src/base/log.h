@@ -4,8 +4,8 @@
 #include <atomic>
 
 #include "base/internal_api.h"
+#include "base/last_error.h"
 #include "morvane/morvane-debug.h"
-#include "morvane/morvane-device.h"
 
 namespace morvane::log {
 

@@ -10,10 +10,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/log.h"
 #include "debug/debug_file.h"
 #include "debug/debug_state.h"
 #include "debug/debug_trace.h"
-#include "base/log.h"
 #include "morvane/morvane-serial.h"
 #include "morvane/morvane-trace.h"
 
@@ -100,6 +100,12 @@ timespec now() {
 
 void set_trace_clock_for_testing(TraceClock clock) {
     trace_clock.store(clock);
+}
+
+void forget_wrapped_dispatch_for_testing() {
+    saved_write.store(nullptr);
+    saved_read.store(nullptr);
+    wrapped.store(false);
 }
 
 }  // namespace morvane::debug

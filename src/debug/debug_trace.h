@@ -10,4 +10,8 @@ namespace morvane::debug {
 using TraceClock = void (*)(timespec *now);
 void set_trace_clock_for_testing(TraceClock clock);
 
+// Test-only: forgets the dispatch the trace wraps (a process wraps one, for
+// its life), so that a test can wrap one of its own.
+void forget_wrapped_dispatch_for_testing();
+
 }  // namespace morvane::debug

@@ -3,6 +3,7 @@
 // the open-device list.
 #include "base/log.h"
 #include "device/device_attachments.h"
+#include "morvane/morvane-driver.h"
 
 extern "C" {
 

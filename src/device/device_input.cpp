@@ -4,6 +4,7 @@
 #include "device/device_attachments.h"
 #include "device/device_use.h"
 #include "device/input_delivery.h"
+#include "morvane/morvane-driver.h"
 
 extern "C" {
 

@@ -3,6 +3,7 @@
 #include "device/device_open_flag.h"
 #include "device/device_record.h"
 #include "device/device_use.h"
+#include "morvane/morvane-driver.h"
 
 namespace {
 

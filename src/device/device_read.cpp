@@ -1,6 +1,7 @@
 // One read poll through the device's driver.
 #include "base/log.h"
 #include "device/device_use.h"
+#include "morvane/morvane-driver.h"
 
 extern "C" {
 

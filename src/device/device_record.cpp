@@ -1,5 +1,6 @@
 // The table of private device records.
 #include "device/device_record.h"
+#include "morvane/morvane-driver.h"
 
 #include <mutex>
 #include <unordered_map>

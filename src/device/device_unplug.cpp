@@ -6,6 +6,7 @@
 #include "base/log.h"
 #include "device/driver_extension.h"
 #include "device/read_loop.h"
+#include "morvane/morvane-driver.h"
 
 extern "C" {
 

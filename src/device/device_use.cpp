@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "device/device_record.h"
+#include "morvane/morvane-driver.h"
 
 namespace morvane::device_use {
 

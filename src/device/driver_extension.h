@@ -1,10 +1,10 @@
-// What the library may ask of a driver beyond its operation table, and the
-// platform's local driver. A driver registers its extension once; the
-// library looks it up by the record's driver and never needs to know which
-// driver that is.
+// What the library may ask of a driver beyond its operation table. A driver
+// registers its extension once; the library looks it up by the record's
+// driver and never needs to know which driver that is.
 #pragma once
 
 #include "morvane/morvane-device.h"
+#include "morvane/morvane-driver.h"
 
 namespace morvane {
 
@@ -21,13 +21,5 @@ void set_driver_extension(const morvane_device_driver *driver, const DriverExten
 
 // The extension of `driver`, or null.
 const DriverExtension *driver_extension(const morvane_device_driver *driver);
-
-namespace platform {
-
-// The local driver of this build (on Linux the hidraw driver "REAL"), which
-// morvane_init adds before any other. Defined by the drivers layer.
-morvane_device_driver *local_driver();
-
-}  // namespace platform
 
 }  // namespace morvane

@@ -3,6 +3,7 @@
 
 #include "base/log.h"
 #include "device/device_open_flag.h"
+#include "morvane/morvane-driver.h"
 
 namespace {
 

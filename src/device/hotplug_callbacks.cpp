@@ -8,6 +8,7 @@
 
 #include "base/log.h"
 #include "device/callback_calls.h"
+#include "morvane/morvane-driver.h"
 
 namespace {
 

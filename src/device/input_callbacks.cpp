@@ -1,6 +1,7 @@
 // Registration of the input callbacks of an open device.
 #include "base/log.h"
 #include "device/device_attachments.h"
+#include "morvane/morvane-driver.h"
 
 extern "C" {
 

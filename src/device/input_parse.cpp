@@ -8,6 +8,7 @@
 #include "base/byte_order.h"
 #include "base/log.h"
 #include "device/input_delivery.h"
+#include "morvane/morvane-driver.h"
 
 namespace morvane::input {
 

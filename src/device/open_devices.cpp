@@ -2,6 +2,8 @@
 #include <mutex>
 
 #include "base/log.h"
+#include "morvane/morvane-device.h"
+#include "morvane/morvane-driver.h"
 #include "morvane/morvane-event.h"
 
 namespace {

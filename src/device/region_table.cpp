@@ -72,10 +72,6 @@ bool replace_device_table(morvane_device *device, morvane_device_region_info *ta
     return true;
 }
 
-bool refresh_device_table(morvane_device *device) {
-    return replace_device_table(device, morvane_get_regions(device));
-}
-
 void store_device_slot(morvane_device *device, size_t count,
                        const morvane_device_region_info &region,
                        morvane_device_region_info *spare) {

@@ -27,10 +27,6 @@ const morvane_device_region_info *current_table(const morvane_device *device);
 // `table` changes nothing and returns false. The caller holds no slot lock.
 bool replace_device_table(morvane_device *device, morvane_device_region_info *table);
 
-// Reads the pad's table (report 110) and makes it the device's; on failure
-// the old table stays and false is returned.
-bool refresh_device_table(morvane_device *device);
-
 // Installs a copy of the device's table (`count` records) with slot
 // `region.common.region_number` replaced by `region`. `spare` is a table of
 // `count` records allocated beforehand, so nothing can fail once the pad

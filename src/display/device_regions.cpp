@@ -9,6 +9,8 @@
 #include "base/log.h"
 #include "device/feature_access.h"
 #include "device/region_table.h"
+#include "display/region_refresh.h"
+#include "morvane/morvane-driver.h"
 #include "morvane/morvane-status.h"
 #include "reports/report_family.h"
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <span>
 
-#include "reports/report_layout.h"
 #include "morvane/morvane-regions.h"
+#include "reports/report_layout.h"
 
 namespace morvane::regions {
 

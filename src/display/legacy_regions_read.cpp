@@ -7,7 +7,9 @@
 #include "device/feature_access.h"
 #include "device/region_table.h"
 #include "display/legacy_region_codec.h"
+#include "display/region_refresh.h"
 #include "morvane/morvane-device.h"
+#include "morvane/morvane-driver.h"
 #include "morvane/morvane-regions.h"
 #include "morvane/morvane-status.h"
 
@@ -78,3 +80,11 @@ void morvane_free_regions(morvane_device_region_info *regions) {
 }
 
 }  // extern "C"
+
+namespace morvane::regions {
+
+bool refresh_device_table(morvane_device *device) {
+    return replace_device_table(device, morvane_get_regions(device));
+}
+
+}  // namespace morvane::regions

@@ -1,5 +1,5 @@
-// Writing legacy regions: set (112), update (113), delete (114) and commit
-// (115).
+// Writing legacy regions: set (112), update (113) and delete (114); their
+// commit (115) is in reports/content_commits.cpp.
 #include <array>
 #include <memory>
 
@@ -17,7 +17,6 @@ namespace {
 constexpr uint8_t kSetRegionReport = 112;
 constexpr uint8_t kUpdateRegionReport = 113;
 constexpr uint8_t kDeleteRegionReport = 114;
-constexpr uint8_t kRegionCommitReport = 115;
 constexpr int kRegionInterlockPolls = 100;
 
 // The longest set-region report: a caption length of 255.
@@ -116,15 +115,6 @@ morvane_error_code morvane_delete_region(morvane_device *device, uint8_t region)
     if (!wait_for_interlock(device, kRegionInterlockPolls, INTERLOCK_REGION))
         return MORVANE_CODE_ERROR;
     uint8_t buffer[2] = {kDeleteRegionReport, region};
-    return morvane_hid_set_feature_report(device, buffer, sizeof buffer) == MORVANE_CODE_SUCCESS
-               ? MORVANE_CODE_SUCCESS
-               : MORVANE_CODE_ERROR;
-}
-
-morvane_error_code morvane_set_region_commit(morvane_device *device,
-                                             morvane_region_save_changes commit) {
-    MORVANE_FUNCTION_SCOPE();
-    uint8_t buffer[2] = {kRegionCommitReport, static_cast<uint8_t>(commit)};
     return morvane_hid_set_feature_report(device, buffer, sizeof buffer) == MORVANE_CODE_SUCCESS
                ? MORVANE_CODE_SUCCESS
                : MORVANE_CODE_ERROR;

@@ -5,6 +5,7 @@
 #include "base/log.h"
 #include "device/feature_access.h"
 #include "morvane/morvane-display.h"
+#include "morvane/morvane-driver.h"
 #include "reports/report_catalog.h"
 #include "reports/report_family.h"
 

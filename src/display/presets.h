@@ -5,6 +5,7 @@
 #include <string>
 
 #include "morvane/morvane-device.h"
+#include "morvane/morvane-driver.h"
 
 namespace morvane::presets {
 

@@ -11,7 +11,6 @@
 
 namespace {
 
-
 constexpr uint8_t kResourceIndexReport = 140;
 constexpr uint8_t kResourceDeleteReport = 143;
 constexpr int kInterlockPolls = 100;

@@ -13,7 +13,6 @@
 
 namespace {
 
-
 constexpr uint8_t kScreenIndexReport = 160;
 constexpr uint8_t kScreenDeleteReport = 163;
 constexpr uint8_t kActiveScreenReport = 171;

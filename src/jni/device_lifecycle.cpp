@@ -7,6 +7,7 @@
 #include "jni/jni_callbacks.h"
 #include "jni/jni_device.h"
 #include "jni/jni_text.h"
+#include "morvane/morvane-driver.h"
 #include "morvane/morvane-identity.h"
 #include "morvane/morvane-status.h"
 

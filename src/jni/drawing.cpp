@@ -9,6 +9,7 @@
 #include "jni/jni_objects.h"
 #include "jni/jni_text.h"
 #include "morvane/morvane-display.h"
+#include "morvane/morvane-driver.h"
 #include "morvane/morvane-maintenance.h"
 
 using morvane::jni::Args;

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "device/hotplug_callbacks.h"
+#include "morvane/morvane-driver.h"
 #include "morvane/morvane-list.h"
 #include "morvane/morvane-remote-client.h"
 #include "remote/dispatch_internal.h"

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "morvane/morvane-device.h"
+#include "morvane/morvane-driver.h"
 #include "morvane/morvane-serial.h"
 
 namespace morvane::remote {

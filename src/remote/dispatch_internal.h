@@ -8,6 +8,7 @@
 #include "base/internal_api.h"
 #include "morvane/morvane-event.h"
 #include "morvane/morvane-serial.h"
+#include "remote/dispatch_access.h"
 
 namespace morvane::remote {
 
@@ -75,11 +76,6 @@ void cancel_path(morvane_serial_dispatch *dispatch, const char *path);
 // Waits until every requester has removed its record. Call with
 // dispatch_mutex held.
 void wait_for_requesters_locked(morvane_serial_dispatch *dispatch);
-
-// Appends all `count` bytes, waiting for free space as the decoder takes
-// bytes out. False when the dispatch closes first.
-MORVANE_INTERNAL_API bool append_all(morvane_serial_dispatch *dispatch, const uint8_t *bytes,
-                                     uint32_t count);
 
 // Wakes a producer that waits for free space in any ring.
 void wake_producers();

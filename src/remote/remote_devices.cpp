@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/log.h"
+#include "morvane/morvane-driver.h"
 #include "remote/remote_client_internal.h"
 
 namespace morvane::remote {

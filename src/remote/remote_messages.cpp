@@ -5,6 +5,7 @@
 #include <random>
 
 #include "base/log.h"
+#include "morvane/morvane-driver.h"
 #include "remote/remote_client_internal.h"
 
 namespace morvane::remote {

@@ -8,8 +8,8 @@
 #include <mutex>
 #include <thread>
 
-#include "device/hotplug_callbacks.h"
 #include "base/log.h"
+#include "device/hotplug_callbacks.h"
 #include "remote/remote_client_internal.h"
 
 namespace morvane::remote {

@@ -1,7 +1,8 @@
 // The client's read: one request that waits for the server's input, and
 // delivery of the reports it brings.
-#include "device/device_open_flag.h"
 #include "base/log.h"
+#include "device/device_open_flag.h"
+#include "device/driver_input.h"
 #include "remote/remote_client_internal.h"
 
 namespace morvane::remote {
@@ -12,7 +13,7 @@ namespace {
 void deliver(morvane_device *device, uint8_t *report, uint32_t length) {
     if (report == nullptr || length == 0 || !device_is_open(device))
         return;
-    morvane_get_driver_input_report(device, report, length);
+    hand_input_to_library(device, report, length);
 }
 
 // The failure text a read reply carries, if it failed.

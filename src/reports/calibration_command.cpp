@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "morvane/morvane-calibration.h"
+#include "morvane/morvane-driver.h"
 #include "morvane/morvane-status.h"
 #include "reports/discard_commands.h"
 #include "reports/report_catalog.h"

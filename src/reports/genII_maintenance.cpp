@@ -11,6 +11,7 @@
 #include "base/byte_order.h"
 #include "base/log.h"
 #include "device/feature_access.h"
+#include "morvane/morvane-driver.h"
 #include "morvane/morvane-maintenance.h"
 
 namespace {

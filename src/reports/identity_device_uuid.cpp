@@ -1,5 +1,6 @@
 // The device identifier: the MD5 digest of the 2048 error-correction
-// table bytes (the report id is not hashed), raw, in digest order.
+// table bytes (the report id is not hashed), raw, in digest order, in a
+// block of malloc that morvane_free_device_uuid (device layer) frees.
 #include <cstdio>
 #include <cstdlib>
 
@@ -30,11 +31,6 @@ uint8_t *morvane_get_device_uuid(morvane_device *device) {
         return nullptr;
     }
     return uuid;
-}
-
-void morvane_free_device_uuid(uint8_t *uuid) {
-    MORVANE_FUNCTION_SCOPE();
-    std::free(uuid);
 }
 
 void morvane_print_device_uuid(uint8_t *uuid) {

@@ -3,6 +3,7 @@
 
 #include "base/log.h"
 #include "base/sleep_hook.h"
+#include "morvane/morvane-driver.h"
 #include "morvane/morvane-status.h"
 
 namespace {

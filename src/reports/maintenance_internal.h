@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "morvane/morvane-device.h"
+#include "morvane/morvane-driver.h"
 #include "morvane/morvane-status.h"
 
 namespace morvane::maintenance {

@@ -2,7 +2,7 @@
 #include "standalone/channel_loop.h"
 
 #include "morvane/morvane-trace.h"
-#include "remote/dispatch_internal.h"
+#include "remote/dispatch_access.h"
 #include "standalone/platform.h"
 #include "standalone/server.h"
 #include "standalone/server_log.h"

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "morvane/morvane-driver.h"
 #include "standalone/list_walk.h"
 #include "standalone/server.h"
 #include "standalone/server_log.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "device/region_table.h"
+#include "display/region_refresh.h"
 #include "support/sim_fixture.h"
 
 namespace morvane::content::testing {

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "morvane/morvane-device.h"
+#include "morvane/morvane-driver.h"
 
 namespace {
 

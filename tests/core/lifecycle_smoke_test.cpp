@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "morvane/morvane-driver.h"
 #include "morvane/morvane-ordavis.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "morvane/morvane-device.h"
+#include "morvane/morvane-driver.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "base/log.h"
 #include "debug/debug_test_support.h"
 #include "morvane/morvane-debug.h"
+#include "morvane/morvane-device.h"
 
 namespace morvane::debug::testing {
 namespace {

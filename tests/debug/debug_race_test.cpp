@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "debug/debug_state.h"
 #include "base/log.h"
+#include "debug/debug_state.h"
 #include "debug/debug_test_support.h"
 #include "morvane/morvane-debug.h"
 

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "e2e/remote_session.h"
+#include "morvane/morvane-driver.h"
 #include "morvane/morvane-remote-client.h"
 #include "remote/remote_client_internal.h"
 #include "sim/sim_driver.h"

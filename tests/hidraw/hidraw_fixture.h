@@ -40,6 +40,7 @@ class Received {
     void add(ReceivedHotplug event);
     std::vector<ReceivedInput> inputs() const;
     std::vector<ReceivedHotplug> hotplugs() const;
+    // Forgets everything received (before every test).
     void clear();
     // Waits (at most `limit`) until `ready` holds for what was received.
     bool wait_for(const std::function<bool(const Received &)> &ready,

@@ -10,9 +10,9 @@
 #include <gmock/gmock.h>
 
 #include "device/feature_access.h"
+#include "drivers/linux/real_driver.h"
 #include "hidraw/hidraw_fixture.h"
 #include "hidraw/rig/report_descriptor.h"
-#include "drivers/linux/real_driver.h"
 
 namespace morvane::hidraw {
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "morvane/morvane-identity.h"
-#include "support/sim_fixture.h"
 #include "sim/sim_identity.h"
+#include "support/sim_fixture.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <cstring>
 
+#include "morvane/morvane-identity.h"
 #include "reports/report_catalog.h"
 #include "reports/report_layout.h"
-#include "morvane/morvane-identity.h"
 
 namespace {
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "support/each_test_reset.h"
+
 namespace morvane::testing {
 
 namespace {
@@ -139,5 +141,10 @@ void Recorder::reset() {
     recorded.clear();
     second_positions.clear();
 }
+
+namespace {
+const ResetBeforeEachTest reset_stub_driver(&StubDriver::reset);
+const ResetBeforeEachTest reset_recorder(&Recorder::reset);
+}  // namespace
 
 }  // namespace morvane::testing

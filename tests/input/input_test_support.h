@@ -12,6 +12,7 @@
 #include "device/device_open_flag.h"
 #include "device/device_record.h"
 #include "device/region_table.h"
+#include "morvane/morvane-driver.h"
 #include "morvane/morvane-ordavis.h"
 
 namespace morvane::testing {

@@ -77,6 +77,7 @@ inline bool same(const morvane_device_region_info &a, const morvane_device_regio
 }  // namespace morvane::regions::testing
 
 #include "device/region_table.h"
+#include "display/region_refresh.h"
 #include "support/sim_fixture.h"
 
 namespace morvane::regions::testing {

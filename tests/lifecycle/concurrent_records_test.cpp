@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "device/feature_access.h"
+#include "morvane/morvane-driver.h"
 #include "morvane/morvane-ordavis.h"
 #include "sim/sim_driver.h"
 #include "support/process_counts.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "morvane/morvane-driver.h"
 #include "morvane/morvane-ordavis.h"
 #include "support/sim_fixture.h"
 

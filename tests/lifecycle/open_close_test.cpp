@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lifecycle/lifecycle_support.h"
+#include "morvane/morvane-driver.h"
 #include "morvane/morvane-fonts.h"
 
 namespace {

@@ -9,6 +9,8 @@
 #include "device/device_record.h"
 #include "device/input_delivery.h"
 #include "device/region_table.h"
+#include "display/region_refresh.h"
+#include "morvane/morvane-driver.h"
 #include "morvane/morvane-ordavis.h"
 #include "sim/sim_driver.h"
 

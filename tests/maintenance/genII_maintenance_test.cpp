@@ -15,8 +15,8 @@
 
 #include "maintenance/maintenance_test_support.h"
 #include "morvane/morvane-maintenance.h"
-#include "support/sim_fixture.h"
 #include "sim/sim_maintenance.h"
+#include "support/sim_fixture.h"
 
 namespace {
 

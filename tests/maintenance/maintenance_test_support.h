@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "morvane/morvane-driver.h"
 #include "morvane/morvane-ordavis.h"
 #include "sim/sim_driver.h"
 #include "sim/sim_pad.h"

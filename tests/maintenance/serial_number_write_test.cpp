@@ -12,9 +12,9 @@
 #include "build_config.h"
 #include "maintenance/maintenance_test_support.h"
 #include "morvane/morvane-maintenance.h"
-#include "support/sim_fixture.h"
 #include "sim/sim_identity.h"
 #include "sim/sim_maintenance.h"
+#include "support/sim_fixture.h"
 
 namespace {
 

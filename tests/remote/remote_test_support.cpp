@@ -12,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/each_test_reset.h"
+
 namespace morvane::remote::testing {
 namespace {
 
@@ -92,6 +94,15 @@ std::vector<std::string> Collected::texts() {
     std::lock_guard lock(collected_mutex);
     return collected;
 }
+
+void Collected::reset() {
+    std::lock_guard lock(collected_mutex);
+    collected.clear();
+}
+
+namespace {
+const morvane::testing::ResetBeforeEachTest reset_collected(&Collected::reset);
+}  // namespace
 
 Bytes hex(std::string_view text) {
     Bytes bytes;

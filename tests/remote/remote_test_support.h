@@ -48,6 +48,8 @@ class Collected {
     // Waits until `count` messages have been taken; returns their texts.
     static std::vector<std::string> wait_for(size_t count);
     static std::vector<std::string> texts();
+    // Forgets what was taken (before every test).
+    static void reset();
 };
 
 struct DispatchDeleter {

@@ -15,10 +15,12 @@
 #include <gtest/gtest.h>
 
 #include "input/input_test_support.h"
+#include "morvane/morvane-driver.h"
 #include "morvane/morvane-ordavis.h"
 #include "morvane/morvane-remote-client.h"
 #include "pipevc/pipevc_driver.h"
 #include "remote/dispatch_internal.h"
+#include "remote/remote_client_internal.h"
 #include "remote_client/fake_server.h"
 
 namespace morvane::remote::testing {
@@ -40,6 +42,11 @@ class InputLog {
     static std::vector<InputCall> taken() {
         std::lock_guard lock(mutex());
         return calls();
+    }
+    // Forgets every call (before every test).
+    static void reset() {
+        std::lock_guard lock(mutex());
+        calls().clear();
     }
 
   private:
@@ -89,6 +96,11 @@ class HotplugLog {
         changed().wait(lock, [count] { return calls().size() >= count; });
         return calls();
     }
+    // Forgets every call (before every test).
+    static void reset() {
+        std::lock_guard lock(mutex());
+        calls().clear();
+    }
 
   private:
     static std::mutex &mutex() {
@@ -121,6 +133,9 @@ class ClientTest : public ::testing::Test {
     void SetUp() override {
         for (const char *name : {"MORVANE_DEBUG", "MORVANE_TRACE"}) ::unsetenv(name);
         set_clock_for_testing(fake_clock);
+        // A server's bulk support is learned for the process; each test's
+        // server announces its own.
+        morvane_remote_supports_bulk.store(0);
         morvane_init();
         server_ = std::make_unique<FakeServer>();
         // The barrier below lists devices: an empty list by default.

@@ -11,9 +11,13 @@
 
 #include "remote/remote_client_internal.h"
 #include "remote_client/client_fixture.h"
+#include "support/each_test_reset.h"
 
 namespace morvane::remote::testing {
 namespace {
+
+const morvane::testing::ResetBeforeEachTest reset_input_log(&InputLog::reset);
+const morvane::testing::ResetBeforeEachTest reset_hotplug_log(&HotplugLog::reset);
 
 using morvane::testing::extended;
 

@@ -3,6 +3,7 @@
 
 #include "base/sleep_hook.h"
 #include "morvane/morvane-device.h"
+#include "morvane/morvane-driver.h"
 
 namespace morvane::standalone::testing {
 

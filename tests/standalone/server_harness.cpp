@@ -2,9 +2,11 @@
 #include "standalone/server_harness.h"
 
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 
 #include "standalone/message_queue.h"
+#include "support/each_test_reset.h"
 
 namespace morvane::standalone::testing {
 
@@ -58,6 +60,45 @@ morvane_error_code capture_write(const uint8_t *bytes, uint32_t length) {
     return MORVANE_CODE_SUCCESS;
 }
 
+// Frees every item of `list` with `free_item`, leaving it empty.
+template <typename T>
+void empty_list(morvane_list *list, void (*free_item)(T *)) {
+    while (list->first != nullptr) {
+        auto *item = static_cast<T *>(list->first->ptr);
+        morvane_list_remove(list, list->first);
+        free_item(item);
+    }
+}
+
+void free_alias(morvane_remote_device_alias *alias) {
+    std::free(alias->path);
+    std::free(alias->alias);
+    std::free(alias);
+}
+
+// The server's state lives for the process, as in the program: a test
+// starts with nothing queued, pending, sent or named, and no pong learned.
+void reset_server_state() {
+    if (morvane_remote_server *s = morvane_remote_state()) {
+        empty_list(s->inputQueue, free_queue_entry);
+        empty_list(s->readHandleMessages, free_read_handle);
+        empty_list(s->deviceAliases, free_alias);
+        s->aliasCounter = 1;
+        s->lastPingTick = 0;
+        s->expectedPongSeq = 0;
+    }
+    Capture &c = capture();
+    c.messages.take_all();
+    std::lock_guard lock(c.mutex);
+    c.sizes.clear();
+    if (c.peer != nullptr) {
+        morvane_message_destroy_dispatch(c.peer);
+        c.peer = nullptr;
+    }
+}
+
+const morvane::testing::ResetBeforeEachTest reset_server(&reset_server_state);
+
 }  // namespace
 
 void install_capture() {
@@ -66,10 +107,6 @@ void install_capture() {
         static_cast<morvane_serial_dispatch *>(std::calloc(1, sizeof(morvane_serial_dispatch)));
     morvane_message_create_dispatch(c.peer);
     create_state()->remoteDispatch->write_func = capture_write;
-    // The state is the process's: what an earlier test left queued or
-    // pending goes, with whatever was sent for it.
-    drop_all_input();
-    take_sent();
 }
 
 MessagePtr next_sent(std::chrono::milliseconds limit) {

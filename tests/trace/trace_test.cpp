@@ -14,8 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include "debug/debug_trace.h"
 #include "debug/debug_test_support.h"
+#include "debug/debug_trace.h"
 #include "morvane/morvane-debug.h"
 #include "morvane/morvane-serial.h"
 #include "morvane/morvane-trace.h"
@@ -46,6 +46,7 @@ std::string hex(const std::string &bytes, size_t from, size_t count) {
 class TraceTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        forget_wrapped_dispatch_for_testing();
         ASSERT_FALSE(folder_.path().empty());
         clear_debug_environment();
         ::setenv("MORVANE_DEBUG_LOCATION", folder_.path().c_str(), 1);

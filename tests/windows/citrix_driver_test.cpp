@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "base/sleep_hook.h"
+#include "drivers/session/citrix_driver.h"
 #include "morvane/morvane-debug.h"
 #include "morvane/morvane-remote-client.h"
 #include "support/sim_log_capture.h"
-#include "windows/citrix_driver.h"
 #include "windows/fake_citrix.h"
 #include "windows/listing_reply.h"
 #include "windows/slot_race.h"
@@ -43,6 +43,8 @@ class CitrixTest : public ::testing::Test {
         morvane_init();
         started_ = true;
     }
+    // The test destroyed the library itself.
+    void stopped() { started_ = false; }
     bool active() { return morvane_remote_driver_active(&morvane_citrix_driver) != 0; }
 
     FakeCitrix citrix;
@@ -183,7 +185,7 @@ TEST_F(CitrixTest, ShutDownOutlastsALostFlush) {
     citrix.release_hold();
     destroyed.get();
     EXPECT_EQ(morvane_citrix_thread_running(), 0);
-    morvane_init();  // so TearDown's destroy has a library to stop
+    stopped();  // the library is down: nothing left for TearDown to stop
 }
 
 TEST_F(CitrixTest, ConcurrentWritesNeverInterleave) {
@@ -222,7 +224,7 @@ TEST_F(CitrixTest, ListedDevicesBelongToTheDriver) {
     start();
     auto listed = std::async(std::launch::async, [] {
         morvane_device *devices = nullptr;
-        EXPECT_EQ(morvane_citrix_list_devices(nullptr, &devices), MORVANE_CODE_SUCCESS);
+        EXPECT_EQ(morvane_citrix_driver.list_devices(nullptr, &devices), MORVANE_CODE_SUCCESS);
         return devices;
     });
     while (citrix.written_size() < 5) std::this_thread::yield();

@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "drivers/modules/driver_modules.h"
+#include "drivers/session/citrix_driver.h"
+#include "drivers/session/rdp_driver.h"
+#include "morvane/morvane-driver.h"
 #include "morvane/morvane-list.h"
 #include "support/sim_log_capture.h"
-#include "windows/citrix_driver.h"
-#include "windows/driver_modules.h"
 #include "windows/idle_driver_table.h"
 #include "windows/logic_fixture.h"
-#include "windows/rdp_driver.h"
 
 namespace morvane::windows::testing {
 namespace {

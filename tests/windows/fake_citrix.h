@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "windows/citrix_api.h"
+#include "drivers/session/citrix_api.h"
 #include "windows/fake_port.h"
 
 namespace morvane::windows::testing {

@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "drivers/session/rdp_api.h"
 #include "windows/fake_port.h"
-#include "windows/rdp_api.h"
 
 namespace morvane::windows::testing {
 

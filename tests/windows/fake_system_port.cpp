@@ -1,5 +1,8 @@
 // The Linux build of the Windows logic has no system behind its ports:
 // every test installs a FakePort; this empty one answers when none is.
+#include "drivers/session/citrix_driver.h"
+#include "drivers/session/rdp_driver.h"
+#include "support/each_test_reset.h"
 #include "windows/fake_port.h"
 
 namespace morvane::windows {
@@ -10,3 +13,14 @@ Port &system_port() {
 }
 
 }  // namespace morvane::windows
+
+namespace {
+
+// The Remote Desktop driver keeps the channel functions it chose for the
+// process; each test's fake offers its own.
+const morvane::testing::ResetBeforeEachTest forget_rdp_functions(
+    &morvane::windows::rdp::forget_functions_for_testing);
+const morvane::testing::ResetBeforeEachTest join_citrix_thread(
+    &morvane::windows::citrix::join_ended_session_thread_for_testing);
+
+}  // namespace

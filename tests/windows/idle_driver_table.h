@@ -3,6 +3,7 @@
 #pragma once
 
 #include "morvane/morvane-device.h"
+#include "morvane/morvane-driver.h"
 
 namespace morvane::windows::testing {
 

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "drivers/windows/real_driver.h"
 #include "windows/logic_fixture.h"
 #include "windows/notice_recorder.h"
-#include "windows/real_driver.h"
 
 namespace morvane::windows::testing {
 namespace {

@@ -6,6 +6,7 @@
 #include "device/device_attachments.h"
 #include "device/device_open_flag.h"
 #include "morvane/morvane-device.h"
+#include "morvane/morvane-driver.h"
 
 namespace morvane::windows::testing {
 

@@ -14,16 +14,16 @@
 #include <vector>
 
 #include "base/sleep_hook.h"
+#include "drivers/session/citrix_driver.h"
+#include "drivers/session/rdp_driver.h"
+#include "drivers/windows/real_driver.h"
 #include "morvane/morvane-debug.h"
 #include "morvane/morvane-input.h"
 #include "morvane/morvane-remote-client.h"
 #include "support/sim_log_capture.h"
-#include "windows/citrix_driver.h"
 #include "windows/fake_rdp.h"
 #include "windows/listing_reply.h"
 #include "windows/logic_fixture.h"
-#include "windows/rdp_driver.h"
-#include "windows/real_driver.h"
 #include "windows/slot_race.h"
 
 namespace morvane::windows::testing {
@@ -333,7 +333,7 @@ TEST_F(RdpTest, ListedDevicesBelongToTheDriver) {
     port.wait_for_window();
     auto listed = std::async(std::launch::async, [] {
         morvane_device *devices = nullptr;
-        EXPECT_EQ(morvane_rdp_list_devices(nullptr, &devices), MORVANE_CODE_SUCCESS);
+        EXPECT_EQ(morvane_rdp_driver.list_devices(nullptr, &devices), MORVANE_CODE_SUCCESS);
         return devices;
     });
     wait_for_written(5);

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "drivers/windows/real_driver.h"
 #include "windows/logic_fixture.h"
-#include "windows/real_driver.h"
 
 namespace morvane::windows::testing {
 namespace {

@@ -10,10 +10,11 @@
 #include <string>
 #include <thread>
 
+#include "drivers/session/rdp_driver.h"
+#include "drivers/windows/real_driver.h"
+#include "morvane/morvane-driver.h"
 #include "morvane/morvane-list.h"
 #include "windows/logic_fixture.h"
-#include "windows/rdp_driver.h"
-#include "windows/real_driver.h"
 
 namespace morvane::windows::testing {
 namespace {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "morvane/morvane-device.h"
+#include "morvane/morvane-driver.h"
 
 namespace morvane::windows::testing {
 

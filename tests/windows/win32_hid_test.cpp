@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include "drivers/windows/real_driver.h"
 #include "morvane/morvane-device.h"
 #include "windows/open_without_identity.h"
-#include "windows/real_driver.h"
 
 namespace {
 

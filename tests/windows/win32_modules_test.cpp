@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "morvane/morvane-device.h"
+#include "morvane/morvane-driver.h"
 #include "support/sim_log_capture.h"
 
 namespace {

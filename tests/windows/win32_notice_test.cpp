@@ -14,11 +14,11 @@
 #include <utility>
 #include <vector>
 
+#include "drivers/windows/real_driver.h"
 #include "morvane/morvane-device.h"
 #include "morvane/morvane-input.h"
 #include "windows/notice_recorder.h"
 #include "windows/open_without_identity.h"
-#include "windows/real_driver.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "windows/system_codes.h"
-#include "windows/system_port.h"
+#include "drivers/windows/system_codes.h"
+#include "drivers/windows/system_port.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 # build, none natively).
 set -uo pipefail
 simpad_run=("$@")
-source "$(dirname "$0")/../../tests/support/cli_expect.sh"
+source "$(dirname "$0")/../../tests/harness/support/cli_expect.sh"
 
 expect help 0 stdout 'Playback file: one raw input report per line' -- "${simpad_run[@]}" --help
 expect help-usage 0 stdout '^usage: simpad-run' -- "${simpad_run[@]}" --help

@@ -8,7 +8,7 @@
 # build, none natively).
 set -uo pipefail
 standin_sign=("$@")
-source "$(dirname "$0")/../../tests/support/cli_expect.sh"
+source "$(dirname "$0")/../../tests/harness/support/cli_expect.sh"
 cd "$work" || exit 1
 
 expect help 0 stdout '^usage: standin-sign \[--filled\] OUT.pdf \[OUT.png\]' -- "${standin_sign[@]}" --help

@@ -18,6 +18,7 @@
 #include "base/log.h"
 #include "device/hotplug_callbacks.h"
 #include "drivers/linux/real_driver.h"
+#include "morvane/morvane-driver.h"
 #include "morvane/morvane-input.h"
 
 namespace {

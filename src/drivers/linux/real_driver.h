@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "device/local_driver.h"
+#include "drivers/local_driver.h"
 #include "morvane/morvane-device.h"
 
 extern "C" {

@@ -11,8 +11,10 @@
 #include "base/log.h"
 #include "device/device_open_flag.h"
 #include "device/device_record.h"
+#include "device/driver_input.h"
 #include "drivers/linux/node_session.h"
 #include "drivers/linux/real_driver.h"
+#include "morvane/morvane-driver.h"
 #include "morvane/morvane-input.h"
 
 namespace {
@@ -128,7 +130,7 @@ morvane_error_code morvane_real_device_read(morvane_device *device) {
         return MORVANE_CODE_ERROR;
     }
     if (was_read)
-        morvane_get_driver_input_report(device, buffer, static_cast<size_t>(count));
+        morvane::hand_input_to_library(device, buffer, static_cast<size_t>(count));
     // Woken by morvane_device_notify_close: when nobody has closed the
     // device yet (an unplug notice), this reader does.
     if (load_flag(device->parameters.interrupted) && morvane::device_is_open(device))

@@ -1,6 +1,7 @@
 // POSIX bodies of the platform hooks that the library life cycle calls.
 #include "base/log.h"
 #include "morvane/morvane-device.h"
+#include "morvane/morvane-driver.h"
 
 extern "C" {
 

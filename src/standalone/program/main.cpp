@@ -4,7 +4,7 @@
 #include "morvane/morvane-debug.h"
 #include "morvane/morvane-device.h"
 #include "morvane/morvane-trace.h"
-#include "remote/dispatch_internal.h"
+#include "remote/dispatch_access.h"
 #include "standalone/channel_loop.h"
 #include "standalone/platform.h"
 #include "standalone/server.h"
@@ -33,7 +33,7 @@ int main() {
     // A stream that could not be followed has stopped the dispatch's read
     // thread (whichever way the channel then ended); it ends after the
     // message in hand and is joined, not left behind.
-    if (morvane::remote::flag(state->remoteDispatch->read_thread_closing).load() != 0)
+    if (morvane::remote::reader_closing(state->remoteDispatch))
         morvane_thread_join(&state->remoteDispatch->read_thread);
     MORVANE_LOG(MORVANE_DEBUG_LEVEL_FINEST, "<== Leaving Function");
     // Other threads still run: end without static destructors.

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "morvane/morvane-driver.h"
 #include "morvane/morvane-input.h"
 #include "sim/sim_driver.h"
 #include "sim/sim_pad.h"
@@ -137,8 +138,10 @@ JNIEXPORT void JNICALL Java_com_morvane_ordavis_testing_SimPads_attach(JNIEnv *e
     pads()[profile.path] = morvane::sim::attach(profile);
 }
 
-JNIEXPORT void JNICALL Java_com_morvane_ordavis_testing_SimPads_attachProfile(
-    JNIEnv *env, jclass, jstring path, jint caption_length, jint region_count) {
+JNIEXPORT void JNICALL Java_com_morvane_ordavis_testing_SimPads_attachProfile(JNIEnv *env, jclass,
+                                                                              jstring path,
+                                                                              jint caption_length,
+                                                                              jint region_count) {
     morvane::sim::Profile profile = morvane::sim::Profile::default_pad();
     profile.path = text_of(env, path);
     profile.max_caption_length = static_cast<uint8_t>(caption_length);

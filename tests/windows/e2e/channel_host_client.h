@@ -1,5 +1,5 @@
 // The wine side of the end-to-end runs: starts the Linux channel host
-// (tests/windows/host) for this test process, names its loopback port to the
+// (tests/harness/windows/host) for this test process, names its loopback port to the
 // stand-in channel modules (MORVANE_TEST_CHANNEL_PORT) and sends it control
 // commands. The host, its simpad-run and its pad servers end when this
 // object (or the process) ends.

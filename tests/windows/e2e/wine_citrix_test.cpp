@@ -1,10 +1,10 @@
 // "CITRIXVC" end to end under wine: the stand-in channel module beside this
 // program relays the channel to the Linux pad server (channel host), which
 // drives a simulated pad.
-#include "windows/citrix_api.h"
-#include "windows/citrix_driver.h"
+#include "drivers/session/citrix_api.h"
+#include "drivers/session/citrix_driver.h"
+#include "drivers/session/rdp_driver.h"
 #include "windows/e2e/session_fixture.h"
-#include "windows/rdp_driver.h"
 
 namespace morvane::wine {
 namespace {

@@ -4,8 +4,8 @@
 // as they would from the system.
 #include <algorithm>
 
+#include "drivers/session/rdp_driver.h"
 #include "windows/e2e/session_fixture.h"
-#include "windows/rdp_driver.h"
 
 namespace morvane::wine {
 namespace {

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "morvane/morvane-driver.h"
 #include "windows/e2e/wine_session.h"
 
 #include <gtest/gtest.h>

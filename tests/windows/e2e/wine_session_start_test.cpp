@@ -8,15 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "drivers/session/citrix_api.h"
+#include "drivers/session/citrix_driver.h"
+#include "drivers/session/rdp_driver.h"
 #include "morvane/morvane-device.h"
+#include "morvane/morvane-driver.h"
 #include "morvane/morvane-remote-client.h"
 #include "support/sim_log_capture.h"
-#include "windows/citrix_api.h"
-#include "windows/citrix_driver.h"
 #include "windows/e2e/channel_host_client.h"
 #include "windows/e2e/standin_switches.h"
 #include "windows/e2e/wine_session.h"
-#include "windows/rdp_driver.h"
 
 namespace morvane::wine {
 namespace {
