@@ -26,9 +26,6 @@ void ServerFixture::SetUp() {
     morvane::set_sleep_hook(&ServerFixture::advance);
     set_tick_source_for_testing(&ServerFixture::fake_tick);
     install_capture();
-    // The liveness state is the process's too: each test starts unlearned.
-    morvane_remote_state()->lastPingTick = 0;
-    morvane_remote_state()->expectedPongSeq = 0;
     start_pump_thread();
 }
 
