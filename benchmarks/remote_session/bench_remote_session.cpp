@@ -195,6 +195,7 @@ int main(int argc, char **argv) {
     }
     if (!options.stages.empty()) {
         mkdir(options.stages.c_str(), 0755);
+        clear_stamps(options.stages);
         setenv("MORVANE_STAGE_STAMPS", options.stages.c_str(), 1);
     }
     char self[4096];

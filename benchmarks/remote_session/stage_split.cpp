@@ -11,6 +11,10 @@ namespace morvane::bench {
 
 namespace {
 
+bool is_stamp_file(const std::filesystem::directory_entry &entry) {
+    return entry.path().filename().string().rfind("stamps-", 0) == 0;
+}
+
 double median_us(std::vector<int64_t> values) {
     if (values.empty())
         return 0;
@@ -20,11 +24,18 @@ double median_us(std::vector<int64_t> values) {
 
 }  // namespace
 
+void clear_stamps(const std::string &folder) {
+    std::error_code ignored;
+    for (const auto &entry : std::filesystem::directory_iterator(folder, ignored))
+        if (is_stamp_file(entry))
+            std::filesystem::remove(entry.path(), ignored);
+}
+
 StageSplit split_of(const PacedRun &run, const std::string &folder) {
     // Stamps 1 to 3 of each report of the run; the first one of each stage.
     std::vector<std::array<int64_t, 4>> stamps(run.count(), std::array<int64_t, 4>{});
     for (const auto &entry : std::filesystem::directory_iterator(folder)) {
-        if (entry.path().filename().string().rfind("stamps-", 0) != 0)
+        if (!is_stamp_file(entry))
             continue;
         std::ifstream file(entry.path());
         int stage = 0;

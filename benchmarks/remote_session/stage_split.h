@@ -19,6 +19,10 @@ struct StageSplit {
     double total_us = 0;
 };
 
+// Removes the stamp files an earlier run left in `folder`: their tags would
+// be taken for this run's.
+void clear_stamps(const std::string &folder);
+
 // The split of `run` from the stamp files in `folder`.
 StageSplit split_of(const PacedRun &run, const std::string &folder);
 

@@ -2,8 +2,10 @@
 // fault injection.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "reports/maintenance_internal.h"
@@ -321,6 +323,26 @@ TEST(SimPadInput, QueueDeliversInOrder) {
     EXPECT_EQ(pad.pop_input(), (std::vector<uint8_t>{1, 2, 3}));
     EXPECT_EQ(pad.pop_input(), (std::vector<uint8_t>{2, 0}));
     EXPECT_FALSE(pad.pop_input().has_value());
+}
+
+// A node hands the queue on from its listener: the report must be there and
+// the pad free for other threads.
+TEST(SimPadInput, QueuedListenersRunAfterThePushOutsideThePadsLock) {
+    SimPad pad;
+    std::vector<std::optional<std::vector<uint8_t>>> taken;
+    bool lockable_elsewhere = false;
+    pad.on_input_queued([&] {
+        taken.push_back(pad.pop_input());
+        std::thread other([&] {
+            lockable_elsewhere = pad.mutex().try_lock();
+            if (lockable_elsewhere)
+                pad.mutex().unlock();
+        });
+        other.join();
+    });
+    pad.push_input({1, 2, 3});
+    EXPECT_EQ(taken, (std::vector<std::optional<std::vector<uint8_t>>>{{{1, 2, 3}}}));
+    EXPECT_TRUE(lockable_elsewhere);
 }
 
 }  // namespace

@@ -277,9 +277,24 @@ void SimPad::clear_faults() {
 }
 
 void SimPad::push_input(std::vector<uint8_t> report) {
+    std::shared_ptr<const std::vector<std::function<void()>>> listeners;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto &watcher : input_watchers_) watcher(report);
+        input_.push_back(std::move(report));
+        listeners = queued_listeners_;
+    }
+    if (listeners)
+        for (const auto &listener : *listeners) listener();
+}
+
+void SimPad::on_input_queued(std::function<void()> listener) {
     std::lock_guard lock(mutex_);
-    for (const auto &watcher : input_watchers_) watcher(report);
-    input_.push_back(std::move(report));
+    auto listeners = queued_listeners_
+                         ? std::make_shared<std::vector<std::function<void()>>>(*queued_listeners_)
+                         : std::make_shared<std::vector<std::function<void()>>>();
+    listeners->push_back(std::move(listener));
+    queued_listeners_ = std::move(listeners);
 }
 
 void SimPad::watch_input(std::function<void(std::span<const uint8_t>)> watcher) {

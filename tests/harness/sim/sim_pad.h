@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -142,6 +143,10 @@ class SimPad {
     // Calls `watcher` with every report pushed from now on, under the pad's
     // lock (a family module that reacts to the pen installs one).
     void watch_input(std::function<void(std::span<const uint8_t>)> watcher);
+    // Calls `listener` after every report pushed from now on is queued, on
+    // the pushing thread, outside the pad's lock unless the pusher holds it
+    // (a node that hands the queue on to a reader installs one).
+    void on_input_queued(std::function<void()> listener);
 
     // For family modules: the pad's lock and violation recording.
     std::recursive_mutex &mutex() const { return mutex_; }
@@ -176,6 +181,8 @@ class SimPad {
     std::string last_failure_;
     std::deque<std::vector<uint8_t>> input_;
     std::vector<std::function<void(std::span<const uint8_t>)>> input_watchers_;
+    // Replaced, never changed: a push calls the list it found.
+    std::shared_ptr<const std::vector<std::function<void()>>> queued_listeners_;
 };
 
 // Family modules register an installer that runs for every new pad, so a

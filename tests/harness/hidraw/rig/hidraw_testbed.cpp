@@ -88,7 +88,8 @@ struct SimNode::State {
     std::atomic<bool> unplugged{false};
     std::atomic<bool> refuse_ioctls{false};
     std::atomic<int> inputs{0};
-    // A report taken from the pad that found the node full; the pump's own.
+    // A report taken from the pad that found the node full; under
+    // NodeFeeding::mutex.
     std::optional<std::vector<uint8_t>> held;
     mutable std::mutex counts_mutex;
     IoctlCounts counts;
@@ -98,32 +99,33 @@ struct SimNode::State {
     std::mutex handler_mutex;
 };
 
-// Wakes the input pump: written whenever a pad gets input. Shared with the
-// pads' input watchers, which may outlive the testbed.
-struct PumpWakeup {
-    int fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    ~PumpWakeup() { close(fd); }
+// What the testbed shares with the pads' input listeners, which may outlive
+// it: the lock under which nodes are fed, and the input pump's wake-up.
+struct NodeFeeding {
+    // Held while a node is fed and while the list of nodes changes.
+    std::mutex mutex;
+    bool closed = false;  // the testbed and its nodes are gone
+    int wakeup = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    ~NodeFeeding() { close(wakeup); }
     void wake() const {
         const uint64_t one = 1;
-        (void)!write(fd, &one, sizeof one);
+        (void)!write(wakeup, &one, sizeof one);
     }
     void clear() const {
         uint64_t count = 0;
-        (void)!read(fd, &count, sizeof count);
+        (void)!read(wakeup, &count, sizeof count);
     }
 };
 
 struct HidrawTestbed::Impl {
     UMockdevTestbed *testbed = nullptr;
     std::string root;
-    std::mutex nodes_mutex;  // the pump's view of nodes_
-    std::vector<SimNode *> pumped;
+    std::shared_ptr<NodeFeeding> feeding = std::make_shared<NodeFeeding>();
+    std::vector<SimNode *> pumped;  // the pump's view of nodes_, under feeding->mutex
     std::atomic<bool> stop{false};
-    std::shared_ptr<PumpWakeup> wakeup = std::make_shared<PumpWakeup>();
     std::thread pump;
 
     void pump_inputs();
-    bool feed(SimNode &node);
 };
 
 namespace {
@@ -246,12 +248,14 @@ gboolean on_write(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer use
 
 }  // namespace
 
+namespace {
+
 // The node is a FIFO in packet mode: each write is one report, which one
 // read takes whole and alone, as from a hidraw node. Writes every report
 // the pad has waiting, as long as the node has room (64 reports, as the
 // kernel's queue of a hidraw reader); the rest waits in the pad. Returns
-// true when reports still wait for room.
-bool HidrawTestbed::Impl::feed(SimNode &node) {
+// true when reports still wait for room. Called under NodeFeeding::mutex.
+bool feed(SimNode &node) {
     SimNode::State &state = *node.state_for_handlers();
     if (state.unplugged) {
         state.held.reset();
@@ -267,22 +271,41 @@ bool HidrawTestbed::Impl::feed(SimNode &node) {
                 continue;
             }
         }
+        // The write wakes a waiting reader, as the kernel's queue does: its
+        // time belongs to the node, not to the rig.
+        const int64_t writing = stamp_clock();
         if (write(state.fifo_fd, state.held->data(), state.held->size()) < 0)
             return errno == EAGAIN;
-        stamp(Stage::NodeWritten, state.held->data(), state.held->size());
+        stamp_at(Stage::NodeWritten, writing, state.held->data(), state.held->size());
         ++state.inputs;
         state.held.reset();
     }
 }
 
-// Feeds the nodes whenever a pad gets input or a full node gets room.
+// A pad's input reaches its node on the pushing thread, as a device's
+// reports reach the kernel's queue: a hand-over to a thread of the rig
+// would add that thread's wake-up to every report. The pump takes over
+// when the node is full or another thread is feeding.
+void feed_on_push(NodeFeeding &feeding, SimNode &node) {
+    {
+        std::unique_lock lock(feeding.mutex, std::try_to_lock);
+        if (lock.owns_lock() && (feeding.closed || !feed(node)))
+            return;
+    }
+    feeding.wake();
+}
+
+}  // namespace
+
+// Feeds the nodes whenever a pad's input was left to it or a full node gets
+// room.
 void HidrawTestbed::Impl::pump_inputs() {
     std::vector<pollfd> waits;
     while (!stop.load()) {
-        wakeup->clear();
-        waits.assign(1, pollfd{wakeup->fd, POLLIN, 0});
+        feeding->clear();
+        waits.assign(1, pollfd{feeding->wakeup, POLLIN, 0});
         {
-            std::lock_guard lock(nodes_mutex);
+            std::lock_guard lock(feeding->mutex);
             for (SimNode *node : pumped)
                 if (feed(*node))
                     waits.push_back(pollfd{node->state_for_handlers()->fifo_fd, POLLOUT, 0});
@@ -304,8 +327,12 @@ HidrawTestbed::HidrawTestbed() : impl_(std::make_unique<Impl>()) {
 
 HidrawTestbed::~HidrawTestbed() {
     impl_->stop.store(true);
-    impl_->wakeup->wake();
+    impl_->feeding->wake();
     impl_->pump.join();
+    {
+        std::lock_guard lock(impl_->feeding->mutex);
+        impl_->feeding->closed = true;
+    }
     for (auto &node : nodes_) {
         umockdev_testbed_detach_ioctl(impl_->testbed, node->path_.c_str(), nullptr);
         { std::lock_guard finished(node->state_->handler_mutex); }
@@ -386,15 +413,16 @@ SimNode &HidrawTestbed::attach(std::shared_ptr<sim::SimPad> pad, NodeOptions opt
 
     SimNode &added = *node;
     {
-        std::lock_guard lock(impl_->nodes_mutex);
+        std::lock_guard lock(impl_->feeding->mutex);
         impl_->pumped.push_back(node.get());
         nodes_.push_back(std::move(node));
     }
-    added.pad_->watch_input([wakeup = impl_->wakeup](std::span<const uint8_t> report) {
+    added.pad_->watch_input([](std::span<const uint8_t> report) {
         stamp(Stage::PadQueued, report.data(), report.size());
-        wakeup->wake();
     });
-    impl_->wakeup->wake();  // input pushed before the pad was attached
+    added.pad_->on_input_queued(
+        [feeding = impl_->feeding, node = &added] { feed_on_push(*feeding, *node); });
+    impl_->feeding->wake();  // input pushed before the pad was attached
     return added;
 }
 

@@ -21,20 +21,37 @@ int stamp_file() {
     return open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
 }
 
-}  // namespace
+int file() {
+    static const int opened = stamp_file();
+    return opened;
+}
 
-void stamp(Stage stage, const uint8_t *report, size_t length) {
-    static const int file = stamp_file();
-    if (file < 0 || length != 6 || report[0] != 1)
-        return;
+int64_t now_ns() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+}  // namespace
+
+int64_t stamp_clock() {
+    return file() < 0 ? 0 : now_ns();
+}
+
+void stamp(Stage stage, const uint8_t *report, size_t length) {
+    if (file() >= 0)
+        stamp_at(stage, now_ns(), report, length);
+}
+
+void stamp_at(Stage stage, int64_t when, const uint8_t *report, size_t length) {
+    if (file() < 0 || length != 6 || report[0] != 1)
+        return;
     const uint32_t tag =
         report[2] | (report[3] << 8) | (report[4] << 16) | (static_cast<uint32_t>(report[5]) << 24);
     char line[64];
     const int size = std::snprintf(line, sizeof line, "%d %u %lld\n", static_cast<int>(stage), tag,
-                                   static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
-    (void)!write(file, line, static_cast<size_t>(size));
+                                   static_cast<long long>(when));
+    (void)!write(file(), line, static_cast<size_t>(size));
 }
 
 }  // namespace morvane::hidraw
