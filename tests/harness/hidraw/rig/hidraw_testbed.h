@@ -8,8 +8,9 @@
 //   node    a FIFO in packet mode; ioctls (report descriptor, get and set
 //           feature) and writes are answered by the SimPad, reads see the
 //           FIFO, into which the pad's input queue is written as soon as
-//           reports arrive, each read one whole report, at most 64 waiting
-//           (the rest wait in the pad); reads go to the FIFO directly
+//           reports arrive (on the pushing thread; a pump thread only when
+//           the node was full), each read one whole report, at most 64
+//           waiting (the rest wait in the pad); reads go to the FIFO directly
 //           (node_read_shim.cpp), fstat of it reports the character device
 //           (node_stat_shim.cpp)
 //   events  add on attach, remove on unplug
