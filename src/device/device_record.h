@@ -79,4 +79,10 @@ namespace morvane {
 // stay for the driver's free_device to free. Calling it again is harmless.
 void release_record(morvane_device *device);
 
+// Frees what a driver allocated for a record it listed: the path, model and
+// manufacturer texts (malloc'd) and the record itself (calloc'd). A
+// driver's free_device calls it after release_record; a record that never
+// reached the library needs only this. Null is ignored.
+void free_listed_record(morvane_device *device);
+
 }  // namespace morvane

@@ -1,5 +1,7 @@
 // Releasing everything the library attached to a record before its driver
 // frees it.
+#include <cstdlib>
+
 #include "device/device_attachments.h"
 #include "device/device_record.h"
 #include "device/device_slots.h"
@@ -40,6 +42,15 @@ void release_record(morvane_device *device) {
     record::take_driver_state(device).reset();
     std::lock_guard guard(slots::lock());
     slots::forget_locked(device);
+}
+
+void free_listed_record(morvane_device *device) {
+    if (device == nullptr)
+        return;
+    std::free(device->path);
+    std::free(device->model);
+    std::free(device->manufacturer);
+    std::free(device);
 }
 
 }  // namespace morvane

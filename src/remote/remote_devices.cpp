@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/log.h"
+#include "device/device_record.h"
 #include "morvane/morvane-driver.h"
 #include "remote/remote_client_internal.h"
 
@@ -15,10 +16,7 @@ void free_listed(morvane_device_driver *driver, morvane_device *head) {
         if (driver != nullptr && driver->free_device != nullptr) {
             driver->free_device(head);
         } else {
-            std::free(head->path);
-            std::free(head->model);
-            std::free(head->manufacturer);
-            std::free(head);
+            free_listed_record(head);
         }
         head = next;
     }
@@ -36,10 +34,7 @@ morvane_device *device_from(const morvane_message_device &entry, morvane_device_
     device->vendor_id = entry.vendor_id;
     device->driver = driver;
     if (device->path == nullptr || device->model == nullptr || device->manufacturer == nullptr) {
-        std::free(device->path);
-        std::free(device->model);
-        std::free(device->manufacturer);
-        std::free(device);
+        free_listed_record(device);
         return nullptr;
     }
     return device;

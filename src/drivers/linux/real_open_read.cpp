@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include "base/log.h"
@@ -145,10 +144,7 @@ morvane_error_code morvane_real_free_device(morvane_device *device) {
     // The library's part first: it ends the record's read thread, which
     // still reads through the node session.
     morvane::release_record(device);
-    free(device->manufacturer);
-    free(device->model);
-    free(device->path);
-    free(device);
+    morvane::free_listed_record(device);
     return MORVANE_CODE_SUCCESS;
 }
 

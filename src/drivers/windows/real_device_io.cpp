@@ -2,7 +2,6 @@
 // and an interrupt, feature and output reports.
 #include <algorithm>
 #include <condition_variable>
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -300,10 +299,7 @@ morvane_error_code morvane_real_free_device(morvane_device *device) {
         return MORVANE_CODE_SUCCESS;
     morvane::release_record(device);
     morvane::windows::forget_params(device);
-    std::free(device->manufacturer);
-    std::free(device->model);
-    std::free(device->path);
-    std::free(device);
+    morvane::free_listed_record(device);
     return MORVANE_CODE_SUCCESS;
 }
 
