@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "support/each_test_reset.h"
+#include "support/hex_text.h"
 
 namespace morvane::remote::testing {
 namespace {
@@ -113,13 +114,7 @@ Bytes hex(std::string_view text) {
 }
 
 std::string to_hex(const uint8_t *bytes, size_t length) {
-    std::string text;
-    char digits[4];
-    for (size_t i = 0; i < length; ++i) {
-        std::snprintf(digits, sizeof digits, i == 0 ? "%02X" : " %02X", bytes[i]);
-        text += digits;
-    }
-    return text;
+    return test_support::hex_text(bytes, length, test_support::HexCase::Upper);
 }
 
 MessagePtr make_message(morvane_serial_message_types type, uint32_t seq) {

@@ -19,6 +19,7 @@
 #include "morvane/morvane-debug.h"
 #include "morvane/morvane-serial.h"
 #include "morvane/morvane-trace.h"
+#include "support/hex_text.h"
 
 namespace morvane::debug::testing {
 namespace {
@@ -32,15 +33,11 @@ void fixed_clock(timespec *now) {
 }
 
 std::string hex(const std::string &bytes, size_t from, size_t count) {
-    std::string text;
-    char digits[4];
-    for (size_t i = from; i < from + count && i < bytes.size(); ++i) {
-        std::snprintf(digits, sizeof digits, "%02X ", static_cast<uint8_t>(bytes[i]));
-        text += digits;
-    }
-    if (!text.empty())
-        text.pop_back();
-    return text;
+    if (from >= bytes.size())
+        return "";
+    return test_support::hex_text(reinterpret_cast<const uint8_t *>(bytes.data()) + from,
+                                  std::min(count, bytes.size() - from),
+                                  test_support::HexCase::Upper);
 }
 
 class TraceTest : public ::testing::Test {

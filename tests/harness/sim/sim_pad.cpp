@@ -3,11 +3,10 @@
 #include "sim/sim_pad.h"
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 #include <string>
 
 #include "sim/sim_builtin.h"
+#include "support/format_text.h"
 
 namespace morvane::sim {
 
@@ -23,15 +22,6 @@ const char *direction_name(Direction direction) {
             return "output";
     }
     return "?";
-}
-
-__attribute__((format(printf, 1, 2))) std::string format(const char *fmt, ...) {
-    char text[160];
-    va_list args;
-    va_start(args, fmt);
-    std::vsnprintf(text, sizeof text, fmt, args);
-    va_end(args);
-    return text;
 }
 
 }  // namespace
@@ -72,14 +62,16 @@ void SimPad::violation(std::string what) {
 bool SimPad::check_length(Direction direction, uint8_t id, size_t length) {
     const size_t expected = report_length(id);
     if (expected == 0) {
-        violation(format("%s of undeclared report %u", direction_name(direction), id));
-        fail(format("Pad does not declare report %u", id));
+        violation(
+            test_support::format_text("%s of undeclared report %u", direction_name(direction), id));
+        fail(test_support::format_text("Pad does not declare report %u", id));
         return false;
     }
     if (length != expected) {
-        violation(format("%s of report %u with length %zu, the pad's length is %zu",
-                         direction_name(direction), id, length, expected));
-        fail(format("Pad refused report %u of length %zu", id, length));
+        violation(
+            test_support::format_text("%s of report %u with length %zu, the pad's length is %zu",
+                                      direction_name(direction), id, length, expected));
+        fail(test_support::format_text("Pad refused report %u of length %zu", id, length));
         return false;
     }
     return true;
@@ -145,13 +137,13 @@ bool SimPad::access(Direction direction, uint8_t *buffer, size_t length) {
         ok = false;
     }
     if (ok && fault_due(direction, id)) {
-        fail(format("Injected failure of report %u", id));
+        fail(test_support::format_text("Injected failure of report %u", id));
         ok = false;
     }
     if (ok) {
         ok = answer(direction, id, bytes);
         if (!ok && last_failure_.empty())
-            fail(format("Pad refused report %u", id));
+            fail(test_support::format_text("Pad refused report %u", id));
     }
     record(LogEntry{direction, id, length, std::vector<uint8_t>(bytes.begin(), bytes.end()), ok});
     return ok;

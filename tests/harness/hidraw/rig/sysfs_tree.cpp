@@ -1,8 +1,7 @@
 // The kernel's sysfs layout of a HID device; see sysfs_tree.h.
 #include "hidraw/rig/sysfs_tree.h"
 
-#include <cstdarg>
-#include <cstdio>
+#include "support/format_text.h"
 
 namespace morvane::hidraw {
 
@@ -14,15 +13,7 @@ constexpr unsigned kHidGroupGeneric = 0x0001;
 constexpr int kUsbMajor = 189;
 constexpr int kHidrawMajor = 247;
 
-std::string format(const char *pattern, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char *pattern, ...) {
-    char text[256];
-    va_list arguments;
-    va_start(arguments, pattern);
-    std::vsnprintf(text, sizeof text, pattern, arguments);
-    va_end(arguments);
-    return text;
-}
+using test_support::format_text;
 
 // The root hub of bus 1 is device 1; pads follow from 2 on, one port each.
 struct UsbPlace {
@@ -35,22 +26,22 @@ struct UsbPlace {
 
 UsbPlace usb_place(int index) {
     const int port = index + 1;
-    return {port, port + 1, format("usb1/1-%d", port), format("1-%d:1.0", port),
-            format("usb-0000:00:14.0-%d/input0", port)};
+    return {port, port + 1, format_text("usb1/1-%d", port), format_text("1-%d:1.0", port),
+            format_text("usb-0000:00:14.0-%d/input0", port)};
 }
 
 SysfsDevice usb_device(const PadIdentity &pad, const UsbPlace &place) {
     SysfsDevice device{"usb", place.device, {}, {}, {}, false};
     if (pad.vendor_attribute)
-        device.attributes.emplace_back("idVendor", format("%04x", pad.vendor_id));
+        device.attributes.emplace_back("idVendor", format_text("%04x", pad.vendor_id));
     device.attributes.insert(device.attributes.end(),
-                             {{"idProduct", format("%04x", pad.product_id)},
-                              {"bcdDevice", format("%04x", pad.release)},
+                             {{"idProduct", format_text("%04x", pad.product_id)},
+                              {"bcdDevice", format_text("%04x", pad.release)},
                               {"manufacturer", pad.manufacturer},
                               {"product", pad.product},
                               {"busnum", "1"},
-                              {"devnum", format("%d", place.devnum)},
-                              {"devpath", format("%d", place.port)},
+                              {"devnum", format_text("%d", place.devnum)},
+                              {"devpath", format_text("%d", place.port)},
                               {"speed", "12"},
                               {"version", " 2.00"},
                               {"bDeviceClass", "00"},
@@ -69,20 +60,20 @@ SysfsDevice usb_device(const PadIdentity &pad, const UsbPlace &place) {
     device.properties = {
         {"DEVTYPE", "usb_device"},
         {"DRIVER", "usb"},
-        {"PRODUCT", format("%x/%x/%x", pad.vendor_id, pad.product_id, pad.release)},
+        {"PRODUCT", format_text("%x/%x/%x", pad.vendor_id, pad.product_id, pad.release)},
         {"TYPE", "0/0/0"},
         {"BUSNUM", "001"},
-        {"DEVNUM", format("%03d", place.devnum)},
-        {"DEVNAME", format("bus/usb/001/%03d", place.devnum)},
-        {"MAJOR", format("%d", kUsbMajor)},
-        {"MINOR", format("%d", place.devnum - 1)},
+        {"DEVNUM", format_text("%03d", place.devnum)},
+        {"DEVNAME", format_text("bus/usb/001/%03d", place.devnum)},
+        {"MAJOR", format_text("%d", kUsbMajor)},
+        {"MINOR", format_text("%d", place.devnum - 1)},
     };
     return device;
 }
 
 SysfsDevice usb_interface(const PadIdentity &pad, const UsbPlace &place) {
-    const std::string modalias = format("usb:v%04Xp%04Xd%04Xdc00dsc00dp00ic03isc00ip00in00",
-                                        pad.vendor_id, pad.product_id, pad.release);
+    const std::string modalias = format_text("usb:v%04Xp%04Xd%04Xdc00dsc00dp00ic03isc00ip00in00",
+                                             pad.vendor_id, pad.product_id, pad.release);
     return {"usb",
             place.interface,
             {{"bInterfaceNumber", "00"},
@@ -94,7 +85,7 @@ SysfsDevice usb_interface(const PadIdentity &pad, const UsbPlace &place) {
              {"modalias", modalias}},
             {{"DEVTYPE", "usb_interface"},
              {"DRIVER", "usbhid"},
-             {"PRODUCT", format("%x/%x/%x", pad.vendor_id, pad.product_id, pad.release)},
+             {"PRODUCT", format_text("%x/%x/%x", pad.vendor_id, pad.product_id, pad.release)},
              {"TYPE", "0/0/0"},
              {"INTERFACE", "3/0/0"},
              {"MODALIAS", modalias}},
@@ -106,19 +97,20 @@ SysfsDevice usb_interface(const PadIdentity &pad, const UsbPlace &place) {
 // sequence number, all upper-case hexadecimal.
 SysfsDevice hid_device(const PadIdentity &pad, uint16_t bus, const std::string &name,
                        const std::string &phys) {
-    const std::string modalias =
-        format("hid:b%04Xg%04Xv%08Xp%08X", bus, kHidGroupGeneric, pad.vendor_id, pad.product_id);
-    return {"hid",
-            format("%04X:%04X:%04X.%04X", bus, pad.vendor_id, pad.product_id, pad.sequence + 1),
-            {{"country", "00"}, {"modalias", modalias}},
-            {{"DRIVER", "hid-generic"},
-             {"HID_ID", format("%04X:%08X:%08X", bus, pad.vendor_id, pad.product_id)},
-             {"HID_NAME", name},
-             {"HID_PHYS", phys},
-             {"HID_UNIQ", pad.serial},
-             {"MODALIAS", modalias}},
-            pad.report_descriptor,
-            true};
+    const std::string modalias = format_text("hid:b%04Xg%04Xv%08Xp%08X", bus, kHidGroupGeneric,
+                                             pad.vendor_id, pad.product_id);
+    return {
+        "hid",
+        format_text("%04X:%04X:%04X.%04X", bus, pad.vendor_id, pad.product_id, pad.sequence + 1),
+        {{"country", "00"}, {"modalias", modalias}},
+        {{"DRIVER", "hid-generic"},
+         {"HID_ID", format_text("%04X:%08X:%08X", bus, pad.vendor_id, pad.product_id)},
+         {"HID_NAME", name},
+         {"HID_PHYS", phys},
+         {"HID_UNIQ", pad.serial},
+         {"MODALIAS", modalias}},
+        pad.report_descriptor,
+        true};
 }
 
 }  // namespace
@@ -132,18 +124,18 @@ std::vector<SysfsDevice> sysfs_chain(const PadIdentity &pad) {
         // usbhid names the device "<manufacturer> <product>".
         chain.push_back(hid_device(pad, kBusUsb, pad.manufacturer + " " + pad.product, place.phys));
     } else {
-        const std::string i2c_name = format("MVTP%04d:00", pad.sequence + 1);
+        const std::string i2c_name = format_text("MVTP%04d:00", pad.sequence + 1);
         chain.push_back({"i2c", "i2c-" + i2c_name, {{"name", i2c_name}}, {}, {}, false});
         PadIdentity touchpad = pad;
         touchpad.serial.clear();
         chain.push_back(hid_device(touchpad, kBusI2c, i2c_name + " " + pad.product, i2c_name));
     }
-    const std::string minor = format("%d", pad.index);
+    const std::string minor = format_text("%d", pad.index);
     chain.push_back(
         {"hidraw",
          "hidraw/hidraw" + minor,
-         {{"dev", format("%d:", kHidrawMajor) + minor}},
-         {{"DEVNAME", pad.devnode}, {"MAJOR", format("%d", kHidrawMajor)}, {"MINOR", minor}},
+         {{"dev", format_text("%d:", kHidrawMajor) + minor}},
+         {{"DEVNAME", pad.devnode}, {"MAJOR", format_text("%d", kHidrawMajor)}, {"MINOR", minor}},
          {},
          false});
     return chain;
