@@ -78,6 +78,7 @@ void frees_its_chain(morvane_device *, morvane_input_report *, uint8_t, uint8_t 
 }
 
 morvane_device *Concurrency::open_chain_that_frees_itself() {
+    frees_in_callback = 0;
     morvane_device *chain = nullptr;
     EXPECT_EQ(morvane_list_devices(&chain), MORVANE_CODE_SUCCESS);
     if (chain == nullptr)
@@ -121,6 +122,8 @@ void restarts_library(morvane_hotplug_type, const char *) {
 }
 
 TEST_F(Concurrency, ARestartFromAHotplugCallbackLeavesOneIdleHotplugThread) {
+    restarts = 0;
+    restarted = false;
     ASSERT_EQ(real::hotplug_threads_for_tests(), 1);
     morvane_register_hotplug_callback(restarts_library);
     attach();
@@ -151,6 +154,7 @@ void waits_for_the_stop(morvane_hotplug_type, const char *) {
 }
 
 TEST_F(Concurrency, ARestartFromAnotherThreadWhileACallbackRunsLeavesOneHotplugThread) {
+    callback_entered = false;
     morvane_register_hotplug_callback(waits_for_the_stop);
     attach();
     ASSERT_TRUE(eventually([] { return callback_entered.load(); }));

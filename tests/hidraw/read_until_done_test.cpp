@@ -109,6 +109,7 @@ void read_done_from_callback(morvane_device *device, morvane_input_report *, uin
 }
 
 TEST_F(ReadUntilDoneTest, ReadDoneFromAnInputCallbackDetachesInsteadOfJoiningItself) {
+    closing_device = nullptr;
     morvane_register_input_callback(device_, read_done_from_callback);
     morvane_device_read_until_done(device_);
     node_->pad().push_input(pen(10, 20));
@@ -187,14 +188,13 @@ TEST_F(HotplugTest, ASecondInitStartsNothingNew) {
 
 TEST_F(HotplugTest, WithoutAMonitorThereIsNoThreadButTheDriverWorks) {
     morvane_destroy();
-    const int threads = thread_count();
     refuse_udev_monitors(true);
     morvane_init();
     refuse_udev_monitors(false);
 
     EXPECT_EQ(morvane_real_driver.initialized, 1);
     EXPECT_EQ(morvane_real_thread_running(), 0);
-    EXPECT_EQ(thread_count(), threads);
+    EXPECT_EQ(real::hotplug_threads_for_tests(), 0);
     EXPECT_NE(morvane_get_device_callbacks(), nullptr);
     attach();
     EXPECT_EQ(list().size(), 1u);

@@ -86,6 +86,15 @@ struct udev_device *udev_device_new_from_syspath(struct udev *context, const cha
     return made;
 }
 
+struct udev_device *udev_device_new_from_devnum(struct udev *context, char type, dev_t devnum) {
+    static auto fn =
+        real<struct udev_device *(*)(struct udev *, char, dev_t)>("udev_device_new_from_devnum");
+    struct udev_device *made = fn(context, type, devnum);
+    if (made != nullptr)
+        ++devices;
+    return made;
+}
+
 struct udev_device *udev_monitor_receive_device(struct udev_monitor *monitor) {
     static auto fn =
         real<struct udev_device *(*)(struct udev_monitor *)>("udev_monitor_receive_device");

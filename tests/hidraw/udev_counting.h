@@ -8,7 +8,7 @@ namespace morvane::hidraw {
 struct UdevCounts {
     int contexts = 0;       // udev_new - udev_unref
     int enumerations = 0;   // udev_enumerate_new - udev_enumerate_unref
-    int devices = 0;        // new_from_syspath + monitor_receive_device - udev_device_unref
+    int devices = 0;        // new_from_syspath/devnum + monitor_receive_device - udev_device_unref
     int monitors = 0;       // udev_monitor_new_from_netlink - udev_monitor_unref
     int monitors_made = 0;  // ever
 };

@@ -301,8 +301,12 @@ void feed_on_push(NodeFeeding &feeding, SimNode &node) {
 // room.
 void HidrawTestbed::Impl::pump_inputs() {
     std::vector<pollfd> waits;
-    while (!stop.load()) {
+    for (;;) {
+        // Cleared before the stop is looked at: a wake-up that comes after
+        // this look stays for the poll below.
         feeding->clear();
+        if (stop.load())
+            return;
         waits.assign(1, pollfd{feeding->wakeup, POLLIN, 0});
         {
             std::lock_guard lock(feeding->mutex);
