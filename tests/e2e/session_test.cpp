@@ -120,6 +120,8 @@ bool read_until(morvane_device *pad, size_t count, std::vector<size_t> *per_read
 }
 
 TEST(RemoteSession, SingleReadsThenBulkCardSwipesAndPenReportsInOrder) {
+    // The client sends its version once a process.
+    const bool version_due = remote::morvane_remote_version_sent.load() == 0;
     RemoteSession session;
     morvane_device *pad = session.list().at(0);
     ASSERT_EQ(morvane_open_device(pad), MORVANE_CODE_SUCCESS) << morvane_get_last_error();
@@ -170,7 +172,8 @@ TEST(RemoteSession, SingleReadsThenBulkCardSwipesAndPenReportsInOrder) {
     EXPECT_EQ(InputLog::taken(), pen);
     const std::vector<int> all = session.sent_types();
     EXPECT_GT(std::count(all.begin(), all.end(), MORVANE_MESSAGE_READ_BULK_REQUEST), 0);
-    EXPECT_EQ(std::count(all.begin(), all.end(), MORVANE_MESSAGE_VERSION_INFO), 1);
+    EXPECT_EQ(std::count(all.begin(), all.end(), MORVANE_MESSAGE_VERSION_INFO),
+              version_due ? 1 : 0);
     EXPECT_EQ(morvane_close_device(pad), MORVANE_CODE_SUCCESS);
     EXPECT_EQ(session.end(), 0);
 }

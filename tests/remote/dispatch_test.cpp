@@ -334,6 +334,8 @@ void check_burst(morvane_messages *message) {
 }
 
 TEST_F(DispatchTest, BurstOfTwoHundredKilobytesArrivesWhole) {
+    burst_received = 0;
+    burst_faults = 0;
     dispatch_->unhandled_func = check_burst;
     Bytes stream;
     for (uint32_t index = 0; index < kBurstMessages; ++index) {

@@ -133,9 +133,10 @@ class ClientTest : public ::testing::Test {
     void SetUp() override {
         for (const char *name : {"MORVANE_DEBUG", "MORVANE_TRACE"}) ::unsetenv(name);
         set_clock_for_testing(fake_clock);
-        // A server's bulk support is learned for the process; each test's
-        // server announces its own.
+        // A server's bulk support is learned, and the version sent, once
+        // a process; each test's server is a new one.
         morvane_remote_supports_bulk.store(0);
+        morvane_remote_version_sent.store(0);
         morvane_init();
         server_ = std::make_unique<FakeServer>();
         // The barrier below lists devices: an empty list by default.

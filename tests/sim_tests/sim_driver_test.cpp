@@ -105,6 +105,7 @@ void remember_input(morvane_device *, uint8_t *bytes, size_t length) {
 TEST_F(SimDriverTest, ReadHandsQueuedInputToTheLibrary) {
     // The library's delivery entry is replaced for this test only, so the
     // driver's part is seen on its own.
+    delivered.clear();
     const auto library_delivery = driver()->input_report;
     driver()->input_report = remember_input;
     pad->push_input({1, 0x01, 0x10, 0x00, 0x20, 0x00});

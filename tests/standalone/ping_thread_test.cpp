@@ -49,6 +49,8 @@ void end_one_pause() {
 }
 
 TEST(PingThread, PingsNumberedOneEveryTwoAndAHalfSeconds) {
+    if (!wait_for_pauses(0).empty())
+        GTEST_SKIP() << "the ping thread runs once a process and ran already";
     install_capture();
     take_sent();
     set_ping_pause_for_testing(recorded_pause);

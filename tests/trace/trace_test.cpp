@@ -164,6 +164,8 @@ std::vector<std::pair<uint8_t, Bytes>> records_of(const std::string &file) {
 }
 
 TEST_F(TraceTest, WrappersRecordWithoutChangingResults) {
+    wire_written.clear();
+    read_result = write_result = MORVANE_CODE_SUCCESS;
     ::setenv("MORVANE_DEBUG", "1", 1);
     ::setenv("MORVANE_DEBUG_LEVEL", "INFO", 1);
     start_tracing();
@@ -267,6 +269,8 @@ morvane_error_code collect_write(const uint8_t *bytes, uint32_t length) {
 }
 
 TEST_F(TraceTest, FourThreadsReadBackByLibpcap) {
+    read_offset = 0;
+    written_messages.clear();
     start_tracing();
     morvane_debug_write_trace_header();
     morvane_serial_dispatch dispatch{};

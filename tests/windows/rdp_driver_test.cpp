@@ -52,6 +52,10 @@ struct Announced {
         std::lock_guard lock(mutex());
         return paths();
     }
+    static void clear() {
+        std::lock_guard lock(mutex());
+        paths().clear();
+    }
 };
 
 class RdpTest : public ::testing::Test {
@@ -249,6 +253,7 @@ TEST_F(RdpTest, TheBridgeIsLoadedOnceAndKept) {
 TEST_F(RdpTest, SessionChangesStartAndStopTheDriver) {
     rdp.write_fails = true;  // no server: the announcing list fails at once for this driver
     start();
+    Announced::clear();
     morvane_register_hotplug_callback(Announced::callback);
     ASSERT_TRUE(active());
     port.wait_for_window();

@@ -221,6 +221,8 @@ morvane_device_driver remote = {remote_init,
                                 nullptr};
 
 TEST_F(ReadTest, StopClosesOnlyItsOwnDevicesAndWaitsForTheRemoteThread) {
+    remote_closes = 0;
+    remote_waits = 0;
     // Stands in for the library's own "MSRDP", which REAL finds by name.
     morvane_list_remove_ptr(morvane_get_drivers(), &morvane_rdp_driver);
     morvane_add_device_driver(&remote);
