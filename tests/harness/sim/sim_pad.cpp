@@ -10,6 +10,8 @@
 
 namespace morvane::sim {
 
+using test_support::format_text;
+
 namespace {
 
 const char *direction_name(Direction direction) {
@@ -62,16 +64,14 @@ void SimPad::violation(std::string what) {
 bool SimPad::check_length(Direction direction, uint8_t id, size_t length) {
     const size_t expected = report_length(id);
     if (expected == 0) {
-        violation(
-            test_support::format_text("%s of undeclared report %u", direction_name(direction), id));
-        fail(test_support::format_text("Pad does not declare report %u", id));
+        violation(format_text("%s of undeclared report %u", direction_name(direction), id));
+        fail(format_text("Pad does not declare report %u", id));
         return false;
     }
     if (length != expected) {
-        violation(
-            test_support::format_text("%s of report %u with length %zu, the pad's length is %zu",
-                                      direction_name(direction), id, length, expected));
-        fail(test_support::format_text("Pad refused report %u of length %zu", id, length));
+        violation(format_text("%s of report %u with length %zu, the pad's length is %zu",
+                              direction_name(direction), id, length, expected));
+        fail(format_text("Pad refused report %u of length %zu", id, length));
         return false;
     }
     return true;
@@ -137,13 +137,13 @@ bool SimPad::access(Direction direction, uint8_t *buffer, size_t length) {
         ok = false;
     }
     if (ok && fault_due(direction, id)) {
-        fail(test_support::format_text("Injected failure of report %u", id));
+        fail(format_text("Injected failure of report %u", id));
         ok = false;
     }
     if (ok) {
         ok = answer(direction, id, bytes);
         if (!ok && last_failure_.empty())
-            fail(test_support::format_text("Pad refused report %u", id));
+            fail(format_text("Pad refused report %u", id));
     }
     record(LogEntry{direction, id, length, std::vector<uint8_t>(bytes.begin(), bytes.end()), ok});
     return ok;

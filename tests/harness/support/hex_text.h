@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 namespace morvane::test_support {
@@ -13,13 +12,14 @@ namespace morvane::test_support {
 enum class HexCase { Lower, Upper };
 
 inline std::string hex_text(const uint8_t *bytes, size_t length, HexCase letters = HexCase::Lower) {
-    const char *first = letters == HexCase::Lower ? "%02x" : "%02X";
-    const char *next = letters == HexCase::Lower ? " %02x" : " %02X";
+    const char *digits = letters == HexCase::Lower ? "0123456789abcdef" : "0123456789ABCDEF";
     std::string out;
-    char item[4];
+    out.reserve(length * 3);
     for (size_t i = 0; i < length; ++i) {
-        std::snprintf(item, sizeof item, i == 0 ? first : next, bytes[i]);
-        out += item;
+        if (i != 0)
+            out += ' ';
+        out += digits[bytes[i] >> 4];
+        out += digits[bytes[i] & 0x0f];
     }
     return out;
 }
