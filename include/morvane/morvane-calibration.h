@@ -19,94 +19,96 @@ typedef enum morvane_calibration_point {
     MORVANE_CALIBRATION_POINT_UPPERRIGHT = 8
 } morvane_calibration_point;
 
-/* Report 50. */
+/** Pen parameters, report 50. */
 typedef struct morvane_hid_feature_pen_parameters {
-    uint8_t report_id;
-    uint16_t proximity;
-    uint16_t auto_pen_threshold;
-    uint16_t auto_touch_threshold;
-    uint8_t adc_average;
-    uint8_t coordinate_average;
-    uint16_t offset_interval;
-    uint8_t debounce_pre_down;
-    uint8_t debounce_post_down;
-    uint8_t debounce_pre_up;
-    uint8_t debounce_post_up;
-    uint8_t error_correction_enable;
-    uint8_t reserved_1; /* 0 to 7 */
-    uint8_t offset_correction_enable;
-    uint8_t reserved_2; /* 0 or 1 */
-    uint8_t tip_inverted;
-    uint8_t reserved_3; /* 0 or 1 */
-    uint16_t interrupt_rate;
+    uint8_t report_id;                 ///< 50; 0 when the read failed; ignored on writing
+    uint16_t proximity;                ///< proximity setting
+    uint16_t auto_pen_threshold;       ///< threshold of the automatic switch to pen
+    uint16_t auto_touch_threshold;     ///< threshold of the automatic switch to touch
+    uint8_t adc_average;               ///< converter averaging setting
+    uint8_t coordinate_average;        ///< coordinate averaging setting
+    uint16_t offset_interval;          ///< offset interval
+    uint8_t debounce_pre_down;         ///< debounce before pen down
+    uint8_t debounce_post_down;        ///< debounce after pen down
+    uint8_t debounce_pre_up;           ///< debounce before pen up
+    uint8_t debounce_post_up;          ///< debounce after pen up
+    uint8_t error_correction_enable;   ///< flag: error correction on
+    uint8_t reserved_1;                ///< reserved, 0 to 7
+    uint8_t offset_correction_enable;  ///< flag: offset correction on
+    uint8_t reserved_2;                ///< reserved, 0 or 1
+    uint8_t tip_inverted;              ///< flag: the tip switch is inverted
+    uint8_t reserved_3;                ///< reserved, 0 or 1
+    uint16_t interrupt_rate;           ///< interrupt rate
 } morvane_hid_feature_pen_parameters;
 
-/* Report 60. */
+/** Touch parameters, report 60. */
 typedef struct morvane_hid_feature_touch_parameters {
-    uint8_t report_id;
-    uint8_t adc_average;
-    uint8_t coordinate_average;
-    int16_t slope_down;
-    int16_t slope_liftoff;
-    uint8_t slope_minimum;
-    uint16_t pressure_single;
-    uint16_t pressure_multiple;
-    uint8_t gain;
-    uint8_t error_correction_enable;
-    uint8_t reserved; /* 0 to 127 */
-    uint16_t scale_x;
-    int16_t offset_x;
-    uint16_t scale_y;
-    int16_t offset_y;
+    uint8_t report_id;                ///< 60; 0 when the read failed; ignored on writing
+    uint8_t adc_average;              ///< converter averaging setting
+    uint8_t coordinate_average;       ///< coordinate averaging setting
+    int16_t slope_down;               ///< slope that detects a touch down
+    int16_t slope_liftoff;            ///< slope that detects a lift-off
+    uint8_t slope_minimum;            ///< smallest slope
+    uint16_t pressure_single;         ///< pressure threshold of a single contact
+    uint16_t pressure_multiple;       ///< pressure threshold of several contacts
+    uint8_t gain;                     ///< gain
+    uint8_t error_correction_enable;  ///< flag: error correction on
+    uint8_t reserved;                 ///< reserved, 0 to 127
+    uint16_t scale_x;                 ///< x scale
+    int16_t offset_x;                 ///< x offset
+    uint16_t scale_y;                 ///< y scale
+    int16_t offset_y;                 ///< y offset
 } morvane_hid_feature_touch_parameters;
 
-/* Report 130: the calibration state as read. */
+/** Calibration state, report 130, as read (morvane_get_calibrate_state). */
 typedef struct morvane_hid_feature_calibrate {
-    uint8_t report_id;
-    uint8_t calibration_mode;
-    morvane_calibration_point point;
+    uint8_t report_id;                ///< 130; 0 when the read failed
+    uint8_t calibration_mode;         ///< calibration-mode flag, as the pad reports it
+    morvane_calibration_point point;  ///< calibration point, as the pad reports it
 } morvane_hid_feature_calibrate;
 
-/* Report 131. The long members carry signed 32-bit wire values. */
+/** Calibration data, report 131. The long members carry signed 32-bit wire
+ * values (64 bits in memory on 64-bit Linux, so the record's size differs
+ * between builds). */
 typedef struct morvane_hid_feature_calibration_data {
-    uint8_t report_id;
-    uint8_t calibration_type;
-    uint8_t is_calibrated;
-    uint16_t rotation_scale;
-    uint16_t local_multiplier_scale;
-    uint16_t host_multiplier_scale;
-    int16_t rotation_sin_scaled;
-    int16_t rotation_cos_scaled;
-    uint16_t local_width_calibrated;
-    uint16_t local_height_calibrated;
-    long local_x_multiplier_scaled;
-    long local_x_offset;
-    long local_y_multiplier_scaled;
-    long local_y_offset;
-    long host_x_multiplier_scaled;
-    long host_x_offset;
-    long host_y_multiplier_scaled;
-    long host_y_offset;
+    uint8_t report_id;                 ///< 131; 0 when the read failed; ignored on writing
+    uint8_t calibration_type;          ///< kind of calibration
+    uint8_t is_calibrated;             ///< flag: the pad is calibrated
+    uint16_t rotation_scale;           ///< scale of the rotation values
+    uint16_t local_multiplier_scale;   ///< scale of the local multipliers
+    uint16_t host_multiplier_scale;    ///< scale of the host multipliers
+    int16_t rotation_sin_scaled;       ///< sine of the rotation, scaled
+    int16_t rotation_cos_scaled;       ///< cosine of the rotation, scaled
+    uint16_t local_width_calibrated;   ///< calibrated local width
+    uint16_t local_height_calibrated;  ///< calibrated local height
+    long local_x_multiplier_scaled;    ///< local x multiplier, scaled
+    long local_x_offset;               ///< local x offset
+    long local_y_multiplier_scaled;    ///< local y multiplier, scaled
+    long local_y_offset;               ///< local y offset
+    long host_x_multiplier_scaled;     ///< host x multiplier, scaled
+    long host_x_offset;                ///< host x offset
+    long host_y_multiplier_scaled;     ///< host y multiplier, scaled
+    long host_y_offset;                ///< host y offset
 } morvane_hid_feature_calibration_data;
 
-/* Report 42, write only. */
+/** Reset of the sensing chip, report 42 (write only). */
 typedef struct morvane_hid_feature_asic_reset {
-    uint8_t report_id;
-    uint8_t hardware_reset;
-    uint8_t reserved; /* 0 to 127 */
+    uint8_t report_id;       ///< ignored; the report goes out as 42
+    uint8_t hardware_reset;  ///< flag: a hardware reset
+    uint8_t reserved;        ///< reserved, 0 to 127
 } morvane_hid_feature_asic_reset;
 
-/* Report 43, read only. */
+/** Registers of the sensing chip, report 43 (read only). */
 typedef struct morvane_hid_feature_register_get {
-    uint8_t report_id;
-    uint8_t register_info[8];
+    uint8_t report_id;         ///< 43; 0 when the read failed
+    uint8_t register_info[8];  ///< the register bytes the pad returns
 } morvane_hid_feature_register_get;
 
-/* Report 44, write only. */
+/** One register write of the sensing chip, report 44 (write only). */
 typedef struct morvane_hid_feature_register_set {
-    uint8_t report_id;
-    uint8_t register_id;
-    uint8_t register_value;
+    uint8_t report_id;       ///< ignored; the report goes out as 44
+    uint8_t register_id;     ///< the register
+    uint8_t register_value;  ///< its new value
 } morvane_hid_feature_register_set;
 
 /** Reads the pen parameters (report 50) from the pad; blocks until it answers.

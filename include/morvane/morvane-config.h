@@ -35,7 +35,6 @@ typedef enum morvane_compression_mode {
 } morvane_compression_mode;
 
 /** Magnetic-card output, bit values; a configuration holds any combination. */
-/* Bit values; a configuration holds any combination. */
 typedef enum morvane_mag_card_output {
     MORVANE_MAG_CARD_OEM_FORMAT = 1,
     MORVANE_MAG_CARD_KEYBOARD = 4,
@@ -49,98 +48,100 @@ typedef enum morvane_asic_power_state {
     MORVANE_ASIC_POWER_STATE_STANDBY = 2
 } morvane_asic_power_state;
 
-/* Report 21. */
+/** Power state of the sensing chip, report 21. */
 typedef struct morvane_hid_feature_power_state {
-    uint8_t report_id;
-    morvane_asic_power_state power_state;
+    uint8_t report_id;                     ///< 21; 0 when the read failed; ignored on writing
+    morvane_asic_power_state power_state;  ///< the power state
 } morvane_hid_feature_power_state;
 
-/* Report 15. */
+/** Device configuration, report 15. */
 typedef struct morvane_hid_feature_device_configure {
-    uint8_t report_id;
-    uint8_t device_mode;
-    uint8_t device_id;
+    uint8_t report_id;    ///< 15; 0 when the read failed; ignored on writing
+    uint8_t device_mode;  ///< device mode, as the pad keeps it
+    uint8_t device_id;    ///< device id, as the pad keeps it
 } morvane_hid_feature_device_configure;
 
-/* Report 20. */
+/** Scan frequency and pen and touch amplitudes, report 20. */
 typedef struct morvane_hid_feature_frequency_amplitude {
-    uint8_t report_id;
-    uint8_t frequency;
-    uint8_t pen_amplitude;
-    uint8_t touch_amplitude;
+    uint8_t report_id;        ///< 20; 0 when the read failed; ignored on writing
+    uint8_t frequency;        ///< frequency setting
+    uint8_t pen_amplitude;    ///< pen amplitude setting
+    uint8_t touch_amplitude;  ///< touch amplitude setting
 } morvane_hid_feature_frequency_amplitude;
 
-/* Report 40, read only; `reserved` is not on the wire and stays 0. */
+/** Supported and current operating modes, report 40 (read only). */
 typedef struct morvane_hid_feature_operating_modes {
-    uint8_t report_id;
-    uint8_t supported_modes;
-    uint8_t reserved;
-    uint8_t acquisition_mode;
-    uint8_t touch_mode;
-    uint8_t pen_mode;
+    uint8_t report_id;         ///< 40; 0 when the read failed
+    uint8_t supported_modes;   ///< the modes the pad supports
+    uint8_t reserved;          ///< not on the wire; always 0
+    uint8_t acquisition_mode;  ///< current acquisition mode
+    uint8_t touch_mode;        ///< current touch mode
+    uint8_t pen_mode;          ///< current pen mode
 } morvane_hid_feature_operating_modes;
 
-/* Report 41. Flags are 0 or 1; the other small fields keep to their bit
- * widths on the wire. */
+/** General parameters, report 41. Flags are 0 or 1; the other small
+ * members keep to their bit widths on the wire (a larger value spills into
+ * the next member's bits). */
 typedef struct morvane_hid_feature_general_parameters {
-    uint8_t report_id;
-    uint8_t xy_output_enable;
-    uint8_t adc_output_enable;
-    uint8_t map_coordinates;
-    uint8_t channel_lock_enable;
-    uint8_t channel_lock_number; /* 0 to 7 */
-    uint8_t reserved;            /* 0 or 1 */
-    uint8_t corner_lower_left;   /* 0 to 3 */
-    uint8_t corner_upper_left;   /* 0 to 3 */
-    uint8_t corner_lower_right;  /* 0 to 3 */
-    uint8_t corner_upper_right;  /* 0 to 3 */
-    uint16_t samples;
-    uint8_t filter_frequency;
+    uint8_t report_id;            ///< 41; 0 when the read failed; ignored on writing
+    uint8_t xy_output_enable;     ///< flag: the pad sends coordinates
+    uint8_t adc_output_enable;    ///< flag: the pad sends converter values (report 3)
+    uint8_t map_coordinates;      ///< flag: coordinates are mapped
+    uint8_t channel_lock_enable;  ///< flag: the pad stays on one channel
+    uint8_t channel_lock_number;  ///< the channel it stays on, 0 to 7
+    uint8_t reserved;             ///< reserved, 0 or 1
+    uint8_t corner_lower_left;    ///< lower-left corner setting, 0 to 3
+    uint8_t corner_upper_left;    ///< upper-left corner setting, 0 to 3
+    uint8_t corner_lower_right;   ///< lower-right corner setting, 0 to 3
+    uint8_t corner_upper_right;   ///< upper-right corner setting, 0 to 3
+    uint16_t samples;             ///< samples setting
+    uint8_t filter_frequency;     ///< filter frequency setting
 } morvane_hid_feature_general_parameters;
 
-/* Report 91. `output_report` carries 32 bits on the wire, sign-extended
- * into the platform's unsigned long on reading. */
+/** Output configuration, report 91: what the pad sends and when. */
 typedef struct morvane_hid_feature_output_parameters {
-    uint8_t report_id;
+    uint8_t report_id;  ///< 91; 0 when the read failed; ignored on writing
+    /** Output-report bits; 32 bits on the wire, sign-extended into the
+     * platform's unsigned long on reading. */
     unsigned long output_report;
-    morvane_output_mode output_mode;
-    morvane_compression_mode compression;
-    uint16_t packets_per_second;
-    uint8_t save_as_default;
-    uint8_t load_factory_settings;
+    morvane_output_mode output_mode;       ///< when the pad sends its data
+    morvane_compression_mode compression;  ///< resolution and compression
+    uint16_t packets_per_second;           ///< packet rate
+    uint8_t save_as_default;               ///< flag: the pad keeps the settings as its default
+    uint8_t load_factory_settings;         ///< flag: the pad loads its factory settings
 } morvane_hid_feature_output_parameters;
 
-/* Report 92. */
+/** Peripheral (magnetic card) configuration, report 92. */
 typedef struct morvane_hid_feature_peripheral_configuration {
-    uint8_t report_id;
-    morvane_mag_card_output mag_card_output;
-    uint8_t reserved1;
-    uint8_t reserved2;
-    uint8_t reserved3;
-    uint8_t reserved4;
-    uint8_t reserved5;
-    uint8_t reserved6;
-    uint8_t reserved7;
-    uint8_t reserved8;
-    uint8_t reserved9;
-    uint8_t reserved10;
-    uint8_t reserved11;
-    uint8_t reserved12;
-    uint8_t reserved13;
-    uint8_t reserved14;
-    uint8_t save_as_default;
-    uint8_t load_factory_settings;
+    uint8_t report_id;                        ///< 92; 0 when the read failed; ignored on writing
+    morvane_mag_card_output mag_card_output;  ///< card output, a combination of the bit values
+    uint8_t reserved1;                        ///< reserved; carried through
+    uint8_t reserved2;                        ///< reserved; carried through
+    uint8_t reserved3;                        ///< reserved; carried through
+    uint8_t reserved4;                        ///< reserved; carried through
+    uint8_t reserved5;                        ///< reserved; carried through
+    uint8_t reserved6;                        ///< reserved; carried through
+    uint8_t reserved7;                        ///< reserved; carried through
+    uint8_t reserved8;                        ///< reserved; carried through
+    uint8_t reserved9;                        ///< reserved; carried through
+    uint8_t reserved10;                       ///< reserved; carried through
+    uint8_t reserved11;                       ///< reserved; carried through
+    uint8_t reserved12;                       ///< reserved; carried through
+    uint8_t reserved13;                       ///< reserved; carried through
+    uint8_t reserved14;                       ///< reserved; carried through
+    uint8_t save_as_default;                  ///< flag: the pad keeps the settings as its default
+    uint8_t load_factory_settings;            ///< flag: the pad loads its factory settings
 } morvane_hid_feature_peripheral_configuration;
 
-/* Report 102. */
+/** Display settings, report 102. */
 typedef struct morvane_hid_feature_display_settings {
-    uint8_t report_id;
-    uint8_t brightness;
-    uint8_t contrast;
-    uint8_t red;
-    uint8_t green;
-    uint8_t blue;
-    uint8_t set_command;
+    uint8_t report_id;    ///< 102; 0 when the read failed; ignored on writing
+    uint8_t brightness;   ///< brightness level
+    uint8_t contrast;     ///< contrast level
+    uint8_t red;          ///< red setting
+    uint8_t green;        ///< green setting
+    uint8_t blue;         ///< blue setting
+    uint8_t set_command;  ///< set command, as the pad takes it
 } morvane_hid_feature_display_settings;
 
 /** Reads the power state (report 21) from the pad; blocks until it answers.

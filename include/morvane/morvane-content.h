@@ -43,221 +43,233 @@ typedef enum morvane_screen_region_save_changes {
     MORVANE_SCREEN_REGION_FACTORY_DEFAULTS = 90
 } morvane_screen_region_save_changes;
 
-/* Report 152: the part every device region shares. */
+/** The part every device region has (report 152); the first part of each
+ * view of morvane_hid_feature_region. */
 typedef struct morvane_hid_feature_region_common {
-    uint8_t report_id;
-    uint8_t region_index;
-    morvane_region_type region_type;
-    uint8_t accepts_touch;
-    uint8_t decode_region;
-    uint8_t has_frame;
-    uint8_t output_to_host;
-    uint8_t reserved_1;
-    uint8_t reserved_2;
-    uint8_t reserved_3;
-    uint8_t reserved_4;
-    uint8_t reserved_5;
-    uint8_t reserved_6;
-    uint8_t reserved_7;
-    uint8_t reserved_8;
-    uint8_t reserved_9;
-    uint16_t x1;
-    uint16_t x2;
-    uint16_t y1;
-    uint16_t y2;
-    morvane_color foreground_color;
-    morvane_color background_color;
+    uint8_t report_id;                ///< 152; 0 when the read failed; ignored on writing
+    uint8_t region_index;             ///< the region's number
+    morvane_region_type region_type;  ///< kind of region: which view is valid
+    uint8_t accepts_touch;            ///< flag: the region takes touch input
+    uint8_t decode_region;            ///< flag: the region's decode flag
+    uint8_t has_frame;                ///< flag: a frame is drawn around the region
+    uint8_t output_to_host;           ///< flag: the region's input is sent to the host
+    uint8_t reserved_1;               ///< reserved
+    uint8_t reserved_2;               ///< reserved
+    uint8_t reserved_3;               ///< reserved
+    uint8_t reserved_4;               ///< reserved
+    uint8_t reserved_5;               ///< reserved
+    uint8_t reserved_6;               ///< reserved
+    uint8_t reserved_7;               ///< reserved
+    uint8_t reserved_8;               ///< reserved
+    uint8_t reserved_9;               ///< reserved
+    uint16_t x1;                      ///< left edge, in display pixels
+    uint16_t x2;                      ///< right edge, in display pixels
+    uint16_t y1;                      ///< top edge, in display pixels
+    uint16_t y2;                      ///< bottom edge, in display pixels
+    morvane_color foreground_color;   ///< foreground colour
+    morvane_color background_color;   ///< background colour
 } morvane_hid_feature_region_common;
 
+/** A container device region: an area that can take ink. */
 typedef struct morvane_hid_feature_region_container {
-    morvane_hid_feature_region_common common;
-    uint8_t ink_enabled;
-    uint8_t ink_width;
-    uint8_t reserved_1;
-    uint8_t reserved_2;
+    morvane_hid_feature_region_common common;  ///< the common part
+    uint8_t ink_enabled;                       ///< flag: the pad draws ink in the region
+    uint8_t ink_width;                         ///< ink width in pixels
+    uint8_t reserved_1;                        ///< reserved
+    uint8_t reserved_2;                        ///< reserved
 } morvane_hid_feature_region_container;
 
+/** A button device region: a caption, or two stored resources. */
 typedef struct morvane_hid_feature_region_button {
-    morvane_hid_feature_region_common common;
-    uint8_t enabled;
-    uint8_t highlight_on_select;
-    uint8_t clear_on_select;
-    uint8_t confirm_on_select;
-    uint8_t use_resource;
-    uint8_t reserved_1;
-    uint8_t reserved_2;
-    uint8_t reserved_3;
-    uint8_t resource_number_normal;
-    uint8_t resource_number_selected;
+    morvane_hid_feature_region_common common;  ///< the common part
+    uint8_t enabled;                           ///< flag: the button is enabled
+    uint8_t highlight_on_select;               ///< flag: the button is highlighted when selected
+    uint8_t clear_on_select;                   ///< flag: the pad's clear-on-select setting
+    uint8_t confirm_on_select;                 ///< flag: the pad's confirm-on-select setting
+    uint8_t use_resource;                      ///< flag: the button shows resources, no caption
+    uint8_t reserved_1;                        ///< reserved
+    uint8_t reserved_2;                        ///< reserved
+    uint8_t reserved_3;                        ///< reserved
+    uint8_t resource_number_normal;            ///< with use_resource: resource shown normally
+    uint8_t resource_number_selected;          ///< with use_resource: resource shown when selected
+    /** Without use_resource: the caption, zero-terminated; the pad keeps at
+     * most the display's max_caption_length bytes of it. */
     char caption[100];
 } morvane_hid_feature_region_button;
 
+/** A line device region. */
 typedef struct morvane_hid_feature_region_line {
-    morvane_hid_feature_region_common common;
-    uint8_t reserved_1;
-    uint8_t line_width;
-    uint8_t reserved_2;
-    uint8_t reserved_3;
+    morvane_hid_feature_region_common common;  ///< the common part
+    uint8_t reserved_1;                        ///< reserved
+    uint8_t line_width;                        ///< line width in pixels
+    uint8_t reserved_2;                        ///< reserved
+    uint8_t reserved_3;                        ///< reserved
 } morvane_hid_feature_region_line;
 
+/** A graphic device region: shows a stored graphic resource. */
 typedef struct morvane_hid_feature_region_graphic {
-    morvane_hid_feature_region_common common;
-    uint8_t reserved_1;
-    uint8_t graphic_number;
-    morvane_resource_justification horizontal_justification;
-    morvane_resource_justification vertical_justification;
-    uint8_t reserved_2;
+    morvane_hid_feature_region_common common;                 ///< the common part
+    uint8_t reserved_1;                                       ///< reserved
+    uint8_t graphic_number;                                   ///< number of the graphic resource
+    morvane_resource_justification horizontal_justification;  ///< where it lies across
+    morvane_resource_justification vertical_justification;    ///< where it lies up and down
+    uint8_t reserved_2;                                       ///< reserved
 } morvane_hid_feature_region_graphic;
 
+/** A text device region: shows a stored text resource. */
 typedef struct morvane_hid_feature_region_text {
-    morvane_hid_feature_region_common common;
-    uint8_t reserved_1;
-    uint8_t resource_number;
-    uint8_t font_number;
-    morvane_resource_justification horizontal_justification;
-    morvane_resource_justification vertical_justification;
+    morvane_hid_feature_region_common common;                 ///< the common part
+    uint8_t reserved_1;                                       ///< reserved
+    uint8_t resource_number;                                  ///< number of the text resource
+    uint8_t font_number;                                      ///< number of the pad's font
+    morvane_resource_justification horizontal_justification;  ///< where it lies across
+    morvane_resource_justification vertical_justification;    ///< where it lies up and down
 } morvane_hid_feature_region_text;
 
-/* `common.region_type` tells which view is valid. */
+/** One device region, report 152: `common.region_type` tells which view is
+ * valid. */
 typedef union morvane_hid_feature_region {
-    morvane_hid_feature_region_common common;
-    morvane_hid_feature_region_container container;
-    morvane_hid_feature_region_button button;
-    morvane_hid_feature_region_line line;
-    morvane_hid_feature_region_graphic graphic;
-    morvane_hid_feature_region_text text;
+    morvane_hid_feature_region_common common;        ///< the part every region has
+    morvane_hid_feature_region_container container;  ///< MORVANE_REGION_TYPE_CONTAINER
+    morvane_hid_feature_region_button button;        ///< MORVANE_REGION_TYPE_BUTTON
+    morvane_hid_feature_region_line line;            ///< MORVANE_REGION_TYPE_LINE
+    morvane_hid_feature_region_graphic graphic;      ///< MORVANE_REGION_TYPE_GRAPHIC
+    morvane_hid_feature_region_text text;            ///< MORVANE_REGION_TYPE_TEXT
 } morvane_hid_feature_region;
 
-/* Report 141. */
+/** Resource information, report 141 (read only): the resource at the
+ * resource index. */
 typedef struct morvane_hid_feature_resource_info {
-    uint8_t report_id;
-    uint8_t resource_number;
-    morvane_resource_type resource_type;
-    uint8_t reserved_1;
-    uint32_t resource_size;
-    uint32_t resource_crc;
-    uint8_t reserved_2;
-    uint8_t reserved_3;
-    uint8_t reserved_4;
-    uint8_t reserved_5;
-    uint8_t reserved_6;
-    uint8_t reserved_7;
-    uint8_t reserved_8;
-    uint8_t reserved_9;
+    uint8_t report_id;                    ///< 141; 0 when the read failed
+    uint8_t resource_number;              ///< the resource's number
+    morvane_resource_type resource_type;  ///< kind of resource
+    uint8_t reserved_1;                   ///< reserved
+    uint32_t resource_size;               ///< size of the resource in bytes
+    uint32_t resource_crc;                ///< checksum of the resource
+    uint8_t reserved_2;                   ///< reserved
+    uint8_t reserved_3;                   ///< reserved
+    uint8_t reserved_4;                   ///< reserved
+    uint8_t reserved_5;                   ///< reserved
+    uint8_t reserved_6;                   ///< reserved
+    uint8_t reserved_7;                   ///< reserved
+    uint8_t reserved_8;                   ///< reserved
+    uint8_t reserved_9;                   ///< reserved
 } morvane_hid_feature_resource_info;
 
-/* Report 142: one block of up to 1024 bytes of a resource. */
+/** Report 142: one block of up to 1024 bytes of a resource. */
 typedef struct morvane_hid_feature_resource {
-    uint8_t report_id;
-    uint8_t resource_number;
-    morvane_resource_type resource_type;
-    uint8_t reserved_1;
-    uint8_t reserved_2;
-    uint32_t resource_size;
-    uint32_t resource_crc;
-    uint8_t reserved_3;
-    uint8_t reserved_4;
-    uint8_t reserved_5;
-    uint8_t reserved_6;
-    uint8_t reserved_7;
-    uint8_t reserved_8;
-    uint16_t bytes_valid; /* read back at most 1024 */
-    uint8_t resource_data[1024];
+    uint8_t report_id;                    ///< 142; 0 when the read failed; ignored on writing
+    uint8_t resource_number;              ///< the resource's number
+    morvane_resource_type resource_type;  ///< kind of resource
+    uint8_t reserved_1;                   ///< reserved
+    uint8_t reserved_2;                   ///< reserved
+    uint32_t resource_size;               ///< size of the whole resource in bytes
+    uint32_t resource_crc;                ///< checksum of the resource
+    uint8_t reserved_3;                   ///< reserved
+    uint8_t reserved_4;                   ///< reserved
+    uint8_t reserved_5;                   ///< reserved
+    uint8_t reserved_6;                   ///< reserved
+    uint8_t reserved_7;                   ///< reserved
+    uint8_t reserved_8;                   ///< reserved
+    uint16_t bytes_valid;                 ///< bytes of resource_data in use; read back at most 1024
+    uint8_t resource_data[1024];          ///< the block; all 1024 bytes travel
 } morvane_hid_feature_resource;
 
-/* Report 144. Each reserved byte of the report has a member of its own. */
+/** Resource availability, report 144 (read only): room left for resources.
+ * Each reserved byte of the report has a member of its own. */
 typedef struct morvane_hid_feature_resource_availability {
-    uint8_t report_id;
-    uint8_t number_available;
-    uint32_t space_available;
-    uint32_t reserved_1;
-    uint32_t reserved_2;
-    uint32_t reserved_3;
-    uint32_t reserved_4;
-    uint32_t reserved_5;
-    uint32_t reserved_6;
-    uint32_t reserved_7;
-    uint32_t reserved_8;
-    uint32_t reserved_9;
-    uint32_t reserved_10;
-    uint32_t reserved_11;
-    uint32_t reserved_12;
+    uint8_t report_id;         ///< 144; 0 when the read failed
+    uint8_t number_available;  ///< number of resources that can still be stored
+    uint32_t space_available;  ///< bytes left for resources
+    uint32_t reserved_1;       ///< reserved
+    uint32_t reserved_2;       ///< reserved
+    uint32_t reserved_3;       ///< reserved
+    uint32_t reserved_4;       ///< reserved
+    uint32_t reserved_5;       ///< reserved
+    uint32_t reserved_6;       ///< reserved
+    uint32_t reserved_7;       ///< reserved
+    uint32_t reserved_8;       ///< reserved
+    uint32_t reserved_9;       ///< reserved
+    uint32_t reserved_10;      ///< reserved
+    uint32_t reserved_11;      ///< reserved
+    uint32_t reserved_12;      ///< reserved
 } morvane_hid_feature_resource_availability;
 
-/* Report 162. Entry i of `region_list` names a region of the screen and
- * entry i of `screen_next_list` the screen that follows when it is used.
- * The report carries 30 entries of each list. */
+/** A screen, report 162: a numbered set of regions with a time-out. Entry i
+ * of `region_list` names a region of the screen and entry i of
+ * `screen_next_list` the screen that follows when it is used. The report
+ * carries 30 entries of each list. */
 typedef struct morvane_hid_feature_screen {
-    uint8_t report_id;
-    uint8_t screen_number;
-    uint8_t reset_timeout_on_activity;
-    uint8_t reserved_1;
-    uint8_t reserved_2;
-    uint8_t reserved_3;
-    uint8_t reserved_4;
-    uint8_t reserved_5;
-    uint8_t reserved_6;
-    uint8_t reserved_7;
-    uint8_t reserved_8;
-    uint8_t reserved_9;
-    uint8_t reserved_10;
-    uint8_t reserved_11;
-    uint8_t reserved_12;
-    uint8_t reserved_13;
-    uint8_t reserved_14;
-    uint8_t timeout;
-    uint8_t timeout_screen_next;
-    uint8_t region_count;
-    uint8_t region_list[100];
-    uint8_t screen_next_list[100];
+    uint8_t report_id;                  ///< 162; 0 when the read failed; ignored on writing
+    uint8_t screen_number;              ///< the screen's number
+    uint8_t reset_timeout_on_activity;  ///< flag: activity on the pad restarts the time-out
+    uint8_t reserved_1;                 ///< reserved
+    uint8_t reserved_2;                 ///< reserved
+    uint8_t reserved_3;                 ///< reserved
+    uint8_t reserved_4;                 ///< reserved
+    uint8_t reserved_5;                 ///< reserved
+    uint8_t reserved_6;                 ///< reserved
+    uint8_t reserved_7;                 ///< reserved
+    uint8_t reserved_8;                 ///< reserved
+    uint8_t reserved_9;                 ///< reserved
+    uint8_t reserved_10;                ///< reserved
+    uint8_t reserved_11;                ///< reserved
+    uint8_t reserved_12;                ///< reserved
+    uint8_t reserved_13;                ///< reserved
+    uint8_t reserved_14;                ///< reserved
+    uint8_t timeout;                    ///< the screen's time-out
+    uint8_t timeout_screen_next;        ///< the screen that follows the time-out
+    uint8_t region_count;               ///< entries in use of the two lists
+    uint8_t region_list[100];           ///< the screen's regions
+    uint8_t screen_next_list[100];      ///< the screen that follows each region's use
 } morvane_hid_feature_screen;
 
-/* Report 164. */
+/** Screen edit, report 164 (write only): changes one screen on the pad. */
 typedef struct morvane_hid_feature_edit_screen {
-    uint8_t report_id;
-    uint8_t reserved_1;
-    uint8_t reserved_2;
-    uint8_t reserved_3;
-    uint8_t reserved_4;
-    uint8_t reserved_5;
-    uint8_t reserved_6;
-    uint8_t region_add;
-    uint8_t region_delete;
-    uint8_t timeout_set;
-    uint8_t screen_index;
-    uint8_t region_index;
-    uint8_t region_screen_next;
-    uint8_t timeout;
-    uint8_t timeout_screen_next;
+    uint8_t report_id;            ///< ignored; the report goes out as 164
+    uint8_t reserved_1;           ///< reserved
+    uint8_t reserved_2;           ///< reserved
+    uint8_t reserved_3;           ///< reserved
+    uint8_t reserved_4;           ///< reserved
+    uint8_t reserved_5;           ///< reserved
+    uint8_t reserved_6;           ///< reserved
+    uint8_t region_add;           ///< flag: add region_index to the screen
+    uint8_t region_delete;        ///< flag: remove region_index from the screen
+    uint8_t timeout_set;          ///< flag: set the screen's time-out
+    uint8_t screen_index;         ///< the screen to change
+    uint8_t region_index;         ///< the region to add or remove
+    uint8_t region_screen_next;   ///< the screen that follows the region's use
+    uint8_t timeout;              ///< the new time-out
+    uint8_t timeout_screen_next;  ///< the screen that follows the time-out
 } morvane_hid_feature_edit_screen;
 
-/* Report 170: the pad's screen and region limits. */
+/** Report 170: the pad's screen and region limits (read only). */
 typedef struct morvane_hid_feature_screen_region_info {
-    uint8_t report_id;
-    uint8_t screen_count;
-    uint8_t region_count;
-    uint8_t regions_per_screen;
-    uint8_t resource_count;
-    uint8_t caption_length;
-    uint8_t text_region_length;
-    uint8_t text_width;
-    uint8_t text_height;
-    uint8_t reserved_1;
-    uint8_t reserved_2;
-    uint8_t reserved_3;
-    uint8_t reserved_4;
-    uint8_t reserved_5;
-    uint8_t reserved_6;
-    uint8_t reserved_7;
-    uint8_t reserved_8;
-    uint8_t reserved_9;
-    uint8_t reserved_10;
-    uint8_t reserved_11;
-    uint8_t reserved_12;
-    uint8_t reserved_13;
-    uint8_t reserved_14;
-    uint8_t reserved_15;
-    uint8_t reserved_16;
+    uint8_t report_id;           ///< 170; 0 when the read failed
+    uint8_t screen_count;        ///< number of screens
+    uint8_t region_count;        ///< number of device regions
+    uint8_t regions_per_screen;  ///< the most regions of one screen
+    uint8_t resource_count;      ///< number of resources
+    uint8_t caption_length;      ///< longest button caption
+    uint8_t text_region_length;  ///< longest text of a text region
+    uint8_t text_width;          ///< text width, as the pad reports it
+    uint8_t text_height;         ///< text height, as the pad reports it
+    uint8_t reserved_1;          ///< reserved
+    uint8_t reserved_2;          ///< reserved
+    uint8_t reserved_3;          ///< reserved
+    uint8_t reserved_4;          ///< reserved
+    uint8_t reserved_5;          ///< reserved
+    uint8_t reserved_6;          ///< reserved
+    uint8_t reserved_7;          ///< reserved
+    uint8_t reserved_8;          ///< reserved
+    uint8_t reserved_9;          ///< reserved
+    uint8_t reserved_10;         ///< reserved
+    uint8_t reserved_11;         ///< reserved
+    uint8_t reserved_12;         ///< reserved
+    uint8_t reserved_13;         ///< reserved
+    uint8_t reserved_14;         ///< reserved
+    uint8_t reserved_15;         ///< reserved
+    uint8_t reserved_16;         ///< reserved
 } morvane_hid_feature_screen_region_info;
 
 /** Reads the device region index register (report 150).

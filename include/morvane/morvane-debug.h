@@ -27,15 +27,16 @@ typedef enum morvane_debug_level {
     MORVANE_DEBUG_LEVEL_NONE = 700
 } morvane_debug_level;
 
+/** One log record. */
 typedef struct morvane_debug_message {
-    morvane_debug_level level;
-    char *message;
-    time_t time;
-    uint32_t thread_id;
-    uint32_t process_id;
-    const char *function;
-    const char *file;
-    int32_t line_num;
+    morvane_debug_level level;  ///< the record's level
+    char *message;              ///< the formatted message; owned by the record
+    time_t time;                ///< when the record was made
+    uint32_t thread_id;         ///< the thread that made it
+    uint32_t process_id;        ///< the process that made it
+    const char *function;       ///< the calling function's name; not owned
+    const char *file;           ///< the calling source module; not owned
+    int32_t line_num;           ///< the calling line
 } morvane_debug_message;
 
 struct morvane_debug_handler;
@@ -56,25 +57,28 @@ typedef char *(*morvane_debug_handler_formatter)(struct morvane_debug_handler *h
 typedef uint8_t (*morvane_debug_handler_filter)(struct morvane_debug_handler *handler,
                                                 morvane_debug_message *message);
 
+/** A log handler: where records go and how they are written. */
 typedef struct morvane_debug_handler {
-    morvane_debug_handler_open open;
-    morvane_debug_handler_close close;
-    morvane_debug_handler_flush flush;
-    morvane_debug_handler_publish publish;
-    morvane_debug_handler_formatter formatter;
-    morvane_debug_handler_filter filter;
-    morvane_debug_level level;
-    void *handlerData;
+    morvane_debug_handler_open open;            ///< opens the output
+    morvane_debug_handler_close close;          ///< closes the output
+    morvane_debug_handler_flush flush;          ///< flushes the output
+    morvane_debug_handler_publish publish;      ///< writes one record
+    morvane_debug_handler_formatter formatter;  ///< formats one record into a new text
+    morvane_debug_handler_filter filter;        ///< whether a record goes to the handler
+    morvane_debug_level level;                  ///< the handler's threshold
+    void *handlerData;                          ///< the handler's own data
 } morvane_debug_handler;
 
+/** The handlerData of the file handler. */
 typedef struct morvane_debug_file_handler_data {
-    FILE *file;
-    uint8_t open;
+    FILE *file;    ///< the log file
+    uint8_t open;  ///< 1 while the file is open
 } morvane_debug_file_handler_data;
 
+/** One KEY=value line of a file read by read_key_value_pair_file. */
 typedef struct key_value_pair {
-    char *key;
-    char *value;
+    char *key;    ///< the text before the first "="; owned
+    char *value;  ///< the rest of the line, without quotes around it; owned
 } key_value_pair;
 
 /** The built-in handler: writes every record to the log file. */
@@ -166,7 +170,8 @@ MORVANE_API void morvane_debug_setup(void);
  * @param file_name a heap text; freed when a token is replaced
  * @return a heap text, freed by the caller */
 MORVANE_API char *morvane_debug_file_sub(char *file_name);
-/** Replaces every occurrence of a token.
+/** Replaces the first occurrence of a token; a text without it is
+ * returned as it is.
  * @param text a heap text; freed when the token is replaced
  * @param token the token
  * @param replacement its replacement

@@ -21,45 +21,69 @@
 MORVANE_EXTERN_C_BEGIN
 
 /** Report ids 0 to 254 of the report-descriptor map. */
-/* Report ids 0 to 254 of the report-descriptor map. */
 #define MORVANE_HID_REPORT_MAP_SIZE 255
 
 #if defined(_WIN32)
+/** The Windows part of a pad record: the open device and its read. */
 typedef struct morvane_device_os_params {
-    void *handle;
-    void *interruptEvent;
-    void *readEvent;
-    void *readUntilDoneThread;
-    uint32_t readUntilDoneThreadId;
+    void *handle;                    ///< the device interface, opened for overlapped I/O
+    void *interruptEvent;            ///< signalled to end a blocked read and close the device
+    void *readEvent;                 ///< event of the read under way
+    void *readUntilDoneThread;       ///< the read-until-done thread, or null
+    uint32_t readUntilDoneThreadId;  ///< that thread's identifier
 } morvane_device_os_params;
 #else
+/** The Linux part of a pad record: the open hidraw node. */
 typedef struct morvane_device_os_params {
-    int32_t handle;
-    uint8_t interrupted;
+    int32_t handle;       ///< file descriptor of the open hidraw node
+    uint8_t interrupted;  ///< set to make the read close the device after its wait
+    /** The read-until-done thread; 0 when none. */
     pthread_t readUntilDoneThread;
+    /** Entry i is 1 when the pad's report descriptor declares report id i;
+     * feature requests for other ids are refused without touching the pad. */
     uint8_t hid_report_map[MORVANE_HID_REPORT_MAP_SIZE];
 } morvane_device_os_params;
 #endif
 
+/** One pad. morvane_list_devices hands out a chain of these; the chain is
+ * the caller's until morvane_free_device_list. Open fills the attached
+ * members (display_info to font), close releases them. */
 struct morvane_device {
+    /** The device path as its driver names it: the hidraw node on Linux, the
+     * device-interface path on Windows, the pad server's alias ("1", "2",
+     * ...) in a remote session. */
     char *path;
-    uint16_t product_id;
-    uint16_t vendor_id;
-    char *model;
-    char *manufacturer;
+    uint16_t product_id;  ///< USB product id
+    uint16_t vendor_id;   ///< USB vendor id
+    char *model;          ///< USB product string
+    char *manufacturer;   ///< USB manufacturer string
+    /** The 16-byte device identifier (morvane_get_device_uuid), read by open;
+     * null while the pad is closed. */
     uint8_t *uuid;
-    uint8_t open;
-    uint8_t button_down;
-    uint8_t last_button;
+    uint8_t open;         ///< 1 from a successful open until close begins
+    uint8_t button_down;  ///< button events: a press on a button region is under way
+    uint8_t last_button;  ///< button events: number of the region where the press began
+    /** Display information (report 100), read by open; its region_count
+     * sizes `regions`. */
     morvane_hid_feature_display_info display_info;
+    /** Version (report 22), read by open. */
     morvane_hid_feature_version version_info;
+    /** The legacy region table, read by open: region n is entry n - 1; null
+     * while the pad is closed. Button events point into it. */
     morvane_device_region_info *regions;
+    /** The input callbacks (morvane_register_input_callback); exists while
+     * the pad is open. */
     morvane_list *input_callbacks;
+    /** Free for the application; the library never reads or writes it. */
     void *user_defined;
-    struct morvane_device *next;
-    struct morvane_device_driver *driver;
-    void *driver_defined;
+    struct morvane_device *next;           ///< next record of the chain, or null
+    struct morvane_device_driver *driver;  ///< the driver that listed the record; never changes
+    void *driver_defined;                  ///< free for the driver
+    /** The morvane_enhanced_font of text drawing and measuring; open sets
+     * morvane_default when it is null, so an application may set its own
+     * before opening. */
     void *font;
+    /** The platform part, kept by the driver. */
     morvane_device_os_params parameters;
 };
 

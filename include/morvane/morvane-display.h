@@ -19,10 +19,10 @@ typedef enum morvane_font_alignment {
     MORVANE_ALIGN_CENTER = 2
 } morvane_font_alignment;
 
-/* Report 101: what the display shows. */
+/** Display content, report 101 (write only): what the display shows. */
 typedef struct morvane_hid_feature_display_content {
-    uint8_t report_id;
-    uint8_t content;
+    uint8_t report_id;  ///< ignored; the report goes out as 101
+    uint8_t content;    ///< selector of the display's content (for example a region number)
 } morvane_hid_feature_display_content;
 
 /** Bytes of packed pixels in one display chunk. */
@@ -30,40 +30,47 @@ typedef struct morvane_hid_feature_display_content {
 /** Bits of packed pixels one display chunk holds. */
 #define MORVANE_DISPLAY_CHUNK_BIT_BUDGET (MORVANE_DISPLAY_CHUNK_GRAPHIC_SIZE * 8)
 
-/* Report 103: one rectangle of pixels. On the wire the rectangle is
- * big-endian, the one exception among the pad's reports; report_id is not
- * sent (byte 0 is always 103). */
+/** Display chunk, report 103 (write only): one rectangle of pixels. On the
+ * wire the rectangle is big-endian, the one exception among the pad's
+ * reports. */
 typedef struct morvane_hid_feature_display_chunk {
-    uint8_t report_id;
-    uint16_t x;
-    uint16_t y;
-    uint16_t width;
-    uint16_t height;
-    uint8_t bits_per_pixel;
+    uint8_t report_id;       ///< not sent; byte 0 is always 103
+    uint16_t x;              ///< left edge on the display
+    uint16_t y;              ///< top edge on the display
+    uint16_t width;          ///< width in pixels
+    uint16_t height;         ///< height in pixels
+    uint8_t bits_per_pixel;  ///< bits per pixel of `graphic`
+    /** The rectangle's packed pixels, column by column from the left, each
+     * column from the top down, without realignment between columns; as
+     * the library's text drawing packs them: at depth 1 one bit per pixel,
+     * set for a dark one, first pixel in the most significant bit; at 4 and
+     * 8 a grey level 0 (black) to 15 per nibble, first pixel in the low
+     * nibble; at other depths red, green and blue bytes. */
     uint8_t graphic[MORVANE_DISPLAY_CHUNK_GRAPHIC_SIZE];
 } morvane_hid_feature_display_chunk;
 
-/* One read-back pixel. */
+/** One read-back pixel. */
 typedef struct argb {
-    uint8_t a;
-    uint8_t r;
-    uint8_t g;
-    uint8_t b;
+    uint8_t a;  ///< alpha
+    uint8_t r;  ///< red
+    uint8_t g;  ///< green
+    uint8_t b;  ///< blue
 } argb;
 
-/* The 256 pixels of a read-back, as words or as argb records. */
+/** The 256 pixels of a read-back, as words or as argb records. */
 typedef union color_data {
-    uint32_t composit[256];
-    argb color[256];
+    uint32_t composit[256];  ///< the pixels as 32-bit words
+    argb color[256];         ///< the pixels as argb records
 } color_data;
 
-/* Report 105: read-back pixels from the position set by report 104. */
+/** Pixel values, report 105: read-back pixels from the position set by
+ * report 104 (morvane_get_pixels). */
 typedef struct morvane_hid_feature_pixel_values {
-    uint8_t report_id;
-    uint16_t start_x;
-    uint16_t start_y;
-    uint16_t number_of_pixels;
-    union color_data color_data;
+    uint8_t report_id;            ///< 105 after a read
+    uint16_t start_x;             ///< in: x where the read-back starts, below 256; out: as read
+    uint16_t start_y;             ///< in: y where the read-back starts, below 256; out: as read
+    uint16_t number_of_pixels;    ///< pixels read back; entries beyond them are 0
+    union color_data color_data;  ///< the pixels
 } morvane_hid_feature_pixel_values;
 
 /** Sets what the display shows (report 101); blocks until the pad has

@@ -9,6 +9,7 @@
 #include "morvane-export.h"
 
 #if defined(_WIN32)
+/** A Win32 handle, kept without including windows.h. */
 typedef void *morvane_win_handle;
 #else
 #include <pthread.h>
@@ -17,40 +18,40 @@ typedef void *morvane_win_handle;
 MORVANE_EXTERN_C_BEGIN
 
 #if defined(_WIN32)
-/* A resettable event (manual reset). */
+/** A resettable event (manual reset). */
 typedef struct morvane_event {
-    morvane_win_handle handle;
+    morvane_win_handle handle;  ///< the Win32 event
 } morvane_event;
 
-/* A recursive mutex. */
+/** A recursive mutex. */
 typedef struct morvane_mutex {
-    morvane_win_handle handle;
+    morvane_win_handle handle;  ///< the Win32 mutex
 } morvane_mutex;
 
-/* A joinable thread. */
+/** A joinable thread. */
 typedef struct morvane_thread {
-    morvane_win_handle handle;
-    uint32_t id;
+    morvane_win_handle handle;  ///< the Win32 thread
+    uint32_t id;                ///< the thread's identifier
 } morvane_thread;
 
 /** Body of a morvane_thread. */
 typedef uint32_t(__stdcall *morvane_thread_func)(void *arg);
 #else
-/* A resettable event (manual reset). */
+/** A resettable event (manual reset). */
 typedef struct morvane_event {
-    pthread_mutex_t mutex;
-    pthread_cond_t cond;
-    uint8_t triggered;
+    pthread_mutex_t mutex;  ///< guards triggered
+    pthread_cond_t cond;    ///< wakes the waiters
+    uint8_t triggered;      ///< 1 from a trigger until a reset
 } morvane_event;
 
-/* A recursive mutex. */
+/** A recursive mutex. */
 typedef struct morvane_mutex {
-    pthread_mutex_t mutex;
+    pthread_mutex_t mutex;  ///< the POSIX mutex, recursive
 } morvane_mutex;
 
-/* A joinable thread. */
+/** A joinable thread. */
 typedef struct morvane_thread {
-    pthread_t thread;
+    pthread_t thread;  ///< the POSIX thread
 } morvane_thread;
 
 /** Body of a morvane_thread. */

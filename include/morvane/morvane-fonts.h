@@ -24,33 +24,34 @@ typedef enum morvane_string_alignment {
  * bit draws the text colour); otherwise one byte per pixel, 255 leaving the
  * pixel unchanged and any other value v drawing with alpha 255 - v. */
 
-/* Fixed-size font: one cell size for every character. */
+/** Fixed-size font: one cell size for every character, indexed by byte. */
 typedef struct morvane_font {
-    int charWidth;
-    int charHeight;
-    int bitDepth;
-    int glyphCount;
-    int charByteLen;        /* bytes per glyph */
-    const uint8_t *indexes; /* glyphCount characters */
-    const uint8_t *glyphs;  /* glyph i at i * charByteLen */
+    int charWidth;           ///< cell width in pixels
+    int charHeight;          ///< cell height in pixels
+    int bitDepth;            ///< 1: one bit per pixel; any other value: one byte per pixel
+    int glyphCount;          ///< number of glyphs
+    int charByteLen;         ///< bytes per glyph
+    const uint8_t *indexes;  ///< glyphCount characters: the character of each glyph
+    const uint8_t *glyphs;   ///< the glyphs; glyph i at i * charByteLen
 } morvane_font;
 
-/* One glyph of an enhanced font. */
+/** One glyph of an enhanced font. */
 typedef struct morvane_font_char {
-    uint8_t width;
-    uint8_t height;  /* descent included */
-    uint8_t decent;  /* rows below the baseline */
-    uint8_t combine; /* carried by the font data only */
-    uint32_t rasterLen;
-    uint8_t raster[200];
+    uint8_t width;        ///< width in pixels
+    uint8_t height;       ///< height in pixels, descent included
+    uint8_t decent;       ///< descent: rows below the baseline
+    uint8_t combine;      ///< carried by the font data only; nothing reads it
+    uint32_t rasterLen;   ///< bytes of raster in use
+    uint8_t raster[200];  ///< the pixels, in the font's glyph format
 } morvane_font_char;
 
-/* Font indexed by code point; entry i of indexes names glyph i. */
+/** Enhanced font, indexed by Unicode code point; each glyph has its own
+ * width, height and descent. Fonts are constant data. */
 typedef struct morvane_enhanced_font {
-    int bitDepth;
-    int glyphCount;
-    const int32_t *indexes;
-    const morvane_font_char *glyphs;
+    int bitDepth;                     ///< 1: one bit per pixel; any other value: one byte per pixel
+    int glyphCount;                   ///< number of glyphs
+    const int32_t *indexes;           ///< glyphCount code points; entry i names glyph i
+    const morvane_font_char *glyphs;  ///< glyphCount glyphs
 } morvane_enhanced_font;
 
 /** Finds the glyph of a character in a fixed-size font.

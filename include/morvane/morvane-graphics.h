@@ -16,19 +16,19 @@ MORVANE_EXTERN_C_BEGIN
  * 0-7 (255 opaque, 0 fully transparent). */
 typedef uint32_t morvane_gcolor;
 
-/* A bitmap over a caller-owned buffer of at least totalSize bytes: the
+/** A bitmap over a caller-owned buffer of at least totalSize bytes: the
  * 54-byte BMP header followed by bottom-up rows of blue, green, red bytes,
  * each row padded to a multiple of four bytes. The record never owns the
  * buffer. */
 typedef struct morvane_bitmap {
-    uint8_t *bitmap; /* start of the buffer: header, then pixel rows */
-    uint8_t *raster; /* bitmap + 54: the bottom row of the image */
-    int width;       /* pixels per row */
-    int height;      /* rows */
-    int headerSize;  /* 54 */
-    int arraySize;   /* rowSize * height */
-    int totalSize;   /* arraySize + 54 */
-    int rowSize;     /* ((24 * width + 31) / 32) * 4 */
+    uint8_t *bitmap;  ///< start of the buffer: header, then pixel rows
+    uint8_t *raster;  ///< bitmap + 54: the bottom row of the image
+    int width;        ///< pixels per row
+    int height;       ///< rows
+    int headerSize;   ///< 54
+    int arraySize;    ///< rowSize * height
+    int totalSize;    ///< arraySize + 54
+    int rowSize;      ///< bytes per row: ((24 * width + 31) / 32) * 4
 } morvane_bitmap;
 
 /** Writes the BMP file header and information header into bytes[0..53].

@@ -31,90 +31,95 @@ typedef enum morvane_card_reader {
     MORVANE_MAG_CARDREADER_CHANGEABLE = 128
 } morvane_card_reader;
 
-/* Report 100. */
+/** Display information, report 100 (read only). Open keeps a copy in the
+ * record's `display_info`. */
 typedef struct morvane_hid_feature_display_info {
-    uint8_t report_id;
-    uint16_t width;
-    uint16_t height;
-    uint8_t color_depth;
-    uint8_t text_width;
-    uint8_t text_height;
-    uint8_t region_count;
-    uint8_t max_caption_length;
+    uint8_t report_id;           ///< 100; 0 when the read failed
+    uint16_t width;              ///< display width in pixels
+    uint16_t height;             ///< display height in pixels
+    uint8_t color_depth;         ///< bits per pixel of the display
+    uint8_t text_width;          ///< text width, as the pad reports it
+    uint8_t text_height;         ///< text height, as the pad reports it
+    uint8_t region_count;        ///< number of legacy region slots
+    uint8_t max_caption_length;  ///< longest button caption, in bytes
 } morvane_hid_feature_display_info;
 
-/* Report 11. */
+/** Capabilities, report 11 (read only): what the pad has and can do. */
 typedef struct morvane_hid_capabilities {
-    uint8_t report_id;
-    uint16_t supported_reports;
-    uint8_t coordinate_modes;
-    uint8_t reserved1;
-    morvane_display_type display_id;
-    uint8_t brightness_levels;
-    uint8_t contrast_levels;
-    uint8_t color_depth;
-    uint16_t display_width;
-    uint16_t display_height;
-    uint16_t digitizer_width;
-    uint16_t digitizer_height;
-    uint16_t coordinate_xmin;
-    uint16_t coordinate_xmax;
-    uint16_t coordinate_ymin;
-    uint16_t coordinate_ymax;
-    uint16_t calibration_xmin;
-    uint16_t calibration_xmax;
-    uint16_t calibration_ymin;
-    uint16_t calibration_ymax;
-    uint32_t reserved_4;
-    uint32_t reserved_5;
-    morvane_card_reader mag_reader_id;
-    uint8_t reserved_6;
-    uint16_t reserved_7;
-    uint8_t supports_screens_resources;
-    uint8_t reserved_9;
-    uint32_t reserved_10; /* 16 bits on the wire, sign-extended */
-    uint32_t reserved_11;
-    uint32_t reserved_12;
-    uint32_t reserved_13;
-    uint32_t reserved_14;
+    uint8_t report_id;                   ///< 11; 0 when the read failed
+    uint16_t supported_reports;          ///< supported-report bits, as the pad sends them
+    uint8_t coordinate_modes;            ///< coordinate-mode bits (the presets test them)
+    uint8_t reserved1;                   ///< reserved
+    morvane_display_type display_id;     ///< kind of display
+    uint8_t brightness_levels;           ///< number of brightness levels
+    uint8_t contrast_levels;             ///< number of contrast levels
+    uint8_t color_depth;                 ///< bits per pixel of the display
+    uint16_t display_width;              ///< display width in pixels
+    uint16_t display_height;             ///< display height in pixels
+    uint16_t digitizer_width;            ///< digitizer width
+    uint16_t digitizer_height;           ///< digitizer height
+    uint16_t coordinate_xmin;            ///< smallest x the pad reports
+    uint16_t coordinate_xmax;            ///< largest x the pad reports
+    uint16_t coordinate_ymin;            ///< smallest y the pad reports
+    uint16_t coordinate_ymax;            ///< largest y the pad reports
+    uint16_t calibration_xmin;           ///< smallest calibrated x
+    uint16_t calibration_xmax;           ///< largest calibrated x
+    uint16_t calibration_ymin;           ///< smallest calibrated y
+    uint16_t calibration_ymax;           ///< largest calibrated y
+    uint32_t reserved_4;                 ///< reserved
+    uint32_t reserved_5;                 ///< reserved
+    morvane_card_reader mag_reader_id;   ///< kind of card reader
+    uint8_t reserved_6;                  ///< reserved
+    uint16_t reserved_7;                 ///< reserved
+    uint8_t supports_screens_resources;  ///< non-zero: device regions, screens and resources
+    uint8_t reserved_9;                  ///< reserved
+    uint32_t reserved_10;                ///< reserved; 16 bits on the wire, sign-extended
+    uint32_t reserved_11;                ///< reserved
+    uint32_t reserved_12;                ///< reserved
+    uint32_t reserved_13;                ///< reserved
+    uint32_t reserved_14;                ///< reserved
 } morvane_hid_capabilities;
 
-/* Report 22. */
+/** Version, report 22 (read only). Open keeps a copy in the record's
+ * `version_info`. */
 typedef struct morvane_hid_feature_version {
-    uint8_t report_id;
-    uint8_t kernel_version[3];
-    uint8_t firmware_version[3];
-    uint16_t asic_signature;
+    uint8_t report_id;            ///< 22; 0 when the read failed
+    uint8_t kernel_version[3];    ///< kernel version, three numbers
+    uint8_t firmware_version[3];  ///< firmware version, three numbers
+    uint16_t asic_signature;      ///< signature of the sensing chip
 } morvane_hid_feature_version;
 
-/* Report 23. */
+/** Coordinate range, report 23 (read only): the range of the pen
+ * coordinates the pad reports. */
 typedef struct morvane_hid_feature_coordinate_range {
-    uint8_t report_id;
-    uint16_t x_min;
-    uint16_t x_max;
-    uint16_t y_min;
-    uint16_t y_max;
+    uint8_t report_id;  ///< 23; 0 when the read failed
+    uint16_t x_min;     ///< smallest x
+    uint16_t x_max;     ///< largest x
+    uint16_t y_min;     ///< smallest y
+    uint16_t y_max;     ///< largest y
 } morvane_hid_feature_coordinate_range;
 
-/* Report 16. */
+/** Contact count maximum, report 16 (read only). */
 typedef struct morvane_hid_feature_contact_count_maximum {
-    uint8_t report_id;
-    uint8_t contact_count_max;
+    uint8_t report_id;          ///< 16; 0 when the read failed
+    uint8_t contact_count_max;  ///< the most touch contacts the pad tracks
 } morvane_hid_feature_contact_count_maximum;
 
-/* Report 27. At most 31 characters, always NUL-terminated; the write key
- * bytes are filled by the writer only and read back as 0. */
+/** Serial number, report 27. */
 typedef struct morvane_hid_feature_serial_number {
-    uint8_t report_id;
+    uint8_t report_id;  ///< 27; 0 when the read failed
+    /** At most 31 characters, always NUL-terminated; an erased number reads
+     * as an empty text. */
     char serial_number[32];
-    uint8_t write_key_1;
-    uint8_t write_key_2;
+    uint8_t write_key_1;  ///< first byte of the write key; filled by the writer only, read as 0
+    uint8_t write_key_2;  ///< second byte of the write key; filled by the writer only, read as 0
 } morvane_hid_feature_serial_number;
 
-/* Report 26. */
+/** Error-correction table, report 26. The device identifier is derived from
+ * it. */
 typedef struct morvane_hid_feature_error_correction_table {
-    uint8_t report_id;
-    uint8_t data[2048];
+    uint8_t report_id;   ///< 26; 0 when the read failed
+    uint8_t data[2048];  ///< the table
 } morvane_hid_feature_error_correction_table;
 
 /* The operations take the device by its struct tag: this header is also

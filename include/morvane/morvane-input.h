@@ -41,102 +41,125 @@ typedef enum morvane_cardswipe_track_status {
     MORVANE_CARDSWIPE_STATUS_CORRUPT = 17
 } morvane_cardswipe_track_status;
 
+/** The sample flags of a pen or touch report, three views of the same
+ * bytes. Parsing fills the `common` view only: its `down` (the byte `pen`
+ * calls tip_switch and `touch` calls contact) and its `data_source`; every
+ * other byte stays 0. */
 typedef union morvane_sample_info {
+    /** The view parsing fills. */
     struct {
-        uint8_t down;
-        uint8_t reserved1;
-        uint8_t data_source;
-        uint8_t reserved2;
+        uint8_t down;         ///< 1 while the pen tip or the touch contact is down
+        uint8_t reserved1;    ///< 0
+        uint8_t data_source;  ///< the report's data-source bit in place: 0 or 16
+        uint8_t reserved2;    ///< 0
     } common;
+    /** The same bytes, named for a pen. */
     struct {
-        uint8_t tip_switch;
-        uint8_t reserved1;
-        uint8_t data_source;
-        uint8_t reserved2;
+        uint8_t tip_switch;   ///< pen: the tip is down (the byte of common.down)
+        uint8_t reserved1;    ///< 0
+        uint8_t data_source;  ///< the data-source bit (the byte of common.data_source)
+        uint8_t reserved2;    ///< 0
     } pen;
+    /** The same bytes, named for touch. */
     struct {
-        uint8_t contact;
-        uint8_t contact_id;
-        uint8_t reserved1;
-        uint8_t data_source;
-        uint8_t reserved2;
+        uint8_t contact;      ///< touch: the contact is down (the byte of common.down)
+        uint8_t contact_id;   ///< touch contact number (the byte of common.reserved1)
+        uint8_t reserved1;    ///< the byte of common.data_source
+        uint8_t data_source;  ///< the byte of common.reserved2
+        uint8_t reserved2;    ///< one byte past the common view; 0
     } touch;
 } morvane_sample_info;
 
+/** The part every parsed report has: its id. */
 typedef struct morvane_hid_input_type {
-    uint8_t report_id;
+    uint8_t report_id;  ///< the report id: which view of morvane_input_report is valid
 } morvane_hid_input_type;
 
+/** Report 1: a pen or touch coordinate. */
 typedef struct morvane_hid_input_coordinate {
-    uint8_t report_id;
-    morvane_sample_info sample_info;
-    uint16_t x;
-    uint16_t y;
+    uint8_t report_id;                ///< 1
+    morvane_sample_info sample_info;  ///< tip or contact down, data source
+    uint16_t x;                       ///< x, in the pad's coordinate range (report 23)
+    uint16_t y;                       ///< y, in the pad's coordinate range (report 23)
 } morvane_hid_input_coordinate;
 
+/** Report 2: a coordinate with the number of the display region under the
+ * pen, when it is on no button region (on one it becomes a button event). */
 typedef struct morvane_hid_input_extended_coordinate {
-    uint8_t report_id;
-    morvane_sample_info sample_info;
-    uint16_t x;
-    uint16_t y;
-    uint8_t region;
+    uint8_t report_id;                ///< 2
+    morvane_sample_info sample_info;  ///< tip or contact down, data source
+    uint16_t x;                       ///< x, in the pad's coordinate range (report 23)
+    uint16_t y;                       ///< y, in the pad's coordinate range (report 23)
+    uint8_t region;                   ///< number of the region under the pen; 0 for none
 } morvane_hid_input_extended_coordinate;
 
+/** Converter values of data type MORVANE_ADC_DATA_TYPE_SCAN. */
 typedef struct morvane_hid_input_scan_values {
-    morvane_sample_info sample_info;
-    uint16_t x_max;
-    uint16_t x_min;
-    uint16_t y_max;
-    uint16_t y_min;
+    morvane_sample_info sample_info;  ///< tip or contact down, data source
+    uint16_t x_max;                   ///< x maximum
+    uint16_t x_min;                   ///< x minimum
+    uint16_t y_max;                   ///< y maximum
+    uint16_t y_min;                   ///< y minimum
 } morvane_hid_input_scan_values;
 
+/** Converter values of data type MORVANE_ADC_DATA_TYPE_CHANNEL. */
 typedef struct morvane_hid_input_channel_values {
-    uint8_t channel_number;
-    uint16_t sample1;
-    uint16_t sample2;
-    uint16_t sample3;
-    uint16_t sample4;
+    uint8_t channel_number;  ///< the channel
+    uint16_t sample1;        ///< first sample
+    uint16_t sample2;        ///< second sample
+    uint16_t sample3;        ///< third sample
+    uint16_t sample4;        ///< fourth sample
 } morvane_hid_input_channel_values;
 
+/** Report 3: raw converter values. */
 typedef struct morvane_hid_input_adc_values {
-    uint8_t report_id;
-    morvane_adc_data_type data_type;
+    uint8_t report_id;                ///< 3
+    morvane_adc_data_type data_type;  ///< which view of adc_data is filled (any other value: none)
+    /** The values, by data_type. */
     union {
-        morvane_hid_input_scan_values scan_values;
-        morvane_hid_input_channel_values channel_values;
+        morvane_hid_input_scan_values scan_values;        ///< MORVANE_ADC_DATA_TYPE_SCAN
+        morvane_hid_input_channel_values channel_values;  ///< MORVANE_ADC_DATA_TYPE_CHANNEL
     } adc_data;
 } morvane_hid_input_adc_values;
 
+/** Report 12: a magnetic card swipe. The track fields are the pad's bytes,
+ * not terminated. */
 typedef struct morvane_hid_input_card_swipe {
-    uint8_t report_id;
-    morvane_cardswipe_type card_format;
-    morvane_cardswipe_track_status track1_status;
-    morvane_cardswipe_track_status track2_status;
-    morvane_cardswipe_track_status track3_status;
-    uint8_t track1[79];
-    uint8_t track2[40];
-    uint8_t track3[107];
+    uint8_t report_id;                             ///< 12
+    morvane_cardswipe_type card_format;            ///< card format
+    morvane_cardswipe_track_status track1_status;  ///< status of track 1
+    morvane_cardswipe_track_status track2_status;  ///< status of track 2
+    morvane_cardswipe_track_status track3_status;  ///< status of track 3
+    uint8_t track1[79];                            ///< characters of track 1
+    uint8_t track2[40];                            ///< characters of track 2
+    uint8_t track3[107];                           ///< characters of track 3
 } morvane_hid_input_card_swipe;
 
+/** Report 254: a coordinate with the digitizer's working values. */
 typedef struct morvane_hid_input_debug_coordinate {
-    uint8_t report_id;
-    morvane_sample_info sample_info;
-    uint16_t offset;
-    uint16_t x_max;
-    uint16_t x_min;
-    uint16_t y_max;
-    uint16_t y_min;
-    uint16_t x_errcor;
-    uint16_t y_errcor;
-    uint16_t x_mapped;
-    uint16_t y_mapped;
-    uint8_t region;
+    uint8_t report_id;                ///< 254
+    morvane_sample_info sample_info;  ///< tip or contact down, data source
+    uint16_t offset;                  ///< offset
+    uint16_t x_max;                   ///< x maximum
+    uint16_t x_min;                   ///< x minimum
+    uint16_t y_max;                   ///< y maximum
+    uint16_t y_min;                   ///< y minimum
+    uint16_t x_errcor;                ///< x error correction
+    uint16_t y_errcor;                ///< y error correction
+    uint16_t x_mapped;                ///< mapped x
+    uint16_t y_mapped;                ///< mapped y
+    uint8_t region;                   ///< number of the region under the pen
 } morvane_hid_input_debug_coordinate;
 
+/** A button event (reports 250 to 253), made by the library from a report
+ * 2 on a button region of the device's legacy region table. */
 typedef struct morvane_hid_input_button {
-    uint8_t report_id;
-    uint16_t x;
-    uint16_t y;
+    uint8_t report_id;  ///< 250 down, 251 move, 252 up, 253 press
+    uint16_t x;         ///< x of the report
+    uint16_t y;         ///< y of the report
+    /** The button's entry in the device's region table (`regions`): the
+     * button under the pen, or for 252 the one where the press began.
+     * Valid during the callback only. */
     morvane_device_region_info *region;
 } morvane_hid_input_button;
 
@@ -149,17 +172,19 @@ typedef morvane_hid_input_button morvane_hid_input_button_up;
 /** Report 253: the tip was lifted on a button region. */
 typedef morvane_hid_input_button morvane_hid_input_button_press;
 
+/** A parsed input report, the record every input callback receives. Its
+ * first byte is the report id, which tells the valid view. */
 typedef union morvane_input_report {
-    morvane_hid_input_type type;
-    morvane_hid_input_coordinate coordinate;
-    morvane_hid_input_extended_coordinate extended_coordinate;
-    morvane_hid_input_adc_values adc_values;
-    morvane_hid_input_card_swipe card_swipe;
-    morvane_hid_input_debug_coordinate debug_coordinate;
-    morvane_hid_input_button_down button_down;
-    morvane_hid_input_button_move button_move;
-    morvane_hid_input_button_up button_up;
-    morvane_hid_input_button_press button_press;
+    morvane_hid_input_type type;                                ///< the report id alone
+    morvane_hid_input_coordinate coordinate;                    ///< report 1
+    morvane_hid_input_extended_coordinate extended_coordinate;  ///< report 2
+    morvane_hid_input_adc_values adc_values;                    ///< report 3
+    morvane_hid_input_card_swipe card_swipe;                    ///< report 12
+    morvane_hid_input_debug_coordinate debug_coordinate;        ///< report 254
+    morvane_hid_input_button_down button_down;                  ///< report 250
+    morvane_hid_input_button_move button_move;                  ///< report 251
+    morvane_hid_input_button_up button_up;                      ///< report 252
+    morvane_hid_input_button_press button_press;                ///< report 253
 } morvane_input_report;
 
 /** Called on the thread that reads the device (inside morvane_device_read,

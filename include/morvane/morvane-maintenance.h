@@ -12,19 +12,19 @@
 
 MORVANE_EXTERN_C_BEGIN
 
-/* Report 25: one page of a firmware image. The caller splits the image
- * into pages and computes each page's checksum. */
+/** One page of a firmware image, report 25 (write only). The caller splits
+ * the image into pages and computes each page's checksum. */
 typedef struct morvane_hid_feature_firmware_download {
-    uint8_t report_id; /* ignored; the report goes out as 25 */
-    uint32_t address;
-    uint8_t data[128];
-    uint8_t checksum;
+    uint8_t report_id;  ///< ignored; the report goes out as 25
+    uint32_t address;   ///< the page's address in the pad's memory
+    uint8_t data[128];  ///< the page
+    uint8_t checksum;   ///< the page's checksum, computed by the caller
 } morvane_hid_feature_firmware_download;
 
-/* Report 29. */
+/** Firmware download status, report 29 (write only). */
 typedef struct morvane_hid_feature_download_command_status {
-    uint8_t report_id; /* ignored; the report goes out as 29 */
-    uint16_t command_status;
+    uint8_t report_id;        ///< ignored; the report goes out as 29
+    uint16_t command_status;  ///< the download command status
 } morvane_hid_feature_download_command_status;
 
 /** States of a tuning run (morvane_genII_get_tuning_status). */
@@ -35,29 +35,29 @@ typedef enum morvane_tuning_state {
     MORVANE_LOCATION_2_STYLUS_UP = 3
 } morvane_tuning_state;
 
-/* The tuning-status reply of report 230. */
+/** The tuning-status reply of report 230 (morvane_genII_get_tuning_status). */
 typedef struct morvane_hid_feature_tuning_status {
-    uint8_t report_id;
-    uint8_t command_id;
-    uint8_t tuning_mode;    /* 0 or 1 */
-    uint8_t tuning_aborted; /* 0 or 2: the pad's bit, kept in place */
-    morvane_tuning_state tuning_state;
-    uint8_t gain_setting;
+    uint8_t report_id;                  ///< 230; 0 when the request or the reply failed
+    uint8_t command_id;                 ///< the command the reply answers
+    uint8_t tuning_mode;                ///< the pad's tuning-mode bit, 0 or 1
+    uint8_t tuning_aborted;             ///< 0 or 2: the pad's abort bit, kept in place
+    morvane_tuning_state tuning_state;  ///< state of the tuning run
+    uint8_t gain_setting;               ///< the gain setting
 } morvane_hid_feature_tuning_status;
 
-/* The hardware GUID carried in report 230. */
+/** The hardware GUID carried in report 230. */
 typedef struct morvane_hid_feature_guid {
-    uint8_t report_id;
-    uint8_t guid[16];
+    uint8_t report_id;  ///< 230 in a reply, 0 when it failed; ignored on writing
+    uint8_t guid[16];   ///< the GUID bytes
 } morvane_hid_feature_guid;
 
-/* Where simulated pen input touches the pad. */
+/** Where simulated pen input touches the pad (morvane_simulate_pen_input). */
 typedef struct morvane_pen_coordinate {
-    uint8_t report_id; /* ignored */
-    uint8_t coordinate_type;
-    uint16_t x;
-    uint16_t y;
-    uint8_t pen_down; /* nonzero: the tip is down */
+    uint8_t report_id;        ///< ignored
+    uint8_t coordinate_type;  ///< coordinate type, sent as the pad takes it
+    uint16_t x;               ///< x
+    uint16_t y;               ///< y
+    uint8_t pen_down;         ///< non-zero: the tip is down
 } morvane_pen_coordinate;
 
 /** Writes one page of a firmware image (report 25) with the values of `report` (its report_id is

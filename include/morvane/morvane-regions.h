@@ -16,11 +16,13 @@
 
 MORVANE_EXTERN_C_BEGIN
 
+/** A region colour, one byte per channel (on the wire red, green, blue,
+ * alpha). */
 typedef struct morvane_color {
-    uint8_t alpha;
-    uint8_t blue;
-    uint8_t green;
-    uint8_t red;
+    uint8_t alpha;  ///< alpha
+    uint8_t blue;   ///< blue
+    uint8_t green;  ///< green
+    uint8_t red;    ///< red
 } morvane_color;
 
 /** Kinds of legacy region. */
@@ -39,64 +41,77 @@ typedef enum morvane_region_save_changes {
     MORVANE_REGION_SAVE_CHANGES = 1
 } morvane_region_save_changes;
 
+/** What every legacy region has; the first part of each view of
+ * morvane_device_region_info. */
 typedef struct morvane_device_region_common {
-    uint8_t region_number;
-    morvane_region_type region_type;
-    uint8_t accept_touch;
-    uint8_t decode;
-    uint8_t visible;
-    uint8_t in_use;
-    uint8_t has_frame;
-    uint8_t reserved_1;
-    uint32_t reserved_2;
-    uint16_t x1;
-    uint16_t x2;
-    uint16_t y1;
-    uint16_t y2;
-    morvane_color color_foreground;
-    morvane_color color_background;
+    uint8_t region_number;            ///< slot number, 1 to the display's region_count
+    morvane_region_type region_type;  ///< kind of region: which view is valid
+    uint8_t accept_touch;             ///< flag: the region takes touch input
+    uint8_t decode;                   ///< flag: the region's decode flag
+    uint8_t visible;                  ///< flag: the region is shown
+    uint8_t in_use;                   ///< flag: the slot holds a region
+    uint8_t has_frame;                ///< flag: a frame is drawn around the region
+    uint8_t reserved_1;               ///< reserved; carried through
+    uint32_t reserved_2;              ///< reserved; carried through
+    uint16_t x1;                      ///< left edge, in display pixels
+    uint16_t x2;                      ///< right edge, in display pixels
+    uint16_t y1;                      ///< top edge, in display pixels
+    uint16_t y2;                      ///< bottom edge, in display pixels
+    morvane_color color_foreground;   ///< foreground colour
+    morvane_color color_background;   ///< background colour
 } morvane_device_region_common;
 
+/** A container region: an area that can take ink. */
 typedef struct morvane_device_region_container {
-    morvane_device_region_common region_info;
-    uint8_t ink_enable;
-    uint8_t reserved_1;
-    uint8_t reserved_2;
-    uint16_t reserved_3;
+    morvane_device_region_common region_info;  ///< the common part
+    uint8_t ink_enable;                        ///< flag: the pad draws ink in the region
+    uint8_t reserved_1;                        ///< reserved; two bits on the wire
+    uint8_t reserved_2;                        ///< reserved
+    uint16_t reserved_3;                       ///< reserved; only its low byte is sent
 } morvane_device_region_container;
 
+/** A button region. */
 typedef struct morvane_device_region_button {
-    morvane_device_region_common region_info;
-    uint8_t parent;
-    uint8_t enable;
-    uint8_t highlight_on_select;
-    uint8_t clear_on_select;
-    uint16_t reserved;
+    morvane_device_region_common region_info;  ///< the common part
+    uint8_t parent;                            ///< number of the parent region
+    uint8_t enable;                            ///< flag: the button is enabled
+    uint8_t highlight_on_select;               ///< flag: the button is highlighted when selected
+    uint8_t clear_on_select;                   ///< flag: the pad's clear-on-select setting
+    uint16_t reserved;                         ///< reserved; only its low byte is sent
+    /** The caption, zero-terminated; the pad keeps at most the display's
+     * max_caption_length bytes of it. */
     char caption[100];
 } morvane_device_region_button;
 
+/** A line region. */
 typedef struct morvane_device_region_line {
-    morvane_device_region_common region_info;
-    uint8_t parent;
-    uint8_t width;
-    uint16_t reserved;
+    morvane_device_region_common region_info;  ///< the common part
+    uint8_t parent;                            ///< number of the parent region
+    uint8_t width;                             ///< line width in pixels
+    uint16_t reserved;                         ///< reserved; only its low byte is sent
 } morvane_device_region_line;
 
+/** One slot of the legacy region table: `common.region_type` tells which
+ * view is valid (a graphic, text or unused slot has its common part only).
+ * A table is an array of the display's region_count slots, region n at
+ * index n - 1. */
 typedef union morvane_device_region_info {
-    morvane_device_region_common common;
-    morvane_device_region_container container;
-    morvane_device_region_button button;
-    morvane_device_region_line line;
+    morvane_device_region_common common;        ///< the part every region has
+    morvane_device_region_container container;  ///< MORVANE_REGION_TYPE_CONTAINER
+    morvane_device_region_button button;        ///< MORVANE_REGION_TYPE_BUTTON
+    morvane_device_region_line line;            ///< MORVANE_REGION_TYPE_LINE
 } morvane_device_region_info;
 
+/** Region update, report 113: changes a legacy region's enable flag,
+ * visibility and colour (morvane_update_region). */
 typedef struct morvane_hid_feature_region_update {
-    uint8_t report_id;
-    uint8_t region_number;
-    uint8_t function_enable;
-    uint8_t visible;
-    uint8_t reserved1;
-    morvane_color color_foreground;
-    uint32_t reserved2;
+    uint8_t report_id;               ///< ignored; the report goes out as 113
+    uint8_t region_number;           ///< the region, 1 to the display's region_count
+    uint8_t function_enable;         ///< flag: the region is enabled
+    uint8_t visible;                 ///< flag: the region is shown
+    uint8_t reserved1;               ///< reserved
+    morvane_color color_foreground;  ///< new foreground colour
+    uint32_t reserved2;              ///< reserved
 } morvane_hid_feature_region_update;
 
 /** Reads the pad's current legacy region table (report 110), sized by the

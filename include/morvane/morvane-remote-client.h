@@ -32,10 +32,11 @@ MORVANE_EXTERN_C_BEGIN
 /** The client reads in bulk. */
 #define MORVANE_REMOTE_SUPPORTS_BULK 1
 
-/* One attach or detach notice; the notice worker owns and frees it. */
+/** One attach or detach notice of the server; the notice worker owns and
+ * frees it. */
 typedef struct morvane_remote_hotplug_notice {
-    morvane_hotplug_type type;
-    char *path;
+    morvane_hotplug_type type;  ///< attached or detached
+    char *path;                 ///< the pad's path on the server's machine, a heap copy
 } morvane_remote_hotplug_notice;
 
 /** Asks the server for its pads (LIST_REQUEST) and builds a chain of

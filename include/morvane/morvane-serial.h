@@ -57,217 +57,246 @@ typedef enum morvane_serial_message_types {
     MORVANE_MESSAGE_VERSION_INFO = 21
 } morvane_serial_message_types;
 
-/* Texts and byte fields own heap blocks. A decoded field carries one zero
- * byte behind its bytes (bulk reports excepted), so a text can be used as a
- * C string. A length of 0 decodes to a null pointer for the path of OPEN and
- * CLOSE requests, the error of OPEN and CLOSE responses and the report of a
+/** The header every message starts with. Texts and byte fields of a
+ * message own heap blocks. A decoded field carries one zero byte behind its
+ * bytes (bulk reports excepted), so a text can be used as a C string. A
+ * length of 0 decodes to a null pointer for the path of OPEN and CLOSE
+ * requests, the error of OPEN and CLOSE responses and the report of a
  * READ_RESPONSE, and to an empty block everywhere else. */
 typedef struct morvane_message_common {
-    morvane_serial_message_types message_id;
+    morvane_serial_message_types
+        message_id;  ///< the type: which member of morvane_messages is valid
+    /** A request's number, which its reply repeats; 0 in messages that
+     * answer nothing, except PING (1) and PONG (the client's pong number). */
     uint32_t seq_num;
 } morvane_message_common;
 
+/** DEVICEENUM_REQUEST (1): asks the server for its pads. */
 typedef struct morvane_message_deviceenum_request {
-    morvane_message_common common;
+    morvane_message_common common;  ///< type and sequence number
 } morvane_message_deviceenum_request;
 
+/** One pad of a DEVICEENUM_RESPONSE. */
 typedef struct morvane_message_device {
-    uint32_t path_len;
-    char *path;
-    uint16_t product_id;
-    uint16_t vendor_id;
-    uint32_t model_len;
-    uint8_t *model;
-    uint32_t manufacturer_len;
-    uint8_t *manufacturer;
+    uint32_t path_len;          ///< bytes of path
+    char *path;                 ///< the pad's path on this link (the server's alias)
+    uint16_t product_id;        ///< USB product id
+    uint16_t vendor_id;         ///< USB vendor id
+    uint32_t model_len;         ///< bytes of model
+    uint8_t *model;             ///< USB product string
+    uint32_t manufacturer_len;  ///< bytes of manufacturer
+    uint8_t *manufacturer;      ///< USB manufacturer string
 } morvane_message_device;
 
+/** DEVICEENUM_RESPONSE (2): the server's pads. */
 typedef struct morvane_message_deviceenum_response {
-    morvane_message_common common;
-    uint8_t device_count;
-    morvane_message_device *device_list;
+    morvane_message_common common;        ///< type and sequence number
+    uint8_t device_count;                 ///< number of pads
+    morvane_message_device *device_list;  ///< device_count pads
 } morvane_message_deviceenum_response;
 
+/** OPEN_REQUEST (3): open a pad. */
 typedef struct morvane_message_open_request {
-    morvane_message_common common;
-    uint32_t path_len;
-    char *path;
+    morvane_message_common common;  ///< type and sequence number
+    uint32_t path_len;              ///< bytes of path
+    char *path;                     ///< the device path
 } morvane_message_open_request;
 
+/** OPEN_RESPONSE (4). */
 typedef struct morvane_message_open_response {
-    morvane_message_common common;
-    uint32_t path_len;
-    char *path;
-    uint8_t success;
-    uint32_t error_len;
-    char *error;
+    morvane_message_common common;  ///< type and sequence number
+    uint32_t path_len;              ///< bytes of path
+    char *path;                     ///< the device path
+    uint8_t success;                ///< 1 success, 0 failure
+    uint32_t error_len;             ///< bytes of error
+    char *error;                    ///< the failure text
 } morvane_message_open_response;
 
+/** CLOSE_REQUEST (5): close a pad. */
 typedef struct morvane_message_close_request {
-    morvane_message_common common;
-    uint32_t path_len;
-    char *path;
+    morvane_message_common common;  ///< type and sequence number
+    uint32_t path_len;              ///< bytes of path
+    char *path;                     ///< the device path
 } morvane_message_close_request;
 
+/** CLOSE_RESPONSE (6). */
 typedef struct morvane_message_close_response {
-    morvane_message_common common;
-    uint32_t path_len;
-    char *path;
-    uint8_t success;
-    uint32_t error_len;
-    char *error;
+    morvane_message_common common;  ///< type and sequence number
+    uint32_t path_len;              ///< bytes of path
+    char *path;                     ///< the device path
+    uint8_t success;                ///< 1 success, 0 failure
+    uint32_t error_len;             ///< bytes of error
+    char *error;                    ///< the failure text
 } morvane_message_close_response;
 
+/** READ_REQUEST (7): one input report of a pad; answered when the pad
+ * has input. */
 typedef struct morvane_message_read_request {
-    morvane_message_common common;
-    uint32_t path_len;
-    char *path;
+    morvane_message_common common;  ///< type and sequence number
+    uint32_t path_len;              ///< bytes of path
+    char *path;                     ///< the device path
 } morvane_message_read_request;
 
-/* On failure the error text travels in report / report_len, report_id 0. */
+/** READ_RESPONSE (8). On failure the error text travels in report /
+ * report_len, report_id 0. */
 typedef struct morvane_message_read_response {
-    morvane_message_common common;
-    uint32_t path_len;
-    char *path;
-    uint8_t success;
-    uint8_t report_id;
-    uint32_t report_len;
-    uint8_t *report;
+    morvane_message_common common;  ///< type and sequence number
+    uint32_t path_len;              ///< bytes of path
+    char *path;                     ///< the device path
+    uint8_t success;                ///< 1 success, 0 failure
+    uint8_t report_id;              ///< the report's first byte; 0 without a report
+    uint32_t report_len;            ///< bytes of report
+    uint8_t *report;                ///< the input report, report id first, or the failure text
 } morvane_message_read_response;
 
+/** SET_OUTPUT_REQUEST (9): send an output report. */
 typedef struct morvane_message_set_output_request {
-    morvane_message_common common;
-    uint32_t path_len;
-    char *path;
-    uint32_t report_len;
-    uint8_t *report;
+    morvane_message_common common;  ///< type and sequence number
+    uint32_t path_len;              ///< bytes of path
+    char *path;                     ///< the device path
+    uint32_t report_len;            ///< bytes of report
+    uint8_t *report;                ///< the report, report id first
 } morvane_message_set_output_request;
 
+/** SET_OUTPUT_RESPONSE (10). */
 typedef struct morvane_message_set_output_response {
-    morvane_message_common common;
-    uint32_t path_len;
-    char *path;
-    uint8_t success;
-    uint32_t error_len;
-    char *error;
+    morvane_message_common common;  ///< type and sequence number
+    uint32_t path_len;              ///< bytes of path
+    char *path;                     ///< the device path
+    uint8_t success;                ///< 1 success, 0 failure
+    uint32_t error_len;             ///< bytes of error
+    char *error;                    ///< the failure text
 } morvane_message_set_output_response;
 
+/** SET_FEATURE_REQUEST (11): send a feature report. */
 typedef struct morvane_message_set_feature_request {
-    morvane_message_common common;
-    uint32_t path_len;
-    char *path;
-    uint32_t report_len;
-    uint8_t *report;
+    morvane_message_common common;  ///< type and sequence number
+    uint32_t path_len;              ///< bytes of path
+    char *path;                     ///< the device path
+    uint32_t report_len;            ///< bytes of report
+    uint8_t *report;                ///< the report, report id first
 } morvane_message_set_feature_request;
 
+/** SET_FEATURE_RESPONSE (12). */
 typedef struct morvane_message_set_feature_response {
-    morvane_message_common common;
-    uint32_t path_len;
-    char *path;
-    uint8_t success;
-    uint32_t error_len;
-    char *error;
+    morvane_message_common common;  ///< type and sequence number
+    uint32_t path_len;              ///< bytes of path
+    char *path;                     ///< the device path
+    uint8_t success;                ///< 1 success, 0 failure
+    uint32_t error_len;             ///< bytes of error
+    char *error;                    ///< the failure text
 } morvane_message_set_feature_response;
 
-/* report_len is the buffer length wanted; no report bytes travel. */
+/** GET_FEATURE_REQUEST (13): read a feature report. report_len is the
+ * buffer length wanted; no report bytes travel. */
 typedef struct morvane_message_get_feature_request {
-    morvane_message_common common;
-    uint32_t path_len;
-    char *path;
-    uint8_t report_id;
-    uint32_t report_len;
+    morvane_message_common common;  ///< type and sequence number
+    uint32_t path_len;              ///< bytes of path
+    char *path;                     ///< the device path
+    uint8_t report_id;              ///< the feature report wanted
+    uint32_t report_len;            ///< the buffer length wanted
 } morvane_message_get_feature_request;
 
-/* On failure the error text travels in report / report_len. */
+/** GET_FEATURE_RESPONSE (14). On failure the error text travels in
+ * report / report_len. */
 typedef struct morvane_message_get_feature_response {
-    morvane_message_common common;
-    uint32_t path_len;
-    char *path;
-    uint8_t success;
-    uint32_t report_len;
-    uint8_t *report;
+    morvane_message_common common;  ///< type and sequence number
+    uint32_t path_len;              ///< bytes of path
+    char *path;                     ///< the device path
+    uint8_t success;                ///< 1 success, 0 failure
+    uint32_t report_len;            ///< bytes of report
+    uint8_t *report;                ///< the feature report, report id first, or the failure text
 } morvane_message_get_feature_response;
 
+/** DEVICE_ATTACH (15): a pad was plugged in at the server. */
 typedef struct morvane_message_device_attach {
-    morvane_message_common common;
-    uint32_t path_len;
-    char *path;
+    morvane_message_common common;  ///< type and sequence number
+    uint32_t path_len;              ///< bytes of path
+    char *path;                     ///< the pad's path on the server's machine
 } morvane_message_device_attach;
 
+/** DEVICE_DETACH (16): a pad was pulled out at the server. */
 typedef struct morvane_message_device_detach {
-    morvane_message_common common;
-    uint32_t path_len;
-    char *path;
+    morvane_message_common common;  ///< type and sequence number
+    uint32_t path_len;              ///< bytes of path
+    char *path;                     ///< the pad's path on the server's machine
 } morvane_message_device_detach;
 
+/** PING (17): the server's liveness check. */
 typedef struct morvane_message_ping {
-    morvane_message_common common;
+    morvane_message_common common;  ///< type and sequence number
 } morvane_message_ping;
 
+/** PONG (18): the answer to a PING. */
 typedef struct morvane_message_pong {
-    morvane_message_common common;
+    morvane_message_common common;  ///< type and sequence number
 } morvane_message_pong;
 
+/** READ_BULK_REQUEST (19): up to maximum_reports input reports of a
+ * pad; answered when the pad has input. */
 typedef struct morvane_message_read_bulk_request {
-    morvane_message_common common;
-    uint32_t path_len;
-    char *path;
-    uint32_t maximum_reports;
+    morvane_message_common common;  ///< type and sequence number
+    uint32_t path_len;              ///< bytes of path
+    char *path;                     ///< the device path
+    uint32_t maximum_reports;       ///< the most reports the reply may carry
 } morvane_message_read_bulk_request;
 
-/* One report of a bulk reply, stored in exactly report_len bytes. */
+/** One report of a bulk reply, stored in exactly report_len bytes. */
 typedef struct morvane_message_read_bulk_report {
-    uint8_t report_id;
-    uint32_t report_len;
-    uint8_t *report;
+    uint8_t report_id;    ///< the report's first byte
+    uint32_t report_len;  ///< bytes of report
+    uint8_t *report;      ///< the input report, report id first
 } morvane_message_read_bulk_report;
 
-/* With success the reports travel, without it error_len / error_msg. */
+/** READ_BULK_RESPONSE (20). With success the reports travel, without
+ * it error_len / error_msg. */
 typedef struct morvane_message_read_bulk_response {
-    morvane_message_common common;
-    uint32_t path_len;
-    char *path;
-    uint8_t success;
-    uint32_t error_len;
-    char *error_msg;
-    uint32_t report_count;
-    morvane_message_read_bulk_report *reports;
+    morvane_message_common common;              ///< type and sequence number
+    uint32_t path_len;                          ///< bytes of path
+    char *path;                                 ///< the device path
+    uint8_t success;                            ///< 1 success, 0 failure
+    uint32_t error_len;                         ///< without success: bytes of error_msg
+    char *error_msg;                            ///< without success: the failure text
+    uint32_t report_count;                      ///< with success: number of reports
+    morvane_message_read_bulk_report *reports;  ///< with success: report_count reports
 } morvane_message_read_bulk_response;
 
-/* The encoder always writes total_len 4; a decoded body shorter than 4
- * bytes leaves the missing fields 0. */
+/** VERSION_INFO (21): a side's protocol version. The encoder always
+ * writes total_len 4; a decoded body shorter than 4 bytes leaves the missing
+ * fields 0. */
 typedef struct morvane_message_version_info {
-    morvane_message_common common;
-    uint32_t total_len;
-    uint8_t version_major;
-    uint8_t version_minor;
-    uint8_t version_release;
-    uint8_t supports_bulk;
+    morvane_message_common common;  ///< type and sequence number
+    uint32_t total_len;             ///< bytes of the body after total_len
+    uint8_t version_major;          ///< protocol version: major
+    uint8_t version_minor;          ///< protocol version: minor
+    uint8_t version_release;        ///< protocol version: release
+    uint8_t supports_bulk;          ///< non-zero: the side handles bulk reads
 } morvane_message_version_info;
 
+/** Any message: `common.message_id` tells which member is valid. */
 typedef union morvane_messages {
-    morvane_message_common common;
-    morvane_message_deviceenum_request enum_request;
-    morvane_message_deviceenum_response enum_response;
-    morvane_message_open_request open_request;
-    morvane_message_open_response open_response;
-    morvane_message_close_request close_request;
-    morvane_message_close_response close_response;
-    morvane_message_read_request read_request;
-    morvane_message_read_response read_response;
-    morvane_message_set_output_request output_request;
-    morvane_message_set_output_response output_response;
-    morvane_message_set_feature_request set_feature_request;
-    morvane_message_set_feature_response set_feature_response;
-    morvane_message_get_feature_request get_feature_request;
-    morvane_message_get_feature_response get_feature_response;
-    morvane_message_device_attach device_attach;
-    morvane_message_device_detach device_detach;
-    morvane_message_ping ping;
-    morvane_message_pong pong;
-    morvane_message_read_bulk_request read_bulk_req;
-    morvane_message_read_bulk_response read_bulk_resp;
-    morvane_message_version_info version;
+    morvane_message_common common;                              ///< the header of every message
+    morvane_message_deviceenum_request enum_request;            ///< 1
+    morvane_message_deviceenum_response enum_response;          ///< 2
+    morvane_message_open_request open_request;                  ///< 3
+    morvane_message_open_response open_response;                ///< 4
+    morvane_message_close_request close_request;                ///< 5
+    morvane_message_close_response close_response;              ///< 6
+    morvane_message_read_request read_request;                  ///< 7
+    morvane_message_read_response read_response;                ///< 8
+    morvane_message_set_output_request output_request;          ///< 9
+    morvane_message_set_output_response output_response;        ///< 10
+    morvane_message_set_feature_request set_feature_request;    ///< 11
+    morvane_message_set_feature_response set_feature_response;  ///< 12
+    morvane_message_get_feature_request get_feature_request;    ///< 13
+    morvane_message_get_feature_response get_feature_response;  ///< 14
+    morvane_message_device_attach device_attach;                ///< 15
+    morvane_message_device_detach device_detach;                ///< 16
+    morvane_message_ping ping;                                  ///< 17
+    morvane_message_pong pong;                                  ///< 18
+    morvane_message_read_bulk_request read_bulk_req;            ///< 19
+    morvane_message_read_bulk_response read_bulk_resp;          ///< 20
+    morvane_message_version_info version;                       ///< 21
 } morvane_messages;
 
 /** Writes bytes to the channel. Transport functions take no context, so an
@@ -280,40 +309,51 @@ typedef morvane_error_code (*morvane_serial_read_func)(uint8_t *buffer, uint32_t
  * frees it with morvane_free_message. */
 typedef void (*morvane_serial_unhandled_func)(morvane_messages *message);
 
-/* One pending request. */
+/** One pending request of a dispatch (morvane_serial_send_get_message). */
 typedef struct morvane_dispatch_event {
-    char *path;
-    uint32_t seq_num;
-    morvane_event response_event;
-    morvane_event done_event;
-    morvane_messages *reply;
-    uint8_t failed;
-    time_t created; /* whole seconds of a monotonic clock */
-    uint8_t timeout;
+    char *path;                    ///< copy of the device path the request is for, or null
+    uint32_t seq_num;              ///< the request's sequence number
+    morvane_event response_event;  ///< set when the reply is attached or the request failed
+    morvane_event done_event;      ///< set by the requester once it has taken its outcome
+    morvane_messages *reply;       ///< the reply, attached by the read thread; null until then
+    uint8_t failed;                ///< 1 once the request failed (time-out, cancellation, destroy)
+    time_t created;                ///< when it was listed: whole seconds of a monotonic clock
+    uint8_t timeout;  ///< 1: without a reply the request fails 4 to 6 seconds after it was sent
 } morvane_dispatch_event;
 
+/** Joins one byte channel to the message protocol: a receive ring, a read
+ * thread that decodes messages and hands each reply to its request, a
+ * watchdog that fails requests that wait too long and, with a read_func, an
+ * input thread that pumps the channel into the ring. The owner allocates it
+ * zero-filled, calls morvane_message_create_dispatch, sets its functions and
+ * starts its threads (morvane_message_create_dispatch_read_thread). */
 typedef struct morvane_serial_dispatch {
-    uint32_t seq_num;
-    morvane_mutex seq_mutex;
-    morvane_list *dispatch_events;
-    morvane_mutex dispatch_mutex;
-    uint8_t *input_buffer;
-    uint32_t input_buffer_len;
-    uint32_t input_buffer_write_pos;
-    uint32_t input_buffer_read_pos;
-    uint32_t input_buffer_data_len;
-    morvane_mutex input_buffer_mutex;
-    morvane_event input_buffer_event;
-    morvane_thread read_thread;
-    uint8_t read_thread_closing;
-    uint8_t read_thread_running;
-    morvane_thread input_thread;
-    uint8_t input_thread_running;
-    morvane_serial_write_func write_func;
+    uint32_t seq_num;         ///< next sequence number to give out
+    morvane_mutex seq_mutex;  ///< guards seq_num
+    morvane_list
+        *dispatch_events;          ///< the pending requests (morvane_dispatch_event), in send order
+    morvane_mutex dispatch_mutex;  ///< guards dispatch_events and its records
+    uint8_t *input_buffer;         ///< the receive ring, MORVANE_DISPATCH_BUFFER_SIZE bytes
+    uint32_t input_buffer_len;     ///< size of the ring
+    uint32_t input_buffer_write_pos;       ///< where the next received byte goes
+    uint32_t input_buffer_read_pos;        ///< where the next byte is taken from
+    uint32_t input_buffer_data_len;        ///< bytes stored and not yet taken
+    morvane_mutex input_buffer_mutex;      ///< guards the ring and its counters
+    morvane_event input_buffer_event;      ///< set when bytes arrive and when the dispatch closes
+    morvane_thread read_thread;            ///< the read thread
+    uint8_t read_thread_closing;           ///< 1 once destroy has begun: ring reads give up
+    uint8_t read_thread_running;           ///< the read thread loops while it is 1
+    morvane_thread input_thread;           ///< the input thread (only with a read_func)
+    uint8_t input_thread_running;          ///< the input thread loops while it is 1
+    morvane_serial_write_func write_func;  ///< sends one encoded message on the channel
+    /** Blocking channel read; null where the owner appends received bytes
+     * itself (morvane_message_write_to_dispatch). */
     morvane_serial_read_func read_func;
+    /** Receives every decoded message that answers no pending request, on
+     * the read thread; it must not wait for a reply on this dispatch. */
     morvane_serial_unhandled_func unhandled_func;
-    morvane_thread watchdog_thread;
-    uint32_t watchdog_thread_running;
+    morvane_thread watchdog_thread;    ///< the watchdog
+    uint32_t watchdog_thread_running;  ///< the watchdog loops while it is not 0
 } morvane_serial_dispatch;
 
 /** Encodes a message and writes it through the dispatch's write_func,

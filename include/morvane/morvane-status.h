@@ -11,21 +11,26 @@
 
 MORVANE_EXTERN_C_BEGIN
 
+/** Device status, report 13: the pad's own state, its interlock flags
+ * (what it cannot take at the moment) and its last firmware error. Flags
+ * are 0 or 1. */
 typedef struct morvane_hid_feature_device_status {
-    uint8_t report_id;
-    uint8_t is_initializing;
-    uint8_t is_idle;
-    uint8_t calibration_required;
-    uint8_t is_calibrating;
-    uint8_t all_output_commands_locked;
-    uint8_t operating_mode_commands_locked;
-    uint8_t region_commands_locked;
-    uint8_t screen_commands_locked;
-    uint8_t display_commands_locked;
-    uint8_t calibration_commands_locked;
-    uint8_t reserved1;
-    uint16_t reserved2;
-    uint16_t last_error;
+    uint8_t report_id;                       ///< 13; 0 when the read failed
+    uint8_t is_initializing;                 ///< flag: the pad is still starting up
+    uint8_t is_idle;                         ///< flag: the pad is idle
+    uint8_t calibration_required;            ///< flag: the pad needs a calibration
+    uint8_t is_calibrating;                  ///< flag: a calibration is under way
+    uint8_t all_output_commands_locked;      ///< interlock: INTERLOCK_REPORTBUFFER
+    uint8_t operating_mode_commands_locked;  ///< interlock: INTERLOCK_OPERATINGMODE
+    uint8_t region_commands_locked;          ///< interlock: INTERLOCK_REGION
+    uint8_t screen_commands_locked;          ///< interlock: INTERLOCK_SCREEN
+    uint8_t display_commands_locked;         ///< interlock: INTERLOCK_DISPLAY
+    uint8_t calibration_commands_locked;     ///< interlock: INTERLOCK_CALIBRATE
+    uint8_t reserved1;                       ///< reserved
+    uint16_t reserved2;                      ///< reserved
+    uint16_t last_error;                     ///< the pad's last error code
+    /** The pad's last error text; NUL-padded, not terminated when all 64
+     * characters are used. */
     char error_info[64];
 } morvane_hid_feature_device_status;
 

@@ -22,23 +22,23 @@ struct morvane_serial_dispatch;
 /** morvane_debug_write_trace: bytes written to the channel. */
 #define MORVANE_TRACE_DIRECTION_WRITE 2
 
-/* The file's global header (24 bytes, little-endian on disk). */
+/** The trace file's global header (24 bytes, little-endian on disk). */
 typedef struct pcap_header {
-    uint32_t magic_number;
-    uint16_t version_major;
-    uint16_t version_minor;
-    int32_t thiszone;
-    uint32_t sigfigs;
-    uint32_t snaplen;
-    uint32_t network;
+    uint32_t magic_number;   ///< 0xA1B2C3D4
+    uint16_t version_major;  ///< 2
+    uint16_t version_minor;  ///< 4
+    int32_t thiszone;        ///< 0
+    uint32_t sigfigs;        ///< 0
+    uint32_t snaplen;        ///< 65535
+    uint32_t network;        ///< 1: Ethernet
 } pcap_header;
 
-/* The header of one record (16 bytes, little-endian on disk). */
+/** The header of one record (16 bytes, little-endian on disk). */
 typedef struct pcap_record_header {
-    uint32_t ts_sec;
-    uint32_t ts_usec;
-    uint32_t incl_len;
-    uint32_t orig_len;
+    uint32_t ts_sec;    ///< seconds of the real-time clock
+    uint32_t ts_usec;   ///< microseconds within that second
+    uint32_t incl_len;  ///< bytes of the record in the file: the chunk and 42 header bytes
+    uint32_t orig_len;  ///< the same
 } pcap_record_header;
 
 /** Opens the trace file when tracing is on and it is not open yet; the call
