@@ -8,8 +8,9 @@ kinds of member escape its warnings, so they are checked here in its XML
 output: the members of a nameless struct or union nested in a record
 (Doxygen folds them into the record and never warns about them), and the
 records and members a header declares only for Windows (a second run of
-Doxygen with _WIN32 defined). Each header must also carry a file
-description.
+Doxygen with _WIN32 defined). Each header and record must also have a brief
+description (the first sentence of its comment) for the lists of files and
+records.
 
 Usage: check-api-reference.py DOXYGEN DOXYFILE [DOXYFILE...]
 Each Doxyfile must write XML (GENERATE_XML) into OUTPUT_DIRECTORY/xml.
@@ -44,6 +45,12 @@ def documented(element):
         element.find("detaileddescription"))
 
 
+def described(element):
+    """A record or header needs a brief description: the lists of files and
+    records show it."""
+    return has_text(element.find("briefdescription"))
+
+
 def place(element):
     location = element.find("location")
     if location is None:
@@ -62,10 +69,10 @@ def missing_comments(xml_dir):
         for definition in tree.getroot().findall("compounddef"):
             name = definition.findtext("compoundname")
             if kind == "file":
-                if name.endswith(".h") and not documented(definition):
+                if name.endswith(".h") and not described(definition):
                     yield "%s: header %s has no file description" % (place(definition), name)
                 continue
-            if not documented(definition):
+            if not described(definition):
                 yield "%s: %s %s has no comment" % (place(definition), kind, name)
             for member in definition.iter("memberdef"):
                 if member.get("kind") == "variable" and not documented(member):

@@ -116,7 +116,7 @@ typedef struct morvane_hid_feature_register_set {
  * @return the record; its report_id is 0 when the read failed (last-error
  * text set) */
 MORVANE_API morvane_hid_feature_pen_parameters morvane_get_pen_parameters(morvane_device *device);
-/** As morvane_get_pen_parameters, into a caller's record.
+/** As morvane_get_pen_parameters, into a caller's record; blocks until the pad has answered.
  * @param device the open record
  * @param report receives the record; report_id 0 when the read failed */
 MORVANE_API void morvane_get_pen_parameters_ref(morvane_device *device,
@@ -138,7 +138,7 @@ morvane_set_pen_parameters(morvane_device *device, morvane_hid_feature_pen_param
  * text set) */
 MORVANE_API morvane_hid_feature_touch_parameters
 morvane_get_touch_parameters(morvane_device *device);
-/** As morvane_get_touch_parameters, into a caller's record.
+/** As morvane_get_touch_parameters, into a caller's record; blocks until the pad has answered.
  * @param device the open record
  * @param report receives the record; report_id 0 when the read failed */
 MORVANE_API void morvane_get_touch_parameters_ref(morvane_device *device,
@@ -159,7 +159,7 @@ morvane_set_touch_parameters(morvane_device *device, morvane_hid_feature_touch_p
  * @return the record; its report_id is 0 when the read failed (last-error
  * text set) */
 MORVANE_API morvane_hid_feature_calibrate morvane_get_calibrate_state(morvane_device *device);
-/** As morvane_get_calibrate_state, into a caller's record.
+/** As morvane_get_calibrate_state, into a caller's record; blocks until the pad has answered.
  * @param device the open record
  * @param report receives the record; report_id 0 when the read failed */
 MORVANE_API void morvane_get_calibrate_state_ref(morvane_device *device,
@@ -168,11 +168,13 @@ MORVANE_API void morvane_get_calibrate_state_ref(morvane_device *device,
  * @param report the record, or null */
 MORVANE_API void morvane_print_calibrate_state(morvane_hid_feature_calibrate *report);
 /** Drops pending screen and region edits and starts the pad's calibration
- * (report 130); returns once the command was written.
+ * (report 130): waits for the pad's calibration interlock, then blocks until
+ * the pad has taken the command; it does not wait for the calibration.
  * @param device the open record
  * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code morvane_device_calibrate(morvane_device *device);
-/** Cancels a calibration under way (report 130).
+/** Cancels a calibration under way (report 130): waits for the pad's
+ * calibration interlock, then blocks until the pad has taken the command.
  * @param device the open record
  * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code morvane_device_cancel_calibrate(morvane_device *device);
@@ -183,7 +185,7 @@ MORVANE_API morvane_error_code morvane_device_cancel_calibrate(morvane_device *d
  * text set) */
 MORVANE_API morvane_hid_feature_calibration_data
 morvane_get_calibration_data(morvane_device *device);
-/** As morvane_get_calibration_data, into a caller's record.
+/** As morvane_get_calibration_data, into a caller's record; blocks until the pad has answered.
  * @param device the open record
  * @param report receives the record; report_id 0 when the read failed */
 MORVANE_API void morvane_get_calibration_data_ref(morvane_device *device,
@@ -212,7 +214,7 @@ MORVANE_API morvane_error_code morvane_set_asic_reset(morvane_device *device,
  * @return the record; its report_id is 0 when the read failed (last-error
  * text set) */
 MORVANE_API morvane_hid_feature_register_get morvane_get_asic_register(morvane_device *device);
-/** As morvane_get_asic_register, into a caller's record.
+/** As morvane_get_asic_register, into a caller's record; blocks until the pad has answered.
  * @param device the open record
  * @param report receives the record; report_id 0 when the read failed */
 MORVANE_API void morvane_get_asic_register_ref(morvane_device *device,

@@ -166,7 +166,7 @@ MORVANE_API morvane_error_code morvane_set_power_state(morvane_device *device,
  * text set) */
 MORVANE_API morvane_hid_feature_device_configure
 morvane_get_device_configure(morvane_device *device);
-/** As morvane_get_device_configure, into a caller's record.
+/** As morvane_get_device_configure, into a caller's record; blocks until the pad has answered.
  * @param device the open record
  * @param report receives the record; report_id 0 when the read failed */
 MORVANE_API void morvane_get_device_configure_ref(morvane_device *device,
@@ -188,7 +188,7 @@ morvane_set_device_configure(morvane_device *device, morvane_hid_feature_device_
  * text set) */
 MORVANE_API morvane_hid_feature_frequency_amplitude
 morvane_get_frequency_amplitude(morvane_device *device);
-/** As morvane_get_frequency_amplitude, into a caller's record.
+/** As morvane_get_frequency_amplitude, into a caller's record; blocks until the pad has answered.
  * @param device the open record
  * @param report receives the record; report_id 0 when the read failed */
 MORVANE_API void morvane_get_frequency_amplitude_ref(
@@ -216,7 +216,7 @@ MORVANE_API morvane_error_code morvane_set_startup_mode(morvane_device *device,
  * @return the record; its report_id is 0 when the read failed (last-error
  * text set) */
 MORVANE_API morvane_hid_feature_operating_modes morvane_get_operating_modes(morvane_device *device);
-/** As morvane_get_operating_modes, into a caller's record.
+/** As morvane_get_operating_modes, into a caller's record; blocks until the pad has answered.
  * @param device the open record
  * @param report receives the record; report_id 0 when the read failed */
 MORVANE_API void morvane_get_operating_modes_ref(morvane_device *device,
@@ -231,7 +231,7 @@ MORVANE_API void morvane_print_operating_modes(morvane_hid_feature_operating_mod
  * text set) */
 MORVANE_API morvane_hid_feature_general_parameters
 morvane_get_general_parameters(morvane_device *device);
-/** As morvane_get_general_parameters, into a caller's record.
+/** As morvane_get_general_parameters, into a caller's record; blocks until the pad has answered.
  * @param device the open record
  * @param report receives the record; report_id 0 when the read failed */
 MORVANE_API void morvane_get_general_parameters_ref(morvane_device *device,
@@ -253,7 +253,7 @@ MORVANE_API morvane_error_code morvane_set_general_parameters(
  * text set) */
 MORVANE_API morvane_hid_feature_output_parameters
 morvane_get_output_configuration(morvane_device *device);
-/** As morvane_get_output_configuration, into a caller's record.
+/** As morvane_get_output_configuration, into a caller's record; blocks until the pad has answered.
  * @param device the open record
  * @param report receives the record; report_id 0 when the read failed */
 MORVANE_API void morvane_get_output_configuration_ref(
@@ -275,7 +275,8 @@ MORVANE_API morvane_error_code morvane_set_output_configuration(
  * text set) */
 MORVANE_API morvane_hid_feature_peripheral_configuration
 morvane_get_peripheral_configuration(morvane_device *device);
-/** As morvane_get_peripheral_configuration, into a caller's record.
+/** As morvane_get_peripheral_configuration, into a caller's record; blocks until the pad has
+ * answered.
  * @param device the open record
  * @param report receives the record; report_id 0 when the read failed */
 MORVANE_API void morvane_get_peripheral_configuration_ref(
@@ -298,7 +299,7 @@ MORVANE_API morvane_error_code morvane_set_peripheral_configuration(
  * text set) */
 MORVANE_API morvane_hid_feature_display_settings
 morvane_get_display_settings(morvane_device *device);
-/** As morvane_get_display_settings, into a caller's record.
+/** As morvane_get_display_settings, into a caller's record; blocks until the pad has answered.
  * @param device the open record
  * @param report receives the record; report_id 0 when the read failed */
 MORVANE_API void morvane_get_display_settings_ref(morvane_device *device,

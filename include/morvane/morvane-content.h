@@ -272,12 +272,14 @@ typedef struct morvane_hid_feature_screen_region_info {
     uint8_t reserved_16;         ///< reserved
 } morvane_hid_feature_screen_region_info;
 
-/** Reads the device region index register (report 150).
+/** Reads the device region index register (report 150); blocks until the
+ * pad has answered.
  * @param device the open record
  * @return the index read, or -1 with the last-error text */
 MORVANE_API int morvane_get_region_idx(morvane_device *device);
-/** Sets the device region index register (report 150); the next read of a device region
- * returns the item at that index.
+/** Sets the device region index register (report 150); the next read of a
+ * device region returns the item at that index. Blocks until the pad has
+ * answered.
  * @param device the open record
  * @param index the index
  * @return 1; 0 with the last-error text */
@@ -288,23 +290,28 @@ MORVANE_API morvane_error_code morvane_set_region_idx(morvane_device *device, ui
  * @return the record; its report_id is 0 when the read failed (last-error
  * text set) */
 MORVANE_API morvane_hid_feature_region morvane_get_region(morvane_device *device);
-/** As morvane_get_region, into a caller's record.
+/** As morvane_get_region, into a caller's record; blocks until the pad has answered.
  * @param device the open record
  * @param region receives the record; report_id 0 when the read failed */
 MORVANE_API void morvane_get_region_ref(morvane_device *device, morvane_hid_feature_region *region);
 /** Writes a device region (report 152) and, once the pad took it, re-reads
  * the device's legacy region table (a failed re-read keeps the old table).
+ * Waits for the pad's region interlock first; blocks until the pad has
+ * answered both.
  * @param device the open record
  * @param region the region (its report_id is ignored)
  * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code morvane_set_region_contents(morvane_device *device,
                                                            morvane_hid_feature_region region);
-/** Deletes a device region on the pad (report 153).
+/** Deletes a device region on the pad (report 153) after waiting for the
+ * pad's region and screen interlocks; blocks until the pad has answered.
  * @param device the open record
  * @param region the device region's number
  * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code morvane_delete_device_region(morvane_device *device, uint8_t region);
-/** Reads every device region of the pad (as many as report 170 gives).
+/** Reads every device region of the pad (as many as report 170 gives):
+ * sets the region index to 1 and reads the regions in a row. Blocks until
+ * the pad has answered every read.
  * @param device the open record
  * @return a new array (free it with morvane_free_device_regions), or null
  * with the last-error text */
@@ -318,12 +325,14 @@ MORVANE_API void morvane_free_device_regions(morvane_hid_feature_region *regions
 MORVANE_API void morvane_print_device_regions(morvane_hid_feature_region *regions,
                                               unsigned int count);
 
-/** Reads the resource index register (report 140).
+/** Reads the resource index register (report 140); blocks until the pad
+ * has answered.
  * @param device the open record
  * @return the index read, or -1 with the last-error text */
 MORVANE_API int morvane_get_resource_idx(morvane_device *device);
-/** Sets the resource index register (report 140); the next read of a resource
- * returns the item at that index.
+/** Sets the resource index register (report 140); the next read of a
+ * resource returns the item at that index. Blocks until the pad has
+ * answered.
  * @param device the open record
  * @param index the index
  * @return 1; 0 with the last-error text */
@@ -333,7 +342,7 @@ MORVANE_API morvane_error_code morvane_set_resource_idx(morvane_device *device, 
  * @return the record; its report_id is 0 when the read failed (last-error
  * text set) */
 MORVANE_API morvane_hid_feature_resource_info morvane_get_resource_info(morvane_device *device);
-/** As morvane_get_resource_info, into a caller's record.
+/** As morvane_get_resource_info, into a caller's record; blocks until the pad has answered.
  * @param device the open record
  * @param info receives the record; report_id 0 when the read failed */
 MORVANE_API void morvane_get_resource_info_ref(morvane_device *device,
@@ -343,18 +352,20 @@ MORVANE_API void morvane_get_resource_info_ref(morvane_device *device,
  * @return the record; its report_id is 0 when the read failed (last-error
  * text set) */
 MORVANE_API morvane_hid_feature_resource morvane_get_resource(morvane_device *device);
-/** As morvane_get_resource, into a caller's record.
+/** As morvane_get_resource, into a caller's record; blocks until the pad has answered.
  * @param device the open record
  * @param resource receives the record; report_id 0 when the read failed */
 MORVANE_API void morvane_get_resource_ref(morvane_device *device,
                                           morvane_hid_feature_resource *resource);
-/** Writes one block of a resource (report 142).
+/** Writes one block of a resource (report 142) after waiting for the pad's
+ * region and screen interlocks; blocks until the pad has answered.
  * @param device the open record
  * @param resource the block (its report_id is ignored)
  * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code morvane_set_resource(morvane_device *device,
                                                     morvane_hid_feature_resource resource);
-/** Deletes a resource on the pad (report 143).
+/** Deletes a resource on the pad (report 143) after waiting for the pad's
+ * region and screen interlocks; blocks until the pad has answered.
  * @param device the open record
  * @param index the resource's number
  * @return 1; 0 with the last-error text */
@@ -365,18 +376,19 @@ MORVANE_API morvane_error_code morvane_delete_resource(morvane_device *device, u
  * text set) */
 MORVANE_API morvane_hid_feature_resource_availability
 morvane_get_resource_availability(morvane_device *device);
-/** As morvane_get_resource_availability, into a caller's record.
+/** As morvane_get_resource_availability, into a caller's record; blocks until the pad has answered.
  * @param device the open record
  * @param info receives the record; report_id 0 when the read failed */
 MORVANE_API void morvane_get_resource_availability_ref(
     morvane_device *device, morvane_hid_feature_resource_availability *info);
 
-/** Reads the screen index register (report 160).
+/** Reads the screen index register (report 160); blocks until the pad has
+ * answered.
  * @param device the open record
  * @return the index read, or -1 with the last-error text */
 MORVANE_API int morvane_get_screen_idx(morvane_device *device);
 /** Sets the screen index register (report 160); the next read of a screen
- * returns the item at that index.
+ * returns the item at that index. Blocks until the pad has answered.
  * @param device the open record
  * @param index the index
  * @return 1; 0 with the last-error text */
@@ -386,23 +398,26 @@ MORVANE_API morvane_error_code morvane_set_screen_idx(morvane_device *device, ui
  * @return the record; its report_id is 0 when the read failed (last-error
  * text set) */
 MORVANE_API morvane_hid_feature_screen morvane_get_screen(morvane_device *device);
-/** As morvane_get_screen, into a caller's record.
+/** As morvane_get_screen, into a caller's record; blocks until the pad has answered.
  * @param device the open record
  * @param screen receives the record; report_id 0 when the read failed */
 MORVANE_API void morvane_get_screen_ref(morvane_device *device, morvane_hid_feature_screen *screen);
-/** Writes a screen (report 162); refuses a screen of more than 30 regions,
- * the most the report carries.
+/** Writes a screen (report 162) after waiting for the pad's screen
+ * interlock; blocks until the pad has answered. Refuses a screen of more
+ * than 30 regions, the most the report carries.
  * @param device the open record
  * @param screen the screen (its report_id is ignored)
  * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code morvane_set_screen(morvane_device *device,
                                                   morvane_hid_feature_screen screen);
-/** Deletes a screen on the pad (report 163).
+/** Deletes a screen on the pad (report 163) after waiting for the pad's
+ * screen interlock; blocks until the pad has answered.
  * @param device the open record
  * @param index the screen's number
  * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code morvane_delete_screen(morvane_device *device, uint8_t index);
-/** Selects the screen to edit (report 164).
+/** Edits one screen on the pad (report 164) after waiting for the pad's
+ * screen interlock; blocks until the pad has answered.
  * @param device the open record
  * @param edit the edit record (its report_id is ignored)
  * @return 1; 0 with the last-error text */
@@ -414,22 +429,26 @@ MORVANE_API morvane_error_code morvane_set_edit_screen(morvane_device *device,
  * text set) */
 MORVANE_API morvane_hid_feature_screen_region_info
 morvane_get_screen_region_info(morvane_device *device);
-/** As morvane_get_screen_region_info, into a caller's record.
+/** As morvane_get_screen_region_info, into a caller's record; blocks until the pad has answered.
  * @param device the open record
  * @param info receives the record; report_id 0 when the read failed */
 MORVANE_API void morvane_get_screen_region_info_ref(morvane_device *device,
                                                     morvane_hid_feature_screen_region_info *info);
-/** Reads the number of the active screen (report 171).
+/** Reads the number of the active screen (report 171) after waiting for
+ * the pad's screen interlock; blocks until the pad has answered.
  * @param device the open record
  * @return the screen number, or -1 with the last-error text */
 MORVANE_API int morvane_get_active_screen(morvane_device *device);
-/** Makes a screen the active one (report 171).
+/** Makes a screen the active one (report 171) after waiting for the pad's
+ * screen interlock; blocks until the pad has answered.
  * @param device the open record
  * @param index the screen number
  * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code morvane_set_active_screen(morvane_device *device, uint8_t index);
 /** Saves, discards or resets to the factory state the pending screen and
- * region changes (report 172); waits for the pad's interlocks.
+ * region changes (report 172). Waits for the pad's region and screen
+ * interlocks before and after the command and blocks until the pad has
+ * answered.
  * @param device the open record
  * @param commit what to do with the changes
  * @return 1 only when the pad also let go of its region and screen

@@ -102,7 +102,7 @@ MORVANE_API morvane_error_code morvane_device_draw_text(morvane_device *device, 
                                                         morvane_font_alignment alignment,
                                                         uint8_t invert);
 /** As morvane_device_draw_text, for text in any encoding ICU's converters
- * know.
+ * know; blocks until every chunk was sent.
  * @param device the open record
  * @param data the text's bytes
  * @param dataLen number of bytes

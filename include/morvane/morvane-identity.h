@@ -130,7 +130,7 @@ typedef struct morvane_hid_feature_error_correction_table {
  * @return the record; its report_id is 0 when the read failed (last-error
  * text set) */
 MORVANE_API morvane_hid_feature_display_info morvane_get_display_info(morvane_device *device);
-/** As morvane_get_display_info, into a caller's record.
+/** As morvane_get_display_info, into a caller's record; blocks until the pad has answered.
  * @param device the open record
  * @param report receives the record; report_id 0 when the read failed */
 MORVANE_API void morvane_get_display_info_ref(morvane_device *device,
@@ -144,7 +144,7 @@ MORVANE_API void morvane_print_display_info(morvane_hid_feature_display_info *re
  * @return the record; its report_id is 0 when the read failed (last-error
  * text set) */
 MORVANE_API morvane_hid_capabilities morvane_get_capabilities(morvane_device *device);
-/** As morvane_get_capabilities, into a caller's record.
+/** As morvane_get_capabilities, into a caller's record; blocks until the pad has answered.
  * @param device the open record
  * @param report receives the record; report_id 0 when the read failed */
 MORVANE_API void morvane_get_capabilities_ref(morvane_device *device,
@@ -158,7 +158,7 @@ MORVANE_API void morvane_print_capabilities(morvane_hid_capabilities *report);
  * @return the record; its report_id is 0 when the read failed (last-error
  * text set) */
 MORVANE_API morvane_hid_feature_version morvane_get_version(morvane_device *device);
-/** As morvane_get_version, into a caller's record.
+/** As morvane_get_version, into a caller's record; blocks until the pad has answered.
  * @param device the open record
  * @param report receives the record; report_id 0 when the read failed */
 MORVANE_API void morvane_get_version_ref(morvane_device *device,
@@ -173,7 +173,7 @@ MORVANE_API void morvane_print_version(morvane_hid_feature_version *report);
  * text set) */
 MORVANE_API morvane_hid_feature_coordinate_range
 morvane_get_coordinate_range(morvane_device *device);
-/** As morvane_get_coordinate_range, into a caller's record.
+/** As morvane_get_coordinate_range, into a caller's record; blocks until the pad has answered.
  * @param device the open record
  * @param report receives the record; report_id 0 when the read failed */
 MORVANE_API void morvane_get_coordinate_range_ref(morvane_device *device,
@@ -188,7 +188,7 @@ MORVANE_API void morvane_print_coordinate_range(morvane_hid_feature_coordinate_r
  * text set) */
 MORVANE_API morvane_hid_feature_contact_count_maximum
 morvane_get_contact_count_maximum(morvane_device *device);
-/** As morvane_get_contact_count_maximum, into a caller's record.
+/** As morvane_get_contact_count_maximum, into a caller's record; blocks until the pad has answered.
  * @param device the open record
  * @param report receives the record; report_id 0 when the read failed */
 MORVANE_API void morvane_get_contact_count_maximum_ref(
@@ -203,7 +203,7 @@ MORVANE_API void morvane_print_contact_count_maximum(
  * @return the record; its report_id is 0 when the read failed (last-error
  * text set) */
 MORVANE_API morvane_hid_feature_serial_number morvane_get_serial_number(morvane_device *device);
-/** As morvane_get_serial_number, into a caller's record.
+/** As morvane_get_serial_number, into a caller's record; blocks until the pad has answered.
  * @param device the open record
  * @param report receives the record; report_id 0 when the read failed */
 MORVANE_API void morvane_get_serial_number_ref(morvane_device *device,
@@ -218,7 +218,8 @@ MORVANE_API void morvane_print_serial_number(morvane_hid_feature_serial_number *
  * text set) */
 MORVANE_API morvane_hid_feature_error_correction_table
 morvane_get_error_correction_table(morvane_device *device);
-/** As morvane_get_error_correction_table, into a caller's record.
+/** As morvane_get_error_correction_table, into a caller's record; blocks until the pad has
+ * answered.
  * @param device the open record
  * @param report receives the record; report_id 0 when the read failed */
 MORVANE_API void morvane_get_error_correction_table_ref(

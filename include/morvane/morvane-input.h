@@ -44,29 +44,36 @@ typedef enum morvane_cardswipe_track_status {
 /** The sample flags of a pen or touch report, three views of the same
  * bytes. Parsing fills the `common` view only: its `down` (the byte `pen`
  * calls tip_switch and `touch` calls contact) and its `data_source`; every
- * other byte stays 0. */
+ * other byte stays 0. Members of the same name mean the byte at their place
+ * in their own view. */
 typedef union morvane_sample_info {
-    /** The view parsing fills. */
+    /** The view parsing fills: byte 0 `down`, byte 2 `data_source` (the
+     * report's data-source bit in place, 0 or 16); bytes 1 and 3 stay 0. */
     struct {
         uint8_t down;         ///< 1 while the pen tip or the touch contact is down
-        uint8_t reserved1;    ///< 0
-        uint8_t data_source;  ///< the report's data-source bit in place: 0 or 16
-        uint8_t reserved2;    ///< 0
+        uint8_t reserved1;    ///< reserved byte of its view
+        uint8_t data_source;  ///< data-source byte of its view
+        uint8_t reserved2;    ///< reserved byte of its view
     } common;
-    /** The same bytes, named for a pen. */
+    /** The same bytes, named for a pen: `tip_switch` is common.down and
+     * `data_source` common.data_source. */
     struct {
-        uint8_t tip_switch;   ///< pen: the tip is down (the byte of common.down)
-        uint8_t reserved1;    ///< 0
-        uint8_t data_source;  ///< the data-source bit (the byte of common.data_source)
-        uint8_t reserved2;    ///< 0
+        uint8_t tip_switch;   ///< the pen tip is down (the byte of common.down)
+        uint8_t reserved1;    ///< reserved byte of its view
+        uint8_t data_source;  ///< data-source byte of its view
+        uint8_t reserved2;    ///< reserved byte of its view
     } pen;
-    /** The same bytes, named for touch. */
+    /** The same bytes, named for touch, one byte longer: `contact` is
+     * common.down, `contact_id` common.reserved1, `reserved1` the byte of
+     * common.data_source, `data_source` that of common.reserved2 and
+     * `reserved2` a fifth byte; parsing fills only the first three as the
+     * common view says. */
     struct {
-        uint8_t contact;      ///< touch: the contact is down (the byte of common.down)
+        uint8_t contact;      ///< the touch contact is down (the byte of common.down)
         uint8_t contact_id;   ///< touch contact number (the byte of common.reserved1)
-        uint8_t reserved1;    ///< the byte of common.data_source
-        uint8_t data_source;  ///< the byte of common.reserved2
-        uint8_t reserved2;    ///< one byte past the common view; 0
+        uint8_t reserved1;    ///< reserved byte of its view
+        uint8_t data_source;  ///< data-source byte of its view
+        uint8_t reserved2;    ///< reserved byte of its view
     } touch;
 } morvane_sample_info;
 

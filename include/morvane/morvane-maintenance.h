@@ -75,7 +75,10 @@ MORVANE_API morvane_error_code morvane_set_firmware(morvane_device *device,
 MORVANE_API morvane_error_code morvane_set_firmware_download_status(
     morvane_device *device, morvane_hid_feature_download_command_status report);
 
-/** Writes the pad's serial number (report 27).
+/** Writes the pad's serial number (report 27): waits for the pad's region
+ * interlock, discards pending screen and region changes and writes in
+ * command mode; afterwards the pad runs in command mode when it was idle,
+ * else in pen mode. Blocks until the pad has answered every step.
  * @param device the open record
  * @param serial_number the text; a null text is refused
  * @param len the most characters to write; at most 31 are written, fewer
@@ -84,23 +87,27 @@ MORVANE_API morvane_error_code morvane_set_firmware_download_status(
 MORVANE_API morvane_error_code morvane_set_serial_number(morvane_device *device,
                                                          const char *serial_number,
                                                          unsigned int len);
-/** Writes the error-correction table (report 26). A new table changes the
- * device identifier derived from it.
+/** Writes the error-correction table (report 26): discards pending screen
+ * and region changes and writes in command mode once the pad's report
+ * buffer is free; afterwards the pad runs in pen mode. Blocks until the pad
+ * has answered every step. A new table changes the device identifier
+ * derived from it.
  * @param device the open record
  * @param table the table (its report_id is ignored)
  * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code morvane_set_error_correction(
     morvane_device *device, morvane_hid_feature_error_correction_table table);
 
-/** Starts a tuning run (report 230).
+/** Starts a tuning run (report 230); blocks until the pad has answered.
  * @param device the open record
  * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code morvane_genII_tune(morvane_device *device);
-/** Aborts a tuning run (report 230).
+/** Aborts a tuning run (report 230); blocks until the pad has answered.
  * @param device the open record
  * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code morvane_genII_abort_tune(morvane_device *device);
-/** Reboots the pad (report 230); the pad goes away and comes back.
+/** Reboots the pad (report 230); blocks until the pad has answered. The
+ * pad goes away and comes back.
  * @param device the open record
  * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code morvane_genII_reboot(morvane_device *device);
@@ -110,21 +117,25 @@ MORVANE_API morvane_error_code morvane_genII_reboot(morvane_device *device);
  * @return the status; all zero when the request or the reply fails */
 MORVANE_API morvane_hid_feature_tuning_status
 morvane_genII_get_tuning_status(morvane_device *device);
-/** Sets the pad's USB product id (report 230).
+/** Sets the pad's USB product id (report 230); blocks until the pad has
+ * answered.
  * @param device the open record
  * @param pid the product id
  * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code morvane_genII_set_device_pid(morvane_device *device, uint16_t pid);
-/** Asks for the hardware configuration (report 230, request and reply).
+/** Asks for the hardware configuration (report 230, request and reply);
+ * blocks until the pad has answered.
  * @param device the open record
  * @return the configuration byte 0 to 255, or -1 when the request or the
  * reply fails */
 MORVANE_API int morvane_genII_query_hardware_configuration(morvane_device *device);
-/** Asks for the hardware GUID (report 230, request and reply).
+/** Asks for the hardware GUID (report 230, request and reply); blocks
+ * until the pad has answered.
  * @param device the open record
  * @return the GUID; all zero when the request or the reply fails */
 MORVANE_API morvane_hid_feature_guid morvane_genII_get_hardware_GUID(morvane_device *device);
-/** Writes the hardware GUID (report 230).
+/** Writes the hardware GUID (report 230); blocks until the pad has
+ * answered.
  * @param device the open record
  * @param guid the GUID
  * @return 1; 0 with the last-error text */
@@ -132,7 +143,7 @@ MORVANE_API morvane_error_code morvane_genII_set_hardware_GUID(morvane_device *d
                                                                morvane_hid_feature_guid guid);
 
 /** Makes the pad report pen input at a coordinate, as if the pen touched
- * it there.
+ * it there (report 253); blocks until the pad has answered.
  * @param device the open record
  * @param coordinate where the pen touches; must not be null
  * @return 1; 0 with the last-error text */

@@ -49,7 +49,8 @@ MORVANE_EXTERN_C_BEGIN
  * failure) */
 MORVANE_API morvane_error_code morvane_set_ordavis_mode(morvane_device *device,
                                                         uint8_t commit_changes);
-/** As morvane_set_ordavis_mode, with the Brisquel constants.
+/** As morvane_set_ordavis_mode, with the Brisquel constants; blocks until
+ * the pad has answered each step.
  * @param device the open record
  * @param commit_changes non-zero stores the new configuration on the pad as
  * its default
@@ -59,14 +60,16 @@ MORVANE_API morvane_error_code morvane_set_brisquel_mode(morvane_device *device,
                                                          uint8_t commit_changes);
 
 /** Makes the active screen active again or, on a pad without screens, shows
- * and hides a full-screen container in the last legacy region slot.
+ * and hides a full-screen container in the last legacy region slot. Blocks
+ * until the pad has answered each step.
  * @param device the open record
  * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code morvane_clear_screen(morvane_device *device);
 
 /** Discards the pad's pending screen and region changes or, where that is
  * not possible, writes the pad's default legacy regions back into slots 2
- * and up that differ from them (slot 1 is never written).
+ * and up that differ from them (slot 1 is never written). Blocks until the
+ * pad has answered each step.
  * @param device the open record
  * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code morvane_restore_default_regions(morvane_device *device);

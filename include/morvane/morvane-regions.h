@@ -121,7 +121,8 @@ typedef struct morvane_hid_feature_region_update {
  * @return a new array (free it with morvane_free_regions), or null with the
  * last-error text */
 MORVANE_API morvane_device_region_info *morvane_get_regions(morvane_device *device);
-/** As morvane_get_regions, for the pad's factory table (report 111).
+/** As morvane_get_regions, for the pad's factory table (report 111); blocks
+ * until the pad has answered.
  * @param device the open record
  * @return a new array (free it with morvane_free_regions), or null with the
  * last-error text */
@@ -135,25 +136,30 @@ MORVANE_API void morvane_free_regions(morvane_device_region_info *regions);
 MORVANE_API void morvane_print_regions(morvane_device_region_info *regions, unsigned int count);
 
 /** Writes one region (report 112) and, once the pad took it, the device's
- * copy of that slot; waits for the region interlock.
+ * copy of that slot. Waits for the pad's region interlock first; blocks
+ * until the pad has answered.
  * @param device the open record
  * @param region the region; its number selects the slot
  * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code morvane_set_region(morvane_device *device,
                                                   morvane_device_region_info *region);
-/** Changes the text and colours of one region (report 113).
+/** Changes the enable flag, visibility and foreground colour of one region
+ * (report 113); blocks until the pad has answered. The device's copy of
+ * the region table is not changed.
  * @param device the open record
  * @param update the region number and the new values; not null
  * @return 1; 0 with the last-error text (null update, "Region number out of
  * bounds.", or the failed write) */
 MORVANE_API morvane_error_code morvane_update_region(morvane_device *device,
                                                      morvane_hid_feature_region_update *update);
-/** Deletes one region (report 114) after waiting for the region interlock.
+/** Deletes one region (report 114) after waiting for the pad's region
+ * interlock; blocks until the pad has answered.
  * @param device the open record
  * @param region the region number, 1 to the pad's region count
  * @return 1; 0 with the last-error text */
 MORVANE_API morvane_error_code morvane_delete_region(morvane_device *device, uint8_t region);
-/** Saves or discards the pad's pending region changes (report 115).
+/** Saves or discards the pad's pending region changes (report 115); blocks
+ * until the pad has answered.
  * @param device the open record
  * @param commit save or discard
  * @return 1; 0 with the last-error text */

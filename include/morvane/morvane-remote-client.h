@@ -39,7 +39,7 @@ typedef struct morvane_remote_hotplug_notice {
     char *path;                 ///< the pad's path on the server's machine, a heap copy
 } morvane_remote_hotplug_notice;
 
-/** Asks the server for its pads (LIST_REQUEST) and builds a chain of
+/** Asks the server for its pads (DEVICEENUM_REQUEST) and builds a chain of
  * records; blocks until the reply or the time-out (4 to 6 s).
  * @param dispatch the session's dispatch
  * @param driver the remote driver's table, set as each record's driver
@@ -64,7 +64,8 @@ MORVANE_API morvane_error_code morvane_remote_open_device(morvane_serial_dispatc
  * @return 1; 0 when the send or the wait failed or the server refused */
 MORVANE_API morvane_error_code morvane_remote_close_device(morvane_serial_dispatch *dispatch,
                                                            morvane_device *device);
-/** Waits without time-out for the server's input; each report is delivered
+/** Blocks without time-out until the server has input for the pad (or the
+ * device's requests are cancelled); each report is delivered
  * to the input callbacks on the calling thread while the device is open.
  * A failed read closes the device if it is still open.
  * @param dispatch the session's dispatch
@@ -90,7 +91,8 @@ MORVANE_API morvane_error_code morvane_remote_hid_set_output_report(
  * @return 1; 0 when the send or the wait failed or the server refused */
 MORVANE_API morvane_error_code morvane_remote_hid_set_feature_report(
     morvane_serial_dispatch *dispatch, morvane_device *device, uint8_t *buffer, size_t length);
-/** Reads a feature report from the server's pad into `buffer`.
+/** Reads a feature report from the server's pad into `buffer`; blocks
+ * until the reply or the time-out.
  * @param dispatch the session's dispatch
  * @param device the record
  * @param buffer byte 0 the report id; receives the report

@@ -63,7 +63,7 @@ typedef enum morvane_device_run_mode {
  * @return the record; its report_id is 0 when the read failed (last-error
  * text set) */
 MORVANE_API morvane_hid_feature_device_status morvane_get_device_status(morvane_device *device);
-/** As morvane_get_device_status, into a caller's record.
+/** As morvane_get_device_status, into a caller's record; blocks until the pad has answered.
  * @param device the open record
  * @param report receives the record; report_id 0 when the read failed */
 MORVANE_API void morvane_get_device_status_ref(morvane_device *device,
@@ -91,8 +91,9 @@ MORVANE_API int wait_for_interlock(morvane_device *device, int sleep, int lockFl
  * @param legacy 1 for legacy firmware, 0 for current firmware */
 MORVANE_API void morvane_set_legacy_firmware(int version, char legacy);
 
-/** Switches the pad's run mode; waits for the report buffer interlock before
- * and after the write.
+/** Switches the pad's run mode (report 10); waits for the pad's report
+ * buffer interlock before and after the write and blocks until the pad has
+ * answered.
  * @param device the open record
  * @param run_mode the mode
  * @return 1; 0 with the last-error text */
