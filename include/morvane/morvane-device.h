@@ -46,8 +46,9 @@ typedef struct morvane_device_os_params {
 #endif
 
 /** One pad. morvane_list_devices hands out a chain of these; the chain is
- * the caller's until morvane_free_device_list. Open fills the attached
- * members (display_info to font), close releases them. */
+ * the caller's until morvane_free_device_list. Open fills display_info,
+ * version_info, regions, input_callbacks, uuid and font; close releases
+ * regions, input_callbacks and uuid. */
 struct morvane_device {
     /** The device path as its driver names it: the hidraw node on Linux, the
      * device-interface path on Windows, the pad server's alias ("1", "2",
@@ -60,7 +61,7 @@ struct morvane_device {
     /** The 16-byte device identifier (morvane_get_device_uuid), read by open;
      * null while the pad is closed. */
     uint8_t *uuid;
-    uint8_t open;         ///< 1 from a successful open until close begins
+    uint8_t open;         ///< 1 from the driver's successful open until close begins
     uint8_t button_down;  ///< button events: a press on a button region is under way
     uint8_t last_button;  ///< button events: number of the region where the press began
     /** Display information (report 100), read by open; its region_count
@@ -69,7 +70,9 @@ struct morvane_device {
     /** Version (report 22), read by open. */
     morvane_hid_feature_version version_info;
     /** The legacy region table, read by open: region n is entry n - 1; null
-     * while the pad is closed. Button events point into it. */
+     * while the pad is closed. morvane_set_region keeps it current,
+     * morvane_set_region_contents reads it anew. Button events point into
+     * it. */
     morvane_device_region_info *regions;
     /** The input callbacks (morvane_register_input_callback); exists while
      * the pad is open. */
