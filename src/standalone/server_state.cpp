@@ -132,7 +132,6 @@ struct Turn {
 
 // Sends the message in its turn; true when it went out.
 bool send_in_turn(morvane_messages *message, SendTurn turn) {
-    fit_to_message_size(message);
     Turn mine(turn);
     return morvane_serial_send_message(morvane_remote_state()->remoteDispatch, message) ==
            MORVANE_CODE_SUCCESS;
@@ -145,6 +144,7 @@ void send_reply(morvane_messages *message, bool seq_failure, SendTurn turn) {
         Turn passed(turn);
         return;
     }
+    fit_to_message_size(message);
     char *text = static_cast<char *>(std::malloc(MORVANE_REMOTE_PRINT_BUFFER_SIZE));
     if (text != nullptr) {
         morvane_serial_print_message(message, text);
@@ -168,6 +168,7 @@ void send_quiet(morvane_messages *message, QuietSend kind, SendTurn turn) {
         Turn passed(turn);
         return;
     }
+    fit_to_message_size(message);
     if (!send_in_turn(message, turn)) {
         const char *error = morvane_get_last_error();
         switch (kind) {
