@@ -15,6 +15,10 @@
 // callback, without this program's pushing thread) and simpad-run.
 //
 //   bench_remote_session [--seconds S] [--rates R,R,...] [--stages FOLDER]
+//   bench_remote_session --pads N [--seconds S] [--rates R]
+//
+// --pads runs N pads at the first rate each, the client reading only the
+// first (many_pads.h), instead of the comparison.
 //
 // --stages stamps every report on its way through the rig into FOLDER and
 // prints where the time goes (stage_split.h). Ends with one line per rate
@@ -36,6 +40,7 @@
 
 #include "e2e/remote_session.h"
 #include "local_path.h"
+#include "many_pads.h"
 #include "paced_run.h"
 #include "pipevc/pipevc_driver.h"
 #include "stage_split.h"
@@ -48,6 +53,7 @@ struct Options {
     uint32_t seconds = 2;
     std::vector<uint32_t> rates{1000, 2000, 5000, 10000, 15000, 20000};
     std::string stages;
+    uint32_t pads = 1;
 };
 
 struct Result {
@@ -161,11 +167,13 @@ bool parse(int argc, char **argv, Options &options) {
                 options.rates.push_back(static_cast<uint32_t>(std::stoul(rate)));
         } else if (word == "--stages") {
             options.stages = value;
+        } else if (word == "--pads") {
+            options.pads = static_cast<uint32_t>(std::stoul(value));
         } else {
             return false;
         }
     }
-    return options.seconds > 0 && !options.rates.empty();
+    return options.seconds > 0 && !options.rates.empty() && options.pads > 0;
 }
 
 void print_row(const char *path, uint32_t rate, const Result &r) {
@@ -190,9 +198,12 @@ int main(int argc, char **argv) {
     if (!parse(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: bench_remote_session [--seconds S] [--rates R,R,...] "
-                     "[--stages FOLDER]\n");
+                     "[--stages FOLDER]\n"
+                     "       bench_remote_session --pads N [--seconds S] [--rates R]\n");
         return 2;
     }
+    if (options.pads > 1)
+        return run_many_pads(options.pads, options.rates.front(), options.seconds);
     if (!options.stages.empty()) {
         mkdir(options.stages.c_str(), 0755);
         clear_stamps(options.stages);

@@ -2,10 +2,11 @@
 // for the client's reads.
 #include <cstdlib>
 #include <cstring>
-#include <set>
+#include <deque>
+#include <limits>
 #include <string>
+#include <unordered_map>
 
-#include "standalone/list_walk.h"
 #include "standalone/server.h"
 #include "standalone/server_log.h"
 
@@ -13,38 +14,51 @@ using namespace morvane::standalone;
 
 namespace {
 
-// Devices whose queue is over its limit; one log line per episode. Guarded
-// by queueMutex.
-std::set<std::string> &overflowing() {
-    static auto *paths = new std::set<std::string>;
-    return *paths;
+// One device's entries: the items of inputQueue that hold them, oldest
+// first. Guarded by queueMutex.
+struct Backlog {
+    std::deque<morvane_list_item *> items;
+    bool overflowing = false;  // over its limit: one log line per episode
+};
+
+std::unordered_map<std::string, Backlog> &backlogs() {
+    static auto *devices = new std::unordered_map<std::string, Backlog>;
+    return *devices;
 }
 
-// Drops the oldest report entries of `path` while it has more than the
-// limit. Call with queueMutex held.
-void enforce_limit(morvane_remote_server *s, const char *path) {
-    uint32_t count = 0;
-    for (morvane_list_item *item = s->inputQueue->first; item != nullptr; item = item->next)
-        if (same_text(static_cast<morvane_remote_queue_entry *>(item->ptr)->path, path))
-            ++count;
-    if (count <= MORVANE_REMOTE_QUEUE_LIMIT) {
-        overflowing().erase(path);
+morvane_remote_queue_entry *entry_of(morvane_list_item *item) {
+    return static_cast<morvane_remote_queue_entry *>(item->ptr);
+}
+
+// Takes the item out of the queue and frees its entry.
+void discard(morvane_remote_server *s, morvane_list_item *item) {
+    morvane_remote_queue_entry *entry = entry_of(item);
+    morvane_list_remove(s->inputQueue, item);
+    free_queue_entry(entry);
+}
+
+// Drops the oldest report entries of the device while it has more than the
+// limit; its failed read stays. Call with queueMutex held.
+void enforce_limit(const char *path, Backlog &backlog) {
+    if (backlog.items.size() <= MORVANE_REMOTE_QUEUE_LIMIT) {
+        backlog.overflowing = false;
         return;
     }
-    if (overflowing().insert(path).second)
+    if (!backlog.overflowing)
         MORVANE_LOG(MORVANE_DEBUG_LEVEL_WARNING,
                     "Input queue of %s is full (%u entries); dropping its oldest reports.", path,
                     static_cast<unsigned>(MORVANE_REMOTE_QUEUE_LIMIT));
-    remove_if<morvane_remote_queue_entry>(
-        s->inputQueue,
-        [&](morvane_remote_queue_entry *entry) {
-            if (count <= MORVANE_REMOTE_QUEUE_LIMIT || entry->is_report == 0 ||
-                !same_text(entry->path, path))
-                return false;
-            --count;
-            return true;
-        },
-        free_queue_entry);
+    backlog.overflowing = true;
+    morvane_remote_server *s = morvane_remote_state();
+    for (auto at = backlog.items.begin();
+         backlog.items.size() > MORVANE_REMOTE_QUEUE_LIMIT && at != backlog.items.end();) {
+        if (entry_of(*at)->is_report == 0) {
+            ++at;
+            continue;
+        }
+        discard(s, *at);
+        at = backlog.items.erase(at);
+    }
 }
 
 }  // namespace
@@ -65,6 +79,46 @@ void free_read_handle(morvane_remote_read_handle *read) {
         return;
     std::free(read->path);
     std::free(read);
+}
+
+std::vector<morvane_remote_queue_entry *> queued_entries(const char *path, size_t limit) {
+    std::vector<morvane_remote_queue_entry *> entries;
+    if (path == nullptr)
+        return entries;
+    const auto found = backlogs().find(path);
+    if (found == backlogs().end())
+        return entries;
+    for (size_t i = 0; i < found->second.items.size() && i < limit; ++i)
+        entries.push_back(entry_of(found->second.items[i]));
+    return entries;
+}
+
+void remove_oldest_entries(const char *path, size_t count) {
+    if (path == nullptr)
+        return;
+    const auto found = backlogs().find(path);
+    if (found == backlogs().end())
+        return;
+    morvane_remote_server *s = morvane_remote_state();
+    std::deque<morvane_list_item *> &items = found->second.items;
+    for (; count > 0 && !items.empty(); --count) {
+        discard(s, items.front());
+        items.pop_front();
+    }
+    if (items.empty())
+        backlogs().erase(found);
+}
+
+void remove_device_entries(const char *path) {
+    remove_oldest_entries(path, std::numeric_limits<size_t>::max());
+}
+
+void wipe_input_queue() {
+    morvane_remote_server *s = morvane_remote_state();
+    morvane_mutex_lock(&s->queueMutex);
+    while (morvane_list_item *item = s->inputQueue->first) discard(s, item);
+    backlogs().clear();
+    morvane_mutex_unlock(&s->queueMutex);
 }
 
 }  // namespace morvane::standalone
@@ -93,14 +147,21 @@ void morvane_remote_input_callback(morvane_device *device, morvane_input_report 
 }
 
 void morvane_add_message_to_queue(morvane_remote_queue_entry *entry) {
-    if (entry == nullptr)
+    if (entry == nullptr || entry->path == nullptr) {
+        free_queue_entry(entry);
         return;
+    }
     morvane_remote_server *s = morvane_remote_state();
     morvane_mutex_lock(&s->queueMutex);
-    if (morvane_list_add(s->inputQueue, entry) == nullptr)
+    morvane_list_item *item = morvane_list_add(s->inputQueue, entry);
+    if (item == nullptr) {
         free_queue_entry(entry);
-    else if (entry->is_report != 0)
-        enforce_limit(s, entry->path);
+    } else {
+        Backlog &backlog = backlogs()[entry->path];
+        backlog.items.push_back(item);
+        if (entry->is_report != 0)
+            enforce_limit(entry->path, backlog);
+    }
     morvane_mutex_unlock(&s->queueMutex);
     morvane_event_trigger(&s->pumpEvent);
 }

@@ -106,21 +106,31 @@ uint32_t bulk_reply_base(uint32_t path_len) {
     return 5 + 4 + path_len + 1 + 4;
 }
 
-// Takes the pending reads that `match` selects out of the list. Call with
-// readHandleMutex held.
+// A pending read taken out of the list, with the turn of its reply.
+struct DroppedRead {
+    morvane_remote_read_handle *read;
+    SendTurn turn;
+};
+
+// Takes the pending reads that `match` selects out of the list; their
+// replies' turns are taken here, so they follow every reply the pump built
+// before. Call with readHandleMutex held.
 template <typename Match>
-std::vector<morvane_remote_read_handle *> take_reads(morvane_list *reads, Match match) {
-    std::vector<morvane_remote_read_handle *> taken;
-    remove_if<morvane_remote_read_handle>(
-        reads, match, [&](morvane_remote_read_handle *read) { taken.push_back(read); });
+std::vector<DroppedRead> take_reads(morvane_list *reads, Match match) {
+    std::vector<DroppedRead> taken;
+    remove_if<morvane_remote_read_handle>(reads, match, [&](morvane_remote_read_handle *read) {
+        taken.push_back({read, 0});
+        taken.back().turn = take_send_turn();
+    });
     return taken;
 }
 
-void answer_dropped(const std::vector<morvane_remote_read_handle *> &reads, const char *reason) {
-    for (morvane_remote_read_handle *read : reads) {
+void answer_dropped(const std::vector<DroppedRead> &reads, const char *reason) {
+    for (const DroppedRead &dropped : reads) {
+        morvane_remote_read_handle *read = dropped.read;
         char *alias = morvane_get_device_alias(read->path);
-        if (morvane_messages *reply = failure_reply(read->seq, read->bulk != 0, alias, reason))
-            send_quiet(reply, QuietSend::ReadReply);
+        send_quiet(failure_reply(read->seq, read->bulk != 0, alias, reason), QuietSend::ReadReply,
+                   dropped.turn);
         std::free(alias);
         free_read_handle(read);
     }
@@ -135,8 +145,13 @@ bool pump_pass() {
     // Built under the locks, sent after them: a channel that takes its time
     // holds up neither the devices' read threads nor the read requests. The
     // reads answered left the list under the locks, so nobody else answers
-    // them, and this thread sends its replies in the order built.
-    std::vector<morvane_messages *> replies;
+    // them, and each reply's turn is taken there too: whatever is decided
+    // after it about the same pad (a close, an unplug) leaves after it.
+    struct Reply {
+        morvane_messages *message;
+        SendTurn turn;
+    };
+    std::vector<Reply> replies;
     morvane_mutex_lock(&s->queueMutex);
     morvane_mutex_lock(&s->readHandleMutex);
     if (s->readHandleMessages->first == nullptr) {
@@ -157,7 +172,8 @@ bool pump_pass() {
                             [&](const char *path) { return same_text(path, read->path); });
             morvane_messages *reply = known_empty ? nullptr : morvane_build_read_response(read);
             if (reply != nullptr) {
-                replies.push_back(reply);
+                replies.push_back({reply, 0});
+                replies.back().turn = take_send_turn();
                 morvane_list_remove(s->readHandleMessages, item);
                 free_read_handle(read);
             } else if (!known_empty && (read->bulk == 0 || read->max_reports > 0)) {
@@ -170,17 +186,14 @@ bool pump_pass() {
     }
     morvane_mutex_unlock(&s->readHandleMutex);
     morvane_mutex_unlock(&s->queueMutex);
-    for (morvane_messages *reply : replies) send_quiet(reply, QuietSend::ReadReply);
+    for (const Reply &reply : replies) send_quiet(reply.message, QuietSend::ReadReply, reply.turn);
     return !replies.empty();
 }
 
 void drop_device_input(const char *path, const char *reason) {
     morvane_remote_server *s = morvane_remote_state();
     morvane_mutex_lock(&s->queueMutex);
-    remove_if<morvane_remote_queue_entry>(
-        s->inputQueue,
-        [&](morvane_remote_queue_entry *entry) { return same_text(entry->path, path); },
-        free_queue_entry);
+    remove_device_entries(path);
     morvane_mutex_unlock(&s->queueMutex);
     morvane_mutex_lock(&s->readHandleMutex);
     auto reads = take_reads(s->readHandleMessages, [&](morvane_remote_read_handle *read) {
@@ -193,10 +206,7 @@ void drop_device_input(const char *path, const char *reason) {
 void drop_all_input() {
     morvane_remote_server *s = morvane_remote_state();
     MORVANE_LOG(MORVANE_DEBUG_LEVEL_INFO, "Pingpong timeout occurred, wiping messages.");
-    morvane_mutex_lock(&s->queueMutex);
-    remove_if<morvane_remote_queue_entry>(
-        s->inputQueue, [](morvane_remote_queue_entry *) { return true; }, free_queue_entry);
-    morvane_mutex_unlock(&s->queueMutex);
+    wipe_input_queue();
     MORVANE_LOG(MORVANE_DEBUG_LEVEL_INFO, "Pingpong timeout occurred, wiping read queue.");
     morvane_mutex_lock(&s->readHandleMutex);
     auto reads =
@@ -220,83 +230,78 @@ void morvane_handle_read_bulk_message(morvane_messages *request) {
 }
 
 morvane_messages *morvane_build_read_response(morvane_remote_read_handle *read) {
-    morvane_remote_server *s = morvane_remote_state();
     const bool bulk = read->bulk != 0;
     const uint32_t limit = bulk ? read->max_reports : 1;
-    // Named only once an entry answers the read: most reads find nothing.
-    char *alias = nullptr;
-    uint32_t alias_len = 0;
-    bool named = false;
-
-    std::vector<morvane_remote_queue_entry *> taken;
-    uint32_t size = 0;
-    morvane_list_item *item = s->inputQueue->first;
-    while (item != nullptr && taken.size() < limit) {
-        morvane_list_item *next = item->next;
-        auto *entry = static_cast<morvane_remote_queue_entry *>(item->ptr);
-        if (!same_text(entry->path, read->path)) {
-            item = next;
-            continue;
-        }
-        if (!named) {
-            alias = morvane_get_device_alias(read->path);
-            alias_len = length_of(alias);
-            size = bulk_reply_base(alias_len);
-            named = true;
-        }
+    // The entries that answer the read are chosen first and leave the queue
+    // only once the reply is built: without memory for it, they stay.
+    const std::vector<morvane_remote_queue_entry *> entries = queued_entries(read->path, limit);
+    if (entries.empty())
+        return nullptr;
+    char *alias = morvane_get_device_alias(read->path);
+    const uint32_t alias_len = length_of(alias);
+    size_t count = 0;
+    uint32_t size = bulk_reply_base(alias_len);
+    for (morvane_remote_queue_entry *entry : entries) {
         if (entry->is_report == 0) {
             // A failed read answers a read alone; behind reports it waits
             // for the next read.
-            if (taken.empty()) {
-                taken.push_back(entry);
-                morvane_list_remove(s->inputQueue, item);
-            }
+            if (count == 0)
+                count = 1;
             break;
         }
         // A bulk reply stays within the protocol's message size; what does
         // not fit waits for the next read, in order.
         const uint32_t entry_size = 1 + 4 + entry->len;
-        if (bulk && !taken.empty() && size + entry_size > MORVANE_SERIAL_BUFFER_SIZE)
+        if (bulk && count > 0 && size + entry_size > MORVANE_SERIAL_BUFFER_SIZE)
             break;
         size += entry_size;
-        taken.push_back(entry);
-        morvane_list_remove(s->inputQueue, item);
-        item = next;
+        ++count;
     }
-    if (taken.empty()) {
+
+    morvane_remote_queue_entry *first = entries.front();
+    morvane_messages *reply =
+        alias == nullptr
+            ? nullptr
+            : new_message(bulk ? MORVANE_MESSAGE_READ_BULK_RESPONSE : MORVANE_MESSAGE_READ_RESPONSE,
+                          read->seq);
+    morvane_message_read_bulk_report *reports = nullptr;
+    if (reply != nullptr && bulk && first->is_report != 0) {
+        reports = static_cast<morvane_message_read_bulk_report *>(
+            allocate_zeroed(count, sizeof(morvane_message_read_bulk_report)));
+        if (reports == nullptr) {
+            morvane_free_message(reply);
+            reply = nullptr;
+        }
+    }
+    if (reply == nullptr) {
         std::free(alias);
         return nullptr;
     }
 
-    morvane_messages *reply = new_message(
-        bulk ? MORVANE_MESSAGE_READ_BULK_RESPONSE : MORVANE_MESSAGE_READ_RESPONSE, read->seq);
-    morvane_remote_queue_entry *first = taken.front();
-    if (reply != nullptr && bulk) {
+    // Built: the entries hand their bytes and texts over and leave.
+    if (bulk) {
         auto &r = reply->read_bulk_resp;
         r.path = alias;
         r.path_len = alias_len;
         r.success = first->is_report;
         if (r.success != 0) {
-            r.reports = static_cast<morvane_message_read_bulk_report *>(
-                std::calloc(taken.size(), sizeof(morvane_message_read_bulk_report)));
-            for (size_t i = 0; r.reports != nullptr && i < taken.size(); ++i) {
+            r.reports = reports;
+            r.report_count = static_cast<uint32_t>(count);
+            for (size_t i = 0; i < count; ++i) {
                 morvane_message_read_bulk_report &report = r.reports[i];
-                report.report_id = taken[i]->len > 0 ? taken[i]->data[0] : 0;
-                report.report_len = taken[i]->len;
-                report.report = taken[i]->data;  // handed over
-                taken[i]->data = nullptr;
-                if (report.report_len == 0) {
-                    std::free(report.report);
-                    report.report = nullptr;
+                report.report_id = entries[i]->len > 0 ? entries[i]->data[0] : 0;
+                report.report_len = entries[i]->len;
+                if (report.report_len > 0) {
+                    report.report = entries[i]->data;
+                    entries[i]->data = nullptr;
                 }
-                ++r.report_count;
             }
         } else {
-            r.error_msg = first->error;  // handed over
+            r.error_msg = first->error;
             r.error_len = length_of(r.error_msg);
             first->error = nullptr;
         }
-    } else if (reply != nullptr) {
+    } else {
         auto &r = reply->read_response;
         r.path = alias;
         r.path_len = alias_len;
@@ -304,19 +309,19 @@ morvane_messages *morvane_build_read_response(morvane_remote_read_handle *read) 
         if (first->is_report != 0) {
             r.report_id = first->len > 0 ? first->data[0] : 0;
             r.report_len = first->len;
-            r.report = first->len > 0 ? first->data : nullptr;
-            if (r.report != nullptr)
+            if (first->len > 0) {
+                r.report = first->data;
                 first->data = nullptr;
+            }
         } else {
             r.report_len = length_of(first->error);
-            r.report = r.report_len > 0 ? reinterpret_cast<uint8_t *>(first->error) : nullptr;
-            if (r.report != nullptr)
+            if (r.report_len > 0) {
+                r.report = reinterpret_cast<uint8_t *>(first->error);
                 first->error = nullptr;
+            }
         }
-    } else {
-        std::free(alias);
     }
-    for (morvane_remote_queue_entry *entry : taken) free_queue_entry(entry);
+    remove_oldest_entries(read->path, count);
     return reply;
 }
 

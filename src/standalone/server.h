@@ -3,7 +3,9 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "morvane/morvane-device.h"
 #include "morvane/morvane-event.h"
@@ -142,14 +144,38 @@ void set_ping_pause_for_testing(PingPause pause);
 using ChannelWrite = long (*)(const uint8_t *bytes, uint32_t length);
 void set_channel_write_for_testing(ChannelWrite write);
 
-// Sends a handler's reply: its text form logged at 300 as "Sending: %s",
-// then the message; frees it. `seq_failure` selects the failure line that
-// names the sequence number.
-void send_reply(morvane_messages *message, bool seq_failure = false);
-// Sends without the "Sending" line (pings, hot-plug notices, read replies);
-// frees the message. The kind picks the failure line.
+// Messages leave in the order they were decided. A sender takes a turn
+// where it decides (the pump under the queue locks), and its message goes
+// when that turn comes: a reply built under the locks and sent after them
+// is never overtaken by a message of the same pad decided later, and no
+// queue lock is held while the channel takes its time. Every turn taken must be passed
+// by one send (a null message passes it).
+using SendTurn = uint64_t;
+SendTurn take_send_turn();
+void wait_for_turn(SendTurn turn);
+void end_turn();
+// Senders waiting for their turn now.
+int sends_waiting_for_turn();
+
+// Sends a handler's reply in its turn: its text form logged at 300 as
+// "Sending: %s", then the message; frees it. `seq_failure` selects the
+// failure line that names the sequence number.
+void send_reply(morvane_messages *message, bool seq_failure = false,
+                SendTurn turn = take_send_turn());
+// Sends in its turn without the "Sending" line (pings, hot-plug notices,
+// read replies); frees the message. The kind picks the failure line.
 enum class QuietSend { Ping, Notice, ReadReply };
-void send_quiet(morvane_messages *message, QuietSend kind);
+void send_quiet(morvane_messages *message, QuietSend kind, SendTurn turn = take_send_turn());
+
+// Cuts the texts of a failure reply (its error text, then the path it
+// repeats) so that it fits in MORVANE_SERIAL_BUFFER_SIZE bytes.
+void fit_to_message_size(morvane_messages *reply);
+
+// Zeroed memory for the messages the server builds (as calloc).
+void *allocate_zeroed(size_t count, size_t size);
+// Test-only: what allocate_zeroed uses; nullptr restores calloc.
+using Allocate = void *(*)(size_t count, size_t size);
+void set_allocation_for_testing(Allocate allocate);
 
 // A zero-filled message of `type`, `seq`.
 morvane_messages *new_message(morvane_serial_message_types type, uint32_t seq);
@@ -164,6 +190,18 @@ void set_stopping(morvane_device *device);
 void join_read_thread(morvane_device *device);
 void free_open_device(morvane_device *device);
 bool start_read_thread(morvane_device *device);
+
+// The input queue keeps each device's entries in queue order beside the
+// queue itself, so that neither a report nor a read costs more for the
+// backlog of other devices. Call these with queueMutex held.
+// The oldest `limit` entries of the device at `path`, left in the queue.
+std::vector<morvane_remote_queue_entry *> queued_entries(const char *path, size_t limit);
+// Removes the oldest `count` entries of the device at `path` and frees them.
+void remove_oldest_entries(const char *path, size_t count);
+// Removes every entry of the device at `path` and frees it.
+void remove_device_entries(const char *path);
+// Empties the whole queue (takes queueMutex itself).
+void wipe_input_queue();
 
 // Removes the queue entries of `path`, then answers the pending reads of
 // `path` with a failure reply carrying `reason`: for a device that closed or

@@ -14,6 +14,7 @@ namespace {
 std::atomic<morvane_remote_server *> state{nullptr};
 std::atomic<TickSource> tick_source{nullptr};
 std::atomic<PingPause> ping_pause{nullptr};
+std::atomic<Allocate> allocation{nullptr};
 
 [[noreturn]] void pump_thread_body(void *) {
     for (;;) {
@@ -86,8 +87,17 @@ uint32_t tick_now() {
     return source != nullptr ? source() : platform::tick_ms();
 }
 
+void *allocate_zeroed(size_t count, size_t size) {
+    Allocate allocate = allocation.load();
+    return allocate != nullptr ? allocate(count, size) : std::calloc(count, size);
+}
+
+void set_allocation_for_testing(Allocate allocate) {
+    allocation.store(allocate);
+}
+
 morvane_messages *new_message(morvane_serial_message_types type, uint32_t seq) {
-    auto *message = static_cast<morvane_messages *>(std::calloc(1, sizeof(morvane_messages)));
+    auto *message = static_cast<morvane_messages *>(allocate_zeroed(1, sizeof(morvane_messages)));
     if (message != nullptr) {
         message->common.message_id = type;
         message->common.seq_num = seq;
@@ -110,7 +120,31 @@ char *copy_text(const char *text) {
     return copy_text(text, text != nullptr ? static_cast<uint32_t>(std::strlen(text)) : 0);
 }
 
-void send_reply(morvane_messages *message, bool seq_failure) {
+namespace {
+
+// Passes the turn when the send ends, whichever way.
+struct Turn {
+    explicit Turn(SendTurn turn) { wait_for_turn(turn); }
+    ~Turn() { end_turn(); }
+    Turn(const Turn &) = delete;
+    Turn &operator=(const Turn &) = delete;
+};
+
+// Sends the message in its turn; true when it went out.
+bool send_in_turn(morvane_messages *message, SendTurn turn) {
+    Turn mine(turn);
+    return morvane_serial_send_message(morvane_remote_state()->remoteDispatch, message) ==
+           MORVANE_CODE_SUCCESS;
+}
+
+}  // namespace
+
+void send_reply(morvane_messages *message, bool seq_failure, SendTurn turn) {
+    if (message == nullptr) {
+        Turn passed(turn);
+        return;
+    }
+    fit_to_message_size(message);
     char *text = static_cast<char *>(std::malloc(MORVANE_REMOTE_PRINT_BUFFER_SIZE));
     if (text != nullptr) {
         morvane_serial_print_message(message, text);
@@ -118,8 +152,7 @@ void send_reply(morvane_messages *message, bool seq_failure) {
         std::free(text);
     }
     const uint32_t seq = message->common.seq_num;
-    if (morvane_serial_send_message(morvane_remote_state()->remoteDispatch, message) !=
-        MORVANE_CODE_SUCCESS) {
+    if (!send_in_turn(message, turn)) {
         if (seq_failure)
             MORVANE_LOG(MORVANE_DEBUG_LEVEL_WARNING, "Failed to send message (seq: %u): %s", seq,
                         morvane_get_last_error());
@@ -130,9 +163,13 @@ void send_reply(morvane_messages *message, bool seq_failure) {
     morvane_free_message(message);
 }
 
-void send_quiet(morvane_messages *message, QuietSend kind) {
-    if (morvane_serial_send_message(morvane_remote_state()->remoteDispatch, message) !=
-        MORVANE_CODE_SUCCESS) {
+void send_quiet(morvane_messages *message, QuietSend kind, SendTurn turn) {
+    if (message == nullptr) {
+        Turn passed(turn);
+        return;
+    }
+    fit_to_message_size(message);
+    if (!send_in_turn(message, turn)) {
         const char *error = morvane_get_last_error();
         switch (kind) {
             case QuietSend::Ping:

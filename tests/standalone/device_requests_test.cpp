@@ -4,6 +4,9 @@
 #include <ostream>
 
 #include <cstring>
+#include <string>
+#include <tuple>
+#include <utility>
 
 #include "standalone/server_fixture.h"
 
@@ -301,6 +304,131 @@ TEST_F(DeviceRequestsTest, AFailingReadIsQueuedOnceAndItsThreadEnds) {
     EXPECT_EQ(morvane_list_count(s->readHandleMessages), 1u);
     EXPECT_EQ(open_device_count(), 1u);
 }
+
+// A flood of bulk reads on a pad with no input is capped as single reads
+// are; each read past the cap is refused at once with a bulk reply.
+TEST_F(DeviceRequestsTest, AFloodOfBulkReadsOnAnIdlePadIsCapped) {
+    enumerate();
+    open("1");
+    take_sent();
+    constexpr uint32_t kOver = 5;
+    for (uint32_t i = 0; i < MORVANE_REMOTE_PENDING_READ_LIMIT + kOver; ++i)
+        deliver(bulk_read(1000 + i, "1", 20));
+    const std::vector<MessagePtr> refused = take_sent();
+    ASSERT_EQ(refused.size(), kOver);
+    for (uint32_t i = 0; i < kOver; ++i) {
+        SCOPED_TRACE("refusal " + std::to_string(i));
+        ASSERT_EQ(refused[i]->common.message_id, MORVANE_MESSAGE_READ_BULK_RESPONSE);
+        EXPECT_EQ(refused[i]->common.seq_num, 1000 + MORVANE_REMOTE_PENDING_READ_LIMIT + i);
+        const auto &r = refused[i]->read_bulk_resp;
+        EXPECT_EQ(r.success, 0);
+        EXPECT_EQ(text_of(reinterpret_cast<uint8_t *>(r.error_msg), r.error_len),
+                  "Too many reads are pending for the device: 1");
+    }
+    morvane_remote_server *s = morvane_remote_state();
+    morvane_mutex_lock(&s->readHandleMutex);
+    EXPECT_EQ(morvane_list_count(s->readHandleMessages), MORVANE_REMOTE_PENDING_READ_LIMIT);
+    morvane_mutex_unlock(&s->readHandleMutex);
+}
+
+// Every request that repeats its path in the reply is answered, however long
+// the path, within the protocol's message size: the texts are cut to what
+// fits.
+struct LongPathCase {
+    morvane_serial_message_types request;
+    morvane_serial_message_types reply;
+    const char *text;  // the failure text before the path; null: none
+};
+
+void PrintTo(const LongPathCase &value, std::ostream *out) {
+    *out << "request type " << value.request;
+}
+
+class LongPathTest : public ServerFixture,
+                     public ::testing::WithParamInterface<std::tuple<LongPathCase, size_t>> {};
+
+MessagePtr request_of(morvane_serial_message_types type, const std::string &path) {
+    switch (type) {
+        case MORVANE_MESSAGE_READ_BULK_REQUEST:
+            return bulk_read(20, path, 20);
+        case MORVANE_MESSAGE_GET_FEATURE_REQUEST:
+            return get_feature(20, path, 100, 10);
+        case MORVANE_MESSAGE_SET_FEATURE_REQUEST:
+        case MORVANE_MESSAGE_SET_OUTPUT_REQUEST: {
+            MessagePtr message = set_feature(20, path, {1, 2});
+            message->common.message_id = type;
+            return message;
+        }
+        default:
+            return path_request(type, 20, path);
+    }
+}
+
+// The reply's path and its failure text.
+std::pair<std::string, std::string> path_and_text(const morvane_messages &reply) {
+    switch (reply.common.message_id) {
+        case MORVANE_MESSAGE_READ_RESPONSE:
+            return {reply.read_response.path,
+                    text_of(reply.read_response.report, reply.read_response.report_len)};
+        case MORVANE_MESSAGE_READ_BULK_RESPONSE:
+            return {reply.read_bulk_resp.path,
+                    text_of(reinterpret_cast<uint8_t *>(reply.read_bulk_resp.error_msg),
+                            reply.read_bulk_resp.error_len)};
+        case MORVANE_MESSAGE_GET_FEATURE_RESPONSE:
+            return {
+                reply.get_feature_response.path,
+                text_of(reply.get_feature_response.report, reply.get_feature_response.report_len)};
+        default:
+            return {reply.open_response.path,
+                    text_of(reinterpret_cast<uint8_t *>(reply.open_response.error),
+                            reply.open_response.error_len)};
+    }
+}
+
+TEST_P(LongPathTest, APadThatIsNotOpenIsAnsweredWithinTheMessageSize) {
+    const auto &[kind, length] = GetParam();
+    const std::string path(length, 'p');
+    deliver(request_of(kind.request, path));
+    const std::vector<MessagePtr> sent = take_sent();
+    ASSERT_EQ(sent.size(), 1u) << "no reply";
+    ASSERT_EQ(sent[0]->common.message_id, kind.reply);
+    EXPECT_EQ(sent[0]->common.seq_num, 20u);
+    EXPECT_LE(sent_sizes().back(), static_cast<uint32_t>(MORVANE_SERIAL_BUFFER_SIZE));
+    const auto [echoed, text] = path_and_text(*sent[0]);
+    EXPECT_EQ(echoed, path);
+    if (kind.text == nullptr) {
+        EXPECT_EQ(text, "");
+        return;
+    }
+    const std::string whole = (kind.text + path).substr(0, MORVANE_REMOTE_ERROR_TEXT_SIZE - 1);
+    EXPECT_GE(text.size(), std::strlen(kind.text));
+    EXPECT_EQ(text, whole.substr(0, text.size()));
+    if (length == 2034) {
+        EXPECT_EQ(text, whole);  // all of it fits
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, LongPathTest,
+    ::testing::Combine(
+        ::testing::Values(
+            LongPathCase{MORVANE_MESSAGE_READ_REQUEST, MORVANE_MESSAGE_READ_RESPONSE,
+                         "Device does not appear to be open: "},
+            LongPathCase{MORVANE_MESSAGE_READ_BULK_REQUEST, MORVANE_MESSAGE_READ_BULK_RESPONSE,
+                         "Device does not appear to be open: "},
+            LongPathCase{MORVANE_MESSAGE_CLOSE_REQUEST, MORVANE_MESSAGE_CLOSE_RESPONSE,
+                         "Unable to find device with path: "},
+            LongPathCase{MORVANE_MESSAGE_SET_FEATURE_REQUEST, MORVANE_MESSAGE_SET_FEATURE_RESPONSE,
+                         nullptr},
+            LongPathCase{MORVANE_MESSAGE_SET_OUTPUT_REQUEST, MORVANE_MESSAGE_SET_OUTPUT_RESPONSE,
+                         nullptr},
+            LongPathCase{MORVANE_MESSAGE_GET_FEATURE_REQUEST, MORVANE_MESSAGE_GET_FEATURE_RESPONSE,
+                         nullptr}),
+        ::testing::Values(size_t{2034}, size_t{2035}, size_t{4000})),
+    [](const ::testing::TestParamInfo<std::tuple<LongPathCase, size_t>> &info) {
+        return "Type" + std::to_string(std::get<0>(info.param).request) + "Path" +
+               std::to_string(std::get<1>(info.param));
+    });
 
 }  // namespace
 }  // namespace morvane::standalone::testing

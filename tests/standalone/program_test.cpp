@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <set>
 
+#include "standalone/server.h"
 #include "standalone/server_process.h"
 
 namespace morvane::standalone::testing {
@@ -146,6 +147,69 @@ TEST(ServerProgram, EndOfStandardInputEndsTheProgramWithZero) {
     EXPECT_EQ(server.close_and_wait(std::chrono::seconds(5)), 0);
     EXPECT_NE(server.log_text().find("Reading from parent process failed, aborting execution."),
               std::string::npos);
+}
+
+// A stream the dispatch cannot follow ends the program at once, as the end of
+// its input does, though the peer keeps the channel open and says nothing
+// more.
+struct FatalStream {
+    const char *name;
+    Bytes bytes;
+};
+
+void PrintTo(const FatalStream &value, std::ostream *out) {
+    *out << value.name;
+}
+
+class ServerProgramFatalStream : public ::testing::TestWithParam<FatalStream> {};
+
+// The program is up and has answered before the stream fails; its end then
+// takes a decode and an exit. The sanitizers' own work at exit (ThreadSanitizer
+// pauses a second in each process, the server's and simpad-run's) and an
+// emulated i386 build take longer.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(__i386__)
+constexpr std::chrono::seconds kEndsPromptly{10};
+#else
+constexpr std::chrono::seconds kEndsPromptly{2};
+#endif
+
+TEST_P(ServerProgramFatalStream, EndsAtOnceWithZero) {
+    ServerProcess server(1);
+    open_by_path(server, 10, kNode0);  // a pad open and its read thread running
+    MessagePtr pong = server.ask(Wire(MORVANE_MESSAGE_PING, 1).bytes());
+    ASSERT_NE(pong, nullptr);
+    ASSERT_EQ(pong->common.message_id, MORVANE_MESSAGE_PONG);
+    server.send(GetParam().bytes);
+    EXPECT_EQ(server.wait_for_end(kEndsPromptly), 0);
+    EXPECT_NE(server.log_text().find("Writing to dispatch failed, aborting execution."),
+              std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ServerProgramFatalStream,
+    ::testing::Values(FatalStream{"TypeZeroHeader",
+                                  Wire(static_cast<morvane_serial_message_types>(0), 11).bytes()},
+                      FatalStream{"TypeTwentyTwoHeader",
+                                  Wire(static_cast<morvane_serial_message_types>(22), 11).bytes()},
+                      FatalStream{"PathLengthAllOnes",
+                                  Wire(MORVANE_MESSAGE_READ_REQUEST, 11).u32(0xFFFFFFFF).bytes()}),
+    [](const ::testing::TestParamInfo<FatalStream> &info) { return std::string(info.param.name); });
+
+// The program's own pause between pings: the second PING cannot leave
+// before two whole pauses have passed since the program was started, however
+// slow the machine.
+TEST(ServerProgram, PingsLeaveTwoAndAHalfSecondsApart) {
+    const auto started = std::chrono::steady_clock::now();
+    ServerProcess server(1, false, ServerProcess::Log::None);
+    int pings = 0;
+    while (pings < 2) {
+        MessagePtr sent = server.next_sent(std::chrono::seconds(60));
+        ASSERT_NE(sent, nullptr) << "after " << pings << " pings";
+        pings += sent->common.message_id == MORVANE_MESSAGE_PING;
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - started,
+              2 * std::chrono::milliseconds(MORVANE_REMOTE_PING_INTERVAL_MS));
+    EXPECT_EQ(server.close_and_wait(std::chrono::seconds(10)), 0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <ostream>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -237,6 +238,62 @@ TEST(ReadPumpLimits, AFullQueueDropsTheOldestReportsButNoFailure) {
         morvane_remote_state()->inputQueue->first->next->ptr);
     EXPECT_EQ(second->data[1], 6);  // the failure stays; reports 0 to 5 went
 }
+
+// A reply that cannot be built for want of memory takes no report out of
+// the queue: the read stays pending and gets them all once memory is there.
+std::atomic<int> allocations_left{0};
+
+void *failing_after_some(size_t count, size_t size) {
+    return allocations_left.fetch_sub(1) > 0 ? std::calloc(count, size) : nullptr;
+}
+
+struct AllocationCase {
+    const char *name;
+    bool bulk;
+    int succeeding;  // allocations that succeed before they fail
+};
+
+void PrintTo(const AllocationCase &value, std::ostream *out) {
+    *out << value.name;
+}
+
+class ReadPumpAllocation : public ::testing::TestWithParam<AllocationCase> {
+  protected:
+    void SetUp() override {
+        install_capture();
+        free(morvane_get_device_alias(kPadA));
+    }
+    void TearDown() override { set_allocation_for_testing(nullptr); }
+};
+
+TEST_P(ReadPumpAllocation, ReportsStayQueuedUntilTheReplyCanBeBuilt) {
+    const AllocationCase &c = GetParam();
+    for (uint8_t tag = 1; tag <= 3; ++tag) queue(report(kPadA, tag));
+    add_pending({10, kPadA, c.bulk, 20});
+    allocations_left = c.succeeding;
+    set_allocation_for_testing(failing_after_some);
+    pump_pass();
+    set_allocation_for_testing(nullptr);
+    EXPECT_TRUE(take_sent().empty());
+    EXPECT_EQ(queued(), 3u);
+    EXPECT_EQ(pending_seqs(), std::vector<uint32_t>{10});
+
+    pump_until_quiet();
+    std::vector<MessagePtr> sent = take_sent();
+    ASSERT_EQ(sent.size(), 1u);
+    if (c.bulk)
+        expect_reply(*sent[0], {10, true, true, {bytes_of(1), bytes_of(2), bytes_of(3)}, ""});
+    else
+        expect_reply(*sent[0], {10, false, true, {bytes_of(1)}, ""});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadPumpAllocation,
+                         ::testing::Values(AllocationCase{"SingleReply", false, 0},
+                                           AllocationCase{"BulkReply", true, 0},
+                                           AllocationCase{"BulkReportList", true, 1}),
+                         [](const ::testing::TestParamInfo<AllocationCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace morvane::standalone::testing

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 
 #include "standalone/message_queue.h"
 #include "support/each_test_reset.h"
@@ -80,7 +81,7 @@ void free_alias(morvane_remote_device_alias *alias) {
 // starts with nothing queued, pending, sent or named, and no pong learned.
 void reset_server_state() {
     if (morvane_remote_server *s = morvane_remote_state()) {
-        empty_list(s->inputQueue, free_queue_entry);
+        wipe_input_queue();
         empty_list(s->readHandleMessages, free_read_handle);
         empty_list(s->deviceAliases, free_alias);
         s->aliasCounter = 1;
@@ -142,6 +143,21 @@ void wait_for_held_send() {
     ChannelGate &g = gate();
     std::unique_lock lock(g.mutex);
     g.changed.wait(lock, [&] { return g.waiting > 0; });
+}
+
+int held_sends() {
+    std::lock_guard lock(gate().mutex);
+    return gate().waiting;
+}
+
+bool eventually(const std::function<bool()> &condition, std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 MessagePtr path_request(morvane_serial_message_types type, uint32_t seq, const std::string &path) {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,12 @@ void hold_channel();
 void release_channel();
 // Waits until a send waits on the held channel.
 void wait_for_held_send();
+// How many sends wait on the held channel now.
+int held_sends();
+// Waits until `condition` holds, looking again every millisecond; false
+// when it still does not after `limit`.
+bool eventually(const std::function<bool()> &condition,
+                std::chrono::milliseconds limit = std::chrono::seconds(60));
 
 // Requests, as the decoder would hand them to the handler.
 MessagePtr path_request(morvane_serial_message_types type, uint32_t seq, const std::string &path);

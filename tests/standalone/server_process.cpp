@@ -201,6 +201,10 @@ MessagePtr ServerProcess::next(std::chrono::milliseconds limit) {
     return peer().messages.pop(limit, true);
 }
 
+MessagePtr ServerProcess::next_sent(std::chrono::milliseconds limit) {
+    return peer().messages.pop(limit, false);
+}
+
 MessagePtr ServerProcess::ask(const Bytes &request) {
     send(request);
     return next();
@@ -211,6 +215,12 @@ std::optional<int> ServerProcess::close_and_wait(std::chrono::milliseconds limit
         close(to_server_);
         to_server_ = -1;
     }
+    return wait_for_end(limit);
+}
+
+std::optional<int> ServerProcess::wait_for_end(std::chrono::milliseconds limit) {
+    if (status_)
+        return status_;
     // The child's end as an event: its pidfd turns readable.
     const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, child_, 0));
     if (pidfd < 0)

@@ -56,12 +56,17 @@ class ServerProcess {
     void control(const std::string &command);
     // The next message other than a PING, waiting up to `limit`.
     MessagePtr next(std::chrono::milliseconds limit = std::chrono::seconds(15));
+    // The next message, PINGs included, waiting up to `limit`.
+    MessagePtr next_sent(std::chrono::milliseconds limit);
     // Sends the request and returns the next message.
     MessagePtr ask(const Bytes &request);
 
     // Closes standard input and waits for the end: the exit status, or none
     // when it did not end within `limit`.
     std::optional<int> close_and_wait(std::chrono::milliseconds limit);
+    // Waits for the end with standard input left open: the exit status, or
+    // none when it did not end within `limit`.
+    std::optional<int> wait_for_end(std::chrono::milliseconds limit);
 
     const std::string &folder() const { return folder_; }
     // simpad-run's process id (the server is its child).

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -79,6 +80,77 @@ TEST_F(StalledChannelTest, InputDuringAHalfSecondStallIsAllDelivered) {
     for (int i = 0; i < static_cast<int>(all.size()); ++i) all[i] = i;
     EXPECT_EQ(numbers, all);
 }
+
+// While the reply to a read waits in a channel the client does not read, a
+// later message about the same pad (the close's reply, the unplug's notice)
+// waits for it instead of overtaking it, and the pads' input still flows
+// into the queue.
+enum class Later { Close, Unplug };
+
+struct OrderCase {
+    const char *name;
+    Later later;
+    morvane_serial_message_types type;
+};
+
+void PrintTo(const OrderCase &value, std::ostream *out) {
+    *out << value.name;
+}
+
+class ReplyOrderTest : public ServerFixture, public ::testing::WithParamInterface<OrderCase> {};
+
+size_t queued_entries() {
+    morvane_remote_server *s = morvane_remote_state();
+    morvane_mutex_lock(&s->queueMutex);
+    const size_t count = morvane_list_count(s->inputQueue);
+    morvane_mutex_unlock(&s->queueMutex);
+    return count;
+}
+
+TEST_P(ReplyOrderTest, AHeldReadReplyLeavesBeforeALaterMessageOfItsPad) {
+    MessagePtr opened = ask(path_request(MORVANE_MESSAGE_OPEN_REQUEST, 9, "sim:1"));
+    ASSERT_EQ(opened->open_response.success, 1);
+    opened = ask(path_request(MORVANE_MESSAGE_OPEN_REQUEST, 10, "sim:0"));
+    ASSERT_EQ(opened->open_response.success, 1);
+    const std::string alias = opened->open_response.path;
+
+    hold_channel();
+    deliver(bulk_read(11, alias, 20));
+    pad0->push_input(numbered(0));
+    wait_for_held_send();
+    std::thread later([&] {
+        if (GetParam().later == Later::Close) {
+            deliver(path_request(MORVANE_MESSAGE_CLOSE_REQUEST, 12, alias));
+        } else {
+            pad0->unplug();
+            morvane_remote_hotplug_callback(MORVANE_HOTPLUG_DETACHED, "sim:0");
+        }
+    });
+    // The later message is ready: it waits for its turn, or it has entered
+    // the channel beside the read's reply.
+    EXPECT_TRUE(eventually([] { return sends_waiting_for_turn() + held_sends() >= 2; }));
+    EXPECT_EQ(held_sends(), 1) << "a later message entered the channel before the read's reply";
+    // No pad's read thread waits for the channel.
+    pad1->push_input(numbered(1));
+    EXPECT_TRUE(eventually([] { return queued_entries() == 1; }));
+    release_channel();
+    later.join();
+
+    MessagePtr first = next_reply();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->common.message_id, MORVANE_MESSAGE_READ_BULK_RESPONSE);
+    EXPECT_EQ(first->common.seq_num, 11u);
+    EXPECT_EQ(bulk_reports(*first), std::vector<Bytes>{numbered(0)});
+    MessagePtr second = next_reply();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->common.message_id, GetParam().type);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReplyOrderTest,
+    ::testing::Values(OrderCase{"Close", Later::Close, MORVANE_MESSAGE_CLOSE_RESPONSE},
+                      OrderCase{"Unplug", Later::Unplug, MORVANE_MESSAGE_DEVICE_DETACH}),
+    [](const ::testing::TestParamInfo<OrderCase> &info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace morvane::standalone::testing

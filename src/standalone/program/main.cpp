@@ -9,9 +9,32 @@
 #include "standalone/platform.h"
 #include "standalone/server.h"
 #include "standalone/server_log.h"
+#include "standalone/thread_entry.h"
+
+namespace {
+
+using namespace morvane::standalone;
+
+// Logs why the program ends and ends it with 0. Nothing is closed, joined
+// or freed first: the other threads end with the process.
+[[noreturn]] void end_program(const char *reason) {
+    MORVANE_LOG(MORVANE_DEBUG_LEVEL_WARNING, "%s", reason);
+    MORVANE_LOG(MORVANE_DEBUG_LEVEL_FINEST, "<== Leaving Function");
+    platform::fast_exit(0);
+}
+
+// The dispatch's read thread ends only when the stream can no longer be
+// followed; from then on the dispatch refuses every chunk, so the program
+// ends at once (after the message in hand) rather than at the peer's next
+// write.
+void end_with_the_stream(void *dispatch) {
+    morvane_thread_join(&static_cast<morvane_serial_dispatch *>(dispatch)->read_thread);
+    end_program("Writing to dispatch failed, aborting execution.");
+}
+
+}  // namespace
 
 int main() {
-    using namespace morvane::standalone;
     morvane_debug_init("remote");
     morvane_init();
     morvane_remote_server *state = create_state();
@@ -23,19 +46,13 @@ int main() {
     state->remoteDispatch->write_func = morvane_vc_write;
     morvane_debug_trace_wrap_dispatch(state->remoteDispatch);
     remote_init();
+    morvane_thread stream_end;
+    morvane_thread_init(&stream_end, thread_entry<end_with_the_stream>, state->remoteDispatch);
 
-    const ChannelEnd end = run_channel_loop(state->remoteDispatch);
-    if (end == ChannelEnd::ReadFailed)
-        MORVANE_LOG(MORVANE_DEBUG_LEVEL_WARNING,
-                    "Reading from parent process failed, aborting execution.");
-    else
-        MORVANE_LOG(MORVANE_DEBUG_LEVEL_WARNING, "Writing to dispatch failed, aborting execution.");
-    // A stream that could not be followed has stopped the dispatch's read
-    // thread (whichever way the channel then ended); it ends after the
-    // message in hand and is joined, not left behind.
-    if (morvane::remote::reader_closing(state->remoteDispatch))
-        morvane_thread_join(&state->remoteDispatch->read_thread);
-    MORVANE_LOG(MORVANE_DEBUG_LEVEL_FINEST, "<== Leaving Function");
-    // Other threads still run: end without static destructors.
-    platform::fast_exit(0);
+    if (run_channel_loop(state->remoteDispatch) == ChannelEnd::ReadFailed &&
+        !morvane::remote::reader_closing(state->remoteDispatch))
+        end_program("Reading from parent process failed, aborting execution.");
+    // The stream failed: the thread above ends the program.
+    morvane_thread_join(&stream_end);
+    return 0;
 }
