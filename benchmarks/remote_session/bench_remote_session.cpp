@@ -14,7 +14,7 @@
 // time per received report of the server, the client (the process with the
 // callback, without this program's pushing thread) and simpad-run.
 //
-//   bench_remote_session [--seconds S] [--rates R,R,...] [--stages FOLDER]
+//   bench_remote_session [--seconds S] [--rates R,R,...] [--stages FOLDER] [--help]
 //
 // --stages stamps every report on its way through the rig into FOLDER and
 // prints where the time goes (stage_split.h). Ends with one line per rate
@@ -146,26 +146,81 @@ bool run_remote(uint32_t rate, PacedRun &run, Result &result) {
     return result.ok;
 }
 
-bool parse(int argc, char **argv, Options &options) {
+constexpr uint32_t kMaxSeconds = 600;
+constexpr uint32_t kMaxRate = 100000;
+constexpr size_t kMaxRates = 16;
+
+constexpr const char *kUsage =
+    "usage: bench_remote_session [--seconds S] [--rates R,R,...] [--stages FOLDER]\n";
+
+void help() {
+    std::printf(
+        "%s\n"
+        "Pushes tagged pen reports at steady rates into a simulated pad and measures\n"
+        "their way to an input callback, through the pad server (remote) and straight\n"
+        "(local): reports lost and late, latency, CPU per report.\n"
+        "\n"
+        "  --seconds S         seconds each rate runs on each path, 1 to %u (default 2)\n"
+        "  --rates R,R,...     reports a second, each 1 to %u, at most %zu rates\n"
+        "                      (default 1000,2000,5000,10000,15000,20000)\n"
+        "  --stages FOLDER     stamp every report on its way into FOLDER and print\n"
+        "                      where the time goes (default: no stamps)\n"
+        "  --help              show this text\n"
+        "\n"
+        "The exit status is 0 when the runs are done, 2 for a mistake in the options.\n",
+        kUsage, kMaxSeconds, kMaxRate, kMaxRates);
+}
+
+enum class Parsed { Run, Help, Mistake };
+
+// A mistake in the options: says what it is.
+Parsed mistake(const std::string &what) {
+    std::fprintf(stderr, "bench_remote_session: %s\n%s", what.c_str(), kUsage);
+    return Parsed::Mistake;
+}
+
+// A whole number from 1 to `most` written in decimal digits alone.
+bool parse_count(const std::string &text, uint32_t most, uint32_t &value) {
+    if (text.empty() || text.size() > 9 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const unsigned long number = std::stoul(text);
+    if (number < 1 || number > most)
+        return false;
+    value = static_cast<uint32_t>(number);
+    return true;
+}
+
+Parsed parse(int argc, char **argv, Options &options) {
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
+        if (word == "--help" || word == "-h")
+            return Parsed::Help;
+        if (word != "--seconds" && word != "--rates" && word != "--stages")
+            return mistake("unknown option '" + word + "'");
         if (i + 1 >= argc)
-            return false;
+            return mistake(word + " needs a value");
         const std::string value = argv[++i];
         if (word == "--seconds") {
-            options.seconds = static_cast<uint32_t>(std::stoul(value));
+            if (!parse_count(value, kMaxSeconds, options.seconds))
+                return mistake("--seconds needs a whole number from 1 to " +
+                               std::to_string(kMaxSeconds) + ", not '" + value + "'");
         } else if (word == "--rates") {
             options.rates.clear();
-            std::istringstream rates(value);
-            for (std::string rate; std::getline(rates, rate, ',');)
-                options.rates.push_back(static_cast<uint32_t>(std::stoul(rate)));
-        } else if (word == "--stages") {
-            options.stages = value;
+            std::istringstream rates(value + ",");
+            for (std::string rate; std::getline(rates, rate, ',');) {
+                uint32_t parsed = 0;
+                if (!parse_count(rate, kMaxRate, parsed) || options.rates.size() == kMaxRates)
+                    return mistake("--rates needs up to " + std::to_string(kMaxRates) +
+                                   " whole numbers from 1 to " + std::to_string(kMaxRate) +
+                                   " separated by commas, not '" + value + "'");
+                options.rates.push_back(parsed);
+            }
         } else {
-            return false;
+            options.stages = value;
         }
     }
-    return options.seconds > 0 && !options.rates.empty();
+    return Parsed::Run;
 }
 
 void print_row(const char *path, uint32_t rate, const Result &r) {
@@ -187,11 +242,14 @@ int main(int argc, char **argv) {
         return local_reader_main(static_cast<uint32_t>(std::stoul(argv[2])),
                                  static_cast<uint32_t>(std::stoul(argv[3])));
     Options options;
-    if (!parse(argc, argv, options)) {
-        std::fprintf(stderr,
-                     "usage: bench_remote_session [--seconds S] [--rates R,R,...] "
-                     "[--stages FOLDER]\n");
-        return 2;
+    switch (parse(argc, argv, options)) {
+        case Parsed::Help:
+            help();
+            return 0;
+        case Parsed::Mistake:
+            return 2;
+        case Parsed::Run:
+            break;
     }
     if (!options.stages.empty()) {
         mkdir(options.stages.c_str(), 0755);
