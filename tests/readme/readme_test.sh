@@ -87,13 +87,17 @@ done
 # Run from the tree's root folder, the commands leave only files that git
 # ignores (the test's own outputs, prefix and pipe aside).
 if git -C "$source" rev-parse --git-dir >/dev/null 2>&1; then
+    kept=()
     for file in *; do
         case $file in build | examples | opt | pads | *.out) continue ;; esac
-        if ! git -C "$source" check-ignore -q --no-index -- "$file"; then
-            echo "FAIL left-files: $file, left by the commands, is not ignored by .gitignore"
-            failures=$((failures + 1))
-        fi
+        git -C "$source" check-ignore -q --no-index -- "$file" || kept+=("$file")
     done
+    if [ ${#kept[@]} -ne 0 ]; then
+        echo "FAIL left-files: .gitignore does not ignore what the commands leave: ${kept[*]}"
+        failures=$((failures + 1))
+    else
+        echo "ok   left-files"
+    fi
 fi
 
 if [ $failures -ne 0 ]; then

@@ -38,8 +38,8 @@ printf '02 01 f4 01 dc 00 01\n' >"$work/good.txt"
 expect playback-never-started 0 stderr 'the playback of .*good.txt did not start: true never opened the pad' -- \
     "${simpad_run[@]}" --playback "$work/good.txt" -- true
 expect playback-folder 2 stderr "^simpad-run: $work is a folder, not a playback file\$" -- \
-    "${simpad_run[@]}" --playback "$work" -- touch "$work/ran"
-[ ! -e "$work/ran" ] || fail playback-folder "the program ran"
+    "${simpad_run[@]}" --playback "$work" -- touch "$work/ran-folder"
+[ ! -e "$work/ran-folder" ] || fail playback-folder "the program ran"
 # With more pads, a program that opened another pad is told so. (A program
 # of this machine under the emulator of a cross build does not reach the
 # pads: natively only.)
@@ -52,8 +52,8 @@ if [ ${#simpad_run[@]} -eq 1 ]; then
 fi
 # The picture is a PNG: another name is refused before the program runs.
 expect display-not-png 2 stderr "^simpad-run: --save-display saves a PNG picture: its file name ends in .png, not '$work/out.txt'\$" -- \
-    "${simpad_run[@]}" --save-display "$work/out.txt" -- touch "$work/ran"
-[ ! -e "$work/ran" ] && [ ! -e "$work/out.txt" ] || fail display-not-png "the program ran or the file was written"
+    "${simpad_run[@]}" --save-display "$work/out.txt" -- touch "$work/ran-not-png"
+[ ! -e "$work/ran-not-png" ] && [ ! -e "$work/out.txt" ] || fail display-not-png "the program ran or the file was written"
 # A picture path that cannot be written is refused before the program runs.
 expect display-path-refused 2 stderr "^simpad-run: cannot write $work/missing/pad.png: No such file or directory" -- \
     "${simpad_run[@]}" --save-display "$work/missing/pad.png" -- touch "$work/ran"
