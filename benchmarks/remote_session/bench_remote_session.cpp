@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -171,12 +172,12 @@ void help() {
         kUsage, kMaxSeconds, kMaxRate, kMaxRates);
 }
 
-enum class Parsed { Run, Help, Mistake };
+constexpr int kMistake = 2;
 
-// A mistake in the options: says what it is.
-Parsed mistake(const std::string &what) {
+// A mistake in the options: says what it is; the exit status.
+int mistake(const std::string &what) {
     std::fprintf(stderr, "bench_remote_session: %s\n%s", what.c_str(), kUsage);
-    return Parsed::Mistake;
+    return kMistake;
 }
 
 // A whole number from 1 to `most` written in decimal digits alone.
@@ -191,11 +192,15 @@ bool parse_count(const std::string &text, uint32_t most, uint32_t &value) {
     return true;
 }
 
-Parsed parse(int argc, char **argv, Options &options) {
+// Fills `options`; nothing to go on and run, else the exit status (after
+// the help, or a mistake).
+std::optional<int> parse(int argc, char **argv, Options &options) {
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
-        if (word == "--help" || word == "-h")
-            return Parsed::Help;
+        if (word == "--help" || word == "-h") {
+            help();
+            return 0;
+        }
         if (word != "--seconds" && word != "--rates" && word != "--stages")
             return mistake("unknown option '" + word + "'");
         if (i + 1 >= argc)
@@ -220,7 +225,7 @@ Parsed parse(int argc, char **argv, Options &options) {
             options.stages = value;
         }
     }
-    return Parsed::Run;
+    return std::nullopt;
 }
 
 void print_row(const char *path, uint32_t rate, const Result &r) {
@@ -242,15 +247,8 @@ int main(int argc, char **argv) {
         return local_reader_main(static_cast<uint32_t>(std::stoul(argv[2])),
                                  static_cast<uint32_t>(std::stoul(argv[3])));
     Options options;
-    switch (parse(argc, argv, options)) {
-        case Parsed::Help:
-            help();
-            return 0;
-        case Parsed::Mistake:
-            return 2;
-        case Parsed::Run:
-            break;
-    }
+    if (const std::optional<int> ended = parse(argc, argv, options))
+        return *ended;
     if (!options.stages.empty()) {
         mkdir(options.stages.c_str(), 0755);
         clear_stamps(options.stages);
