@@ -93,7 +93,11 @@ while [ $# -gt 0 ]; do
     expect "$program-unknown-option" 1 stderr 'unknown option --bogus' -- "${example[@]}" --bogus
     expect "$program-pad-without-path" 1 stderr '--pad needs the path of a pad, for example --pad /dev/hidraw0$' -- \
         "${example[@]}" --pad
-    expect "$program-too-many" 1 stderr 'too many arguments' -- "${example[@]}" a 3 more
+    for extra in "a 3 more" "a b c"; do
+        # shellcheck disable=SC2086 # the words of the case
+        expect "$program-too-many-$extra" 1 stderr 'too many arguments' -- "${example[@]}" $extra
+        grep -q 'SECONDS must be' "$work/stderr" && fail "$program-too-many-$extra" "named a bad SECONDS"
+    done
 
     expect "$program-unwritable" 1 stderr "^Cannot write $out/missing/s: No such file or directory\$" -- \
         "${simpad_run[@]}" --playback "$recording" -- "${example[@]}" "$out/missing/s" 20

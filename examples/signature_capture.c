@@ -209,6 +209,7 @@ static morvane_device *find_pad(morvane_device *pads, const char *path) {
 int main(int argc, char **argv) {
     const char *picture_path = "signature.bmp";
     const char *pad_path = NULL;
+    const char *seconds_text = NULL;
     int seconds = 30;
     int arg, positional = 0;
     morvane_device *pads = NULL;
@@ -243,18 +244,22 @@ int main(int argc, char **argv) {
             picture_path = argv[arg];
             ++positional;
         } else if (positional == 1) {
-            seconds = parse_seconds(argv[arg]);
-            if (seconds == 0) {
-                fprintf(stderr,
-                        "signature_capture: SECONDS must be a whole number from 1 to 86400, "
-                        "not \"%s\"\n",
-                        argv[arg]);
-                return STATUS_ERROR;
-            }
+            seconds_text = argv[arg];
             ++positional;
         } else {
             fprintf(stderr, "signature_capture: too many arguments\n");
             usage(stderr);
+            return STATUS_ERROR;
+        }
+    }
+    /* Read once the count of arguments is known to be right. */
+    if (seconds_text != NULL) {
+        seconds = parse_seconds(seconds_text);
+        if (seconds == 0) {
+            fprintf(stderr,
+                    "signature_capture: SECONDS must be a whole number from 1 to 86400, "
+                    "not \"%s\"\n",
+                    seconds_text);
             return STATUS_ERROR;
         }
     }

@@ -14,7 +14,7 @@
 // time per received report of the server, the client (the process with the
 // callback, without this program's pushing thread) and simpad-run.
 //
-//   bench_remote_session [--seconds S] [--rates R,R,...] [--stages FOLDER]
+//   bench_remote_session [--seconds S] [--rates R,R,...] [--stages FOLDER] [--help]
 //   bench_remote_session --pads N [--seconds S] [--rates R]
 //
 // --pads runs N pads at the first rate each, the client reading only the
@@ -33,6 +33,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -152,28 +153,93 @@ bool run_remote(uint32_t rate, PacedRun &run, Result &result) {
     return result.ok;
 }
 
-bool parse(int argc, char **argv, Options &options) {
+constexpr uint32_t kMaxSeconds = 600;
+constexpr uint32_t kMaxRate = 100000;
+constexpr size_t kMaxRates = 16;
+constexpr uint32_t kMaxPads = 16;  // as many as simpad-run presents
+
+constexpr const char *kUsage =
+    "usage: bench_remote_session [--seconds S] [--rates R,R,...] [--stages FOLDER]\n"
+    "       bench_remote_session --pads N [--seconds S] [--rates R]\n";
+
+void help() {
+    std::printf(
+        "%s\n"
+        "Pushes tagged pen reports at steady rates into a simulated pad and measures\n"
+        "their way to an input callback, through the pad server (remote) and straight\n"
+        "(local): reports lost and late, latency, CPU per report.\n"
+        "\n"
+        "  --seconds S         seconds each rate runs on each path, 1 to %u (default 2)\n"
+        "  --rates R,R,...     reports a second, each 1 to %u, at most %zu rates\n"
+        "                      (default 1000,2000,5000,10000,15000,20000)\n"
+        "  --stages FOLDER     stamp every report on its way into FOLDER and print\n"
+        "                      where the time goes (default: no stamps)\n"
+        "  --pads N            instead of the comparison, N pads, 1 to %u, each push at\n"
+        "                      the first rate and only the first is read (default 1)\n"
+        "  --help              show this text\n"
+        "\n"
+        "The exit status is 0 when the runs are done, 2 for a mistake in the options.\n",
+        kUsage, kMaxSeconds, kMaxRate, kMaxRates, kMaxPads);
+}
+
+constexpr int kMistake = 2;
+
+// A mistake in the options: says what it is; the exit status.
+int mistake(const std::string &what) {
+    std::fprintf(stderr, "bench_remote_session: %s\n%s", what.c_str(), kUsage);
+    return kMistake;
+}
+
+// A whole number from 1 to `most` written in decimal digits alone.
+bool parse_count(const std::string &text, uint32_t most, uint32_t &value) {
+    if (text.empty() || text.size() > 9 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const unsigned long number = std::stoul(text);
+    if (number < 1 || number > most)
+        return false;
+    value = static_cast<uint32_t>(number);
+    return true;
+}
+
+// Fills `options`; nothing to go on and run, else the exit status (after
+// the help, or a mistake).
+std::optional<int> parse(int argc, char **argv, Options &options) {
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
+        if (word == "--help" || word == "-h") {
+            help();
+            return 0;
+        }
+        if (word != "--seconds" && word != "--rates" && word != "--stages" && word != "--pads")
+            return mistake("unknown option '" + word + "'");
         if (i + 1 >= argc)
-            return false;
+            return mistake(word + " needs a value");
         const std::string value = argv[++i];
         if (word == "--seconds") {
-            options.seconds = static_cast<uint32_t>(std::stoul(value));
+            if (!parse_count(value, kMaxSeconds, options.seconds))
+                return mistake("--seconds needs a whole number from 1 to " +
+                               std::to_string(kMaxSeconds) + ", not '" + value + "'");
         } else if (word == "--rates") {
             options.rates.clear();
-            std::istringstream rates(value);
-            for (std::string rate; std::getline(rates, rate, ',');)
-                options.rates.push_back(static_cast<uint32_t>(std::stoul(rate)));
-        } else if (word == "--stages") {
-            options.stages = value;
+            std::istringstream rates(value + ",");
+            for (std::string rate; std::getline(rates, rate, ',');) {
+                uint32_t parsed = 0;
+                if (!parse_count(rate, kMaxRate, parsed) || options.rates.size() == kMaxRates)
+                    return mistake("--rates needs up to " + std::to_string(kMaxRates) +
+                                   " whole numbers from 1 to " + std::to_string(kMaxRate) +
+                                   " separated by commas, not '" + value + "'");
+                options.rates.push_back(parsed);
+            }
         } else if (word == "--pads") {
-            options.pads = static_cast<uint32_t>(std::stoul(value));
+            if (!parse_count(value, kMaxPads, options.pads))
+                return mistake("--pads needs a whole number from 1 to " + std::to_string(kMaxPads) +
+                               ", not '" + value + "'");
         } else {
-            return false;
+            options.stages = value;
         }
     }
-    return options.seconds > 0 && !options.rates.empty() && options.pads > 0;
+    return std::nullopt;
 }
 
 void print_row(const char *path, uint32_t rate, const Result &r) {
@@ -195,13 +261,8 @@ int main(int argc, char **argv) {
         return local_reader_main(static_cast<uint32_t>(std::stoul(argv[2])),
                                  static_cast<uint32_t>(std::stoul(argv[3])));
     Options options;
-    if (!parse(argc, argv, options)) {
-        std::fprintf(stderr,
-                     "usage: bench_remote_session [--seconds S] [--rates R,R,...] "
-                     "[--stages FOLDER]\n"
-                     "       bench_remote_session --pads N [--seconds S] [--rates R]\n");
-        return 2;
-    }
+    if (const std::optional<int> ended = parse(argc, argv, options))
+        return *ended;
     if (options.pads > 1)
         return run_many_pads(options.pads, options.rates.front(), options.seconds);
     if (!options.stages.empty()) {

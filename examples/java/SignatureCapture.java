@@ -90,6 +90,7 @@ public final class SignatureCapture {
     // Fills `options`; null to go on, else the exit status.
     private static Integer parse(String[] args, Options options) {
         int positional = 0;
+        String secondsText = null;
         for (int arg = 0; arg < args.length; ++arg) {
             String word = args[arg];
             if (word.equals("--help") || word.equals("-h")) {
@@ -112,16 +113,20 @@ public final class SignatureCapture {
                 options.output = Path.of(word);
                 ++positional;
             } else if (positional == 1) {
-                options.seconds = parseSeconds(word);
-                if (options.seconds == 0) {
-                    System.err.printf("SignatureCapture: SECONDS must be a whole number from 1 "
-                            + "to 86400, not \"%s\"%n", word);
-                    return ERROR;
-                }
+                secondsText = word;
                 ++positional;
             } else {
                 System.err.println("SignatureCapture: too many arguments");
                 usage(System.err);
+                return ERROR;
+            }
+        }
+        // Read once the count of arguments is known to be right.
+        if (secondsText != null) {
+            options.seconds = parseSeconds(secondsText);
+            if (options.seconds == 0) {
+                System.err.printf("SignatureCapture: SECONDS must be a whole number from 1 "
+                        + "to 86400, not \"%s\"%n", secondsText);
                 return ERROR;
             }
         }

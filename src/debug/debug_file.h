@@ -17,6 +17,10 @@ FILE *open_private_file(const char *path);
 // The separator between folder and file name: '/' here, '\\' on Windows.
 char path_separator();
 
+// Whether a path names a file on its own, whatever the folder it is joined
+// to: "/..." here; "\\...", "/..." or a drive ("C:...") on Windows.
+bool is_absolute_path(const char *path);
+
 // Local time of a record's seconds; false when it cannot be had.
 bool local_time(long long seconds, struct tm *out);
 

@@ -164,6 +164,35 @@ TEST_F(DebugFileTest, UnopenableFolderLeavesLoggingSilent) {
     EXPECT_TRUE(folder_.entries().empty());
 }
 
+// MORVANE_DEBUG_FILE names a file inside MORVANE_DEBUG_LOCATION. A whole
+// path writes no log, and the standard error says why, once.
+TEST_F(DebugFileTest, WholePathAsFileNameWritesNoLogAndSaysWhy) {
+    const std::string whole = folder_.file("whole.log");
+    ::setenv("MORVANE_DEBUG_FILE", whole.c_str(), 1);
+    ::testing::internal::CaptureStderr();
+    morvane_debug_init("ordavis");
+    MORVANE_LOG(MORVANE_DEBUG_LEVEL_SEVERE, "%s", "first record");
+    MORVANE_LOG(MORVANE_DEBUG_LEVEL_SEVERE, "%s", "second record");
+    morvane_debug_destroy();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "morvane: no debug log is written: MORVANE_DEBUG_FILE (" + whole +
+                        ") must be a file name inside the folder MORVANE_DEBUG_LOCATION (" +
+                        folder_.path() + "), not a whole path\n");
+    EXPECT_TRUE(folder_.entries().empty());
+}
+
+TEST_F(DebugFileTest, FileNameLandsInTheFolderSilently) {
+    ::setenv("MORVANE_DEBUG_FILE", "mine-${pid}.log", 1);
+    ::testing::internal::CaptureStderr();
+    morvane_debug_init("ordavis");
+    MORVANE_LOG(MORVANE_DEBUG_LEVEL_SEVERE, "%s", "a record");
+    morvane_debug_destroy();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(folder_.entries(), std::vector<std::string>{"mine-" + pid_text() + ".log"});
+    EXPECT_NE(read_file(folder_.file("mine-" + pid_text() + ".log")).find("a record"),
+              std::string::npos);
+}
+
 TEST_F(DebugFileTest, LongRecordLandsCut) {
     ::setenv("MORVANE_DEBUG_LEVEL", "SEVERE", 1);
     morvane_debug_init("ordavis");

@@ -69,6 +69,31 @@ echo "pkg-config --cflags --libs morvane-ordavis: $flags"
 c++ -std=c++20 -Wall -Wextra -Wpedantic -Werror -fsyntax-only -x c++ \
     $(pkg-config --cflags morvane-ordavis) "$consumer/pad_probe.c"
 
+# Every name an installed header declares for export links against the
+# installed library: a program that takes the address of each one.
+headers=$(cd "$prefix/include" && find morvane -name '*.h' | LC_ALL=C sort)
+for header in $headers; do echo "#include \"$header\""; done >"$work/all_headers.c"
+# shellcheck disable=SC2086
+"$cc" -std=c99 $cflags -I"$prefix/include" -E "$work/all_headers.c" -o "$work/all_headers.i"
+python3 "$source/tests/install/exported_declarations.py" "$work/all_headers.i" "$prefix/include" \
+    >"$work/declared.txt"
+if [ ! -s "$work/declared.txt" ]; then
+    echo "the installed headers declare no exported name" >&2
+    exit 1
+fi
+{
+    cat "$work/all_headers.c"
+    echo 'const void *const declared[] = {'
+    sed 's/.*/    (const void *)\&&,/' "$work/declared.txt"
+    echo '};'
+    echo 'int main(void) { return declared[0] == 0; }'
+} >"$work/declared.c"
+# shellcheck disable=SC2086
+shown_on_failure "$work/declared.log" "$cc" -std=c99 -Wall -Werror $cflags "$work/declared.c" \
+    -o "$work/declared" $flags -Wl,-rpath,"$libdir" $ldflags
+"${runner[@]}" "$work/declared"
+echo "the $(wc -l <"$work/declared.txt") names the installed headers declare link against the installed library"
+
 # find_package
 shown_on_failure "$work/consumer.log" cmake -S "$consumer" -B "$work/consumer" -G Ninja \
     -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_C_COMPILER="$cc" -DCMAKE_C_FLAGS="$cflags" \

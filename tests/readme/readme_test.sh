@@ -2,7 +2,8 @@
 # Runs the README's command blocks marked "<!-- readme-test: NAME -->" as
 # written, from a folder that holds the README's relative paths (build/default
 # and examples/ of the tree), with a temporary folder in place of
-# /opt/morvane and of /tmp/pads, and checks what each one shows.
+# /opt/morvane and of /tmp/pads, and checks what each one shows and that
+# the files they leave are ones git ignores.
 #
 #   readme_test.sh SOURCE_DIR
 set -euo pipefail
@@ -82,6 +83,22 @@ for file in signed.pdf signed.png; do
         failures=$((failures + 1))
     fi
 done
+
+# Run from the tree's root folder, the commands leave only files that git
+# ignores (the test's own outputs, prefix and pipe aside).
+if git -C "$source" rev-parse --git-dir >/dev/null 2>&1; then
+    kept=()
+    for file in *; do
+        case $file in build | examples | opt | pads | *.out) continue ;; esac
+        git -C "$source" check-ignore -q --no-index -- "$file" || kept+=("$file")
+    done
+    if [ ${#kept[@]} -ne 0 ]; then
+        echo "FAIL left-files: .gitignore does not ignore what the commands leave: ${kept[*]}"
+        failures=$((failures + 1))
+    else
+        echo "ok   left-files"
+    fi
+fi
 
 if [ $failures -ne 0 ]; then
     echo "$failures of the README's commands failed"

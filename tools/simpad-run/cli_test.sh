@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The command line of simpad-run: help, every mistake named, reported
-# playback trouble, a display picture that cannot be saved (refused before
-# the program runs when its path cannot be written) and control lines.
+# playback trouble (a folder, a pad never opened), a display picture that
+# is no PNG or cannot be saved (refused before the program runs when its
+# name or path is wrong) and control lines.
 #
 #   cli_test.sh [RUNNER...] SIMPAD_RUN
 #
@@ -36,6 +37,23 @@ expect unknown-report 2 stderr 'unknown.txt:3: report 9 is not an input report o
 printf '02 01 f4 01 dc 00 01\n' >"$work/good.txt"
 expect playback-never-started 0 stderr 'the playback of .*good.txt did not start: true never opened the pad' -- \
     "${simpad_run[@]}" --playback "$work/good.txt" -- true
+expect playback-folder 2 stderr "^simpad-run: $work is a folder, not a playback file\$" -- \
+    "${simpad_run[@]}" --playback "$work" -- touch "$work/ran-folder"
+[ ! -e "$work/ran-folder" ] || fail playback-folder "the program ran"
+# With more pads, a program that opened another pad is told so. (A program
+# of this machine under the emulator of a cross build does not reach the
+# pads: natively only.)
+if [ ${#simpad_run[@]} -eq 1 ]; then
+    open_pad=(python3 -c 'import fcntl, os, sys; fcntl.ioctl(os.open(sys.argv[1], os.O_RDWR), 0x80044801, bytearray(4))')
+    expect playback-other-pad 0 stderr "did not start: python3 opened /dev/hidraw1, not the first pad \(/dev/hidraw0\), which it plays into\$" -- \
+        "${simpad_run[@]}" --pads 2 --playback "$work/good.txt" -- "${open_pad[@]}" /dev/hidraw1
+    expect playback-no-pad 0 stderr "did not start: true never opened the first pad \(/dev/hidraw0\), which it plays into\$" -- \
+        "${simpad_run[@]}" --pads 2 --playback "$work/good.txt" -- true
+fi
+# The picture is a PNG: another name is refused before the program runs.
+expect display-not-png 2 stderr "^simpad-run: --save-display saves a PNG picture: its file name ends in .png, not '$work/out.txt'\$" -- \
+    "${simpad_run[@]}" --save-display "$work/out.txt" -- touch "$work/ran-not-png"
+[ ! -e "$work/ran-not-png" ] && [ ! -e "$work/out.txt" ] || fail display-not-png "the program ran or the file was written"
 # A picture path that cannot be written is refused before the program runs.
 expect display-path-refused 2 stderr "^simpad-run: cannot write $work/missing/pad.png: No such file or directory" -- \
     "${simpad_run[@]}" --save-display "$work/missing/pad.png" -- touch "$work/ran"

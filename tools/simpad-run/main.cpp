@@ -75,9 +75,9 @@ void help() {
         "  --save-display FILE.png\n"
         "                       when PROGRAM has ended, save what the first pad shows:\n"
         "                       what PROGRAM sent, the pad's regions and the ink of the\n"
-        "                       pen; a path that cannot be written is refused before\n"
-        "                       PROGRAM starts, a picture that cannot be saved makes\n"
-        "                       the exit status non-zero\n"
+        "                       pen; a name not ending in .png and a path that cannot\n"
+        "                       be written are refused before PROGRAM starts, a picture\n"
+        "                       that cannot be saved makes the exit status non-zero\n"
         "  --control FIFO       read commands from FIFO while PROGRAM runs, one a line\n"
         "                       (pads are numbered from 0):\n"
         "                         input N HEX       plays one input report into pad N,\n"
@@ -152,6 +152,11 @@ Parsed parse(int argc, char **argv, Options &options) {
             options.control = value;
         } else {
             options.save_display = value;
+            if (!options.save_display.ends_with(".png")) {
+                mistake("--save-display saves a PNG picture: its file name ends in .png, not '" +
+                        options.save_display + "'");
+                return Parsed::Mistake;
+            }
         }
     }
     mistake("no PROGRAM given (put it after --)");
@@ -173,6 +178,23 @@ bool writable(const std::string &path, std::string &reason) {
     if (!existed)
         unlink(path.c_str());
     return true;
+}
+
+// Why the playback into the first pad never started: `program` did not
+// open that pad (and perhaps opened others).
+std::string playback_not_started(const morvane::hidraw::HidrawTestbed &testbed,
+                                 const char *program) {
+    const auto &nodes = testbed.nodes();
+    if (nodes.size() == 1)
+        return std::string(program) + " never opened the pad";
+    std::string opened;
+    for (size_t i = 1; i < nodes.size(); ++i)
+        if (nodes[i]->ioctls().hid_requests() > 0)
+            opened += (opened.empty() ? "" : ", ") + nodes[i]->path();
+    const std::string first = "the first pad (" + nodes.front()->path() + "), which it plays into";
+    if (opened.empty())
+        return std::string(program) + " never opened " + first;
+    return std::string(program) + " opened " + opened + ", not " + first;
 }
 
 pid_t start(char **program) {
@@ -287,9 +309,9 @@ int main(int argc, char **argv) {
         close(program);
     int result = exit_status(status);
     if (!played)
-        std::fprintf(stderr,
-                     "simpad-run: the playback of %s did not start: %s never opened the pad\n",
-                     options.playback.c_str(), options.program[0]);
+        std::fprintf(stderr, "simpad-run: the playback of %s did not start: %s\n",
+                     options.playback.c_str(),
+                     playback_not_started(testbed, options.program[0]).c_str());
     errno = 0;
     if (!options.save_display.empty() &&
         !morvane::sim::save_signer_view_png(first.pad(), options.save_display, 4)) {

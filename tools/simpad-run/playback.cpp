@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -65,6 +66,12 @@ std::optional<Report> parse_report(const std::string &text, std::string &error) 
 }
 
 std::optional<std::vector<Report>> load_playback(const std::string &path, std::string &error) {
+    // A folder opens as a stream that reads nothing, like an empty file.
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) {
+        error = path + " is a folder, not a playback file";
+        return std::nullopt;
+    }
     std::ifstream file(path);
     if (!file) {
         error = "cannot read " + path;

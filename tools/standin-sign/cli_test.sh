@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The command line of standin-sign: help, refused arguments and an output
-# that cannot be written, each with its message and exit status.
+# that cannot be written (the document or its picture, found before either
+# is written), each with its message and exit status.
 #
 #   cli_test.sh [RUNNER...] STANDIN_SIGN
 #
@@ -26,6 +27,11 @@ for output in "missing-folder|$work/missing/out.pdf|No such file or directory" \
     if grep -q 'terminate called' "$work/stderr"; then fail "unwritable-$name" "ended with an exception"; fi
     grep -q '^wrote' "$work/stdout" && fail "unwritable-$name" "claims to have written $path"
 done
+# Both outputs are checked before either is written.
+expect unwritable-picture 1 stderr "^standin-sign: cannot write $work/missing/out.png: No such file or directory\$" -- \
+    "${standin_sign[@]}" "$work/first.pdf" "$work/missing/out.png"
+grep -q '^wrote' "$work/stdout" && fail unwritable-picture "claims to have written a file"
+[ ! -e "$work/first.pdf" ] || fail unwritable-picture "wrote the document"
 expect signed 0 stdout "^wrote $work/signed.pdf\$" -- "${standin_sign[@]}" "$work/signed.pdf"
 [ -s "$work/signed.pdf" ] || fail signed "no document"
 

@@ -4,12 +4,16 @@
 //
 //   standin-sign [--filled] OUT.pdf [OUT.png]
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <qpdf/QPDFSystemError.hh>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -56,6 +60,23 @@ bool write_document(PdfDocument &doc, const std::string &path) {
     return false;
 }
 
+// Whether a file can be written at `path`, found without creating or
+// changing anything; false with the cause printed.
+bool can_write(const std::string &path) {
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        if (::access(folder.empty() ? "." : folder.c_str(), W_OK) == 0)
+            return true;
+    } else if (S_ISDIR(info.st_mode)) {
+        errno = EISDIR;
+    } else if (::access(path.c_str(), W_OK) == 0) {
+        return true;
+    }
+    std::fprintf(stderr, "standin-sign: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -82,6 +103,12 @@ int main(int argc, char **argv) {
     }
     const std::string pdf = files[0];
     const std::string png = files.size() == 2 ? files[1] : "";
+    // pdftoppm adds ".png" to the name it is given.
+    const std::string png_base =
+        png.size() > 4 && png.ends_with(".png") ? png.substr(0, png.size() - 4) : png;
+    // Both outputs are checked before either is written.
+    if (!can_write(pdf) || (!png.empty() && !can_write(png_base + ".png")))
+        return 1;
 
     TempDir work;
     setenv("TMPDIR", work.path().c_str(), 1);
@@ -112,13 +139,11 @@ int main(int argc, char **argv) {
     }
     host.unload();
     if (result == 0 && !png.empty()) {
-        std::string base =
-            png.size() > 4 && png.ends_with(".png") ? png.substr(0, png.size() - 4) : png;
-        if (run_program({"pdftoppm", "-r", "72", "-png", "-singlefile", pdf, base}) != 0) {
+        if (run_program({"pdftoppm", "-r", "72", "-png", "-singlefile", pdf, png_base}) != 0) {
             std::fprintf(stderr, "standin-sign: pdftoppm failed\n");
             return 1;
         }
-        std::printf("wrote %s.png\n", base.c_str());
+        std::printf("wrote %s.png\n", png_base.c_str());
     }
     return result;
 }

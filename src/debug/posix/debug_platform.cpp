@@ -57,6 +57,10 @@ char path_separator() {
     return '/';
 }
 
+bool is_absolute_path(const char *path) {
+    return path != nullptr && path[0] == '/';
+}
+
 bool local_time(long long seconds, struct tm *out) {
     const time_t value = static_cast<time_t>(seconds);
     return localtime_r(&value, out) != nullptr;

@@ -49,6 +49,12 @@ char path_separator() {
     return '\\';
 }
 
+bool is_absolute_path(const char *path) {
+    if (path == nullptr || path[0] == '\0')
+        return false;
+    return path[0] == '\\' || path[0] == '/' || path[1] == ':';
+}
+
 bool local_time(long long seconds, struct tm *out) {
     const time_t value = static_cast<time_t>(seconds);
     return localtime_s(out, &value) == 0;

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The command line of bench_remote_session: its help names every option
+# with its default, and every value it cannot use is refused with a message
+# and status 2, before any run.
+#
+#   cli_test.sh [RUNNER...] BENCH_REMOTE_SESSION
+#
+# The program comes with the words that start it (an emulator in a cross
+# build, none natively).
+set -uo pipefail
+bench=("$@")
+source "$(dirname "$0")/../../tests/harness/support/cli_expect.sh"
+
+expect help-usage 0 stdout '^usage: bench_remote_session \[--seconds S\] \[--rates R,R,\.\.\.\] \[--stages FOLDER\]' -- \
+    "${bench[@]}" --help
+for option in '--seconds S .*\(default 2\)' '--rates R,R,\.\.\. ' '\(default 1000,2000,5000,10000,15000,20000\)' \
+    '--stages FOLDER .*' 'where the time goes \(default: no stamps\)' '--pads N .*' \
+    'the first rate and only the first is read \(default 1\)' '--help '; do
+    expect "help-names $option" 0 stdout "^ +$option" -- "${bench[@]}" --help
+done
+
+seconds_wanted="--seconds needs a whole number from 1 to 600, not"
+pads_wanted="--pads needs a whole number from 1 to 16, not"
+rates_wanted="--rates needs up to 16 whole numbers from 1 to 100000 separated by commas, not"
+for case in "seconds-word|--seconds|abc|$seconds_wanted" \
+    "seconds-zero|--seconds|0|$seconds_wanted" \
+    "seconds-huge|--seconds|99999999999999999999999|$seconds_wanted" \
+    "seconds-too-long|--seconds|601|$seconds_wanted" \
+    "seconds-negative|--seconds|-1|$seconds_wanted" \
+    "rates-word|--rates|abc|$rates_wanted" \
+    "rates-comma|--rates|,|$rates_wanted" \
+    "rates-empty|--rates||$rates_wanted" \
+    "rates-trailing-comma|--rates|1000,|$rates_wanted" \
+    "rates-huge|--rates|1000,99999999999999999999999|$rates_wanted" \
+    "rates-too-fast|--rates|100001|$rates_wanted" \
+    "rates-too-many|--rates|1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17|$rates_wanted" \
+    "rates-sign|--rates|+5|$rates_wanted" \
+    "pads-word|--pads|abc|$pads_wanted" \
+    "pads-zero|--pads|0|$pads_wanted" \
+    "pads-too-many|--pads|17|$pads_wanted"; do
+    IFS='|' read -r name option value wanted <<<"$case"
+    value_pattern=$(printf '%s' "$value" | sed 's/[][\.*^$+?(){}]/\\&/g')
+    expect "$name" 2 stderr "^bench_remote_session: $wanted '$value_pattern'\$" -- "${bench[@]}" "$option" "$value"
+    grep -q '^Pen reports pushed' "$work/stdout" && fail "$name" "started a run"
+done
+expect unknown-option 2 stderr "^bench_remote_session: unknown option '--bogus'\$" -- "${bench[@]}" --bogus
+expect missing-value 2 stderr '^bench_remote_session: --rates needs a value$' -- "${bench[@]}" --rates
+
+finish
