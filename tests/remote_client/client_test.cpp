@@ -139,6 +139,55 @@ TEST_F(ClientTest, BulkReportsReachTheCallbacksInOrderOnTheCallersThread) {
     for (const InputCall &call : calls) EXPECT_EQ(call.thread, std::this_thread::get_id());
 }
 
+// An application may list with a table of its own that the library never
+// registered (its input_report slot stays empty): the read still parses
+// the reports and calls the device's callbacks.
+TEST_F(ClientTest, ReportsReachTheCallbacksOfADeviceListedWithAnUnregisteredTable) {
+    morvane_device_driver own = *driver();
+    own.get_hotplug_callbacks = nullptr;
+    own.report_error = nullptr;
+    own.debug = nullptr;
+    own.input_report = nullptr;
+    server_->on(MORVANE_MESSAGE_DEVICEENUM_REQUEST, [this](const morvane_messages &request) {
+        MessagePtr reply =
+            make_message(MORVANE_MESSAGE_DEVICEENUM_RESPONSE, request.common.seq_num);
+        auto &r = reply->enum_response;
+        r.device_count = 1;
+        r.device_list =
+            static_cast<morvane_message_device *>(std::calloc(1, sizeof(morvane_message_device)));
+        r.device_list[0].path_len = 1;
+        r.device_list[0].path = heap_text("1");
+        server_->send(*reply);
+    });
+    const Bytes down = extended(1, 100, 10, 0);
+    const Bytes lift = extended(0, 101, 11, 0);
+    server_->on(MORVANE_MESSAGE_READ_REQUEST,
+                [&](const morvane_messages &request) { server_->reply_read(request, 1, down); });
+    server_->on(MORVANE_MESSAGE_READ_BULK_REQUEST, [&](const morvane_messages &request) {
+        server_->reply_bulk(request, {down, lift});
+    });
+    morvane_device *devices = nullptr;
+    ASSERT_EQ(morvane_remote_list_devices(pipevc::dispatch(), &own, &devices),
+              MORVANE_CODE_SUCCESS);
+    ASSERT_NE(devices, nullptr);
+    EXPECT_EQ(devices->driver, &own);
+    morvane_free_device_list(devices);
+
+    RemoteRecord record;
+    record.get()->driver = &own;
+    EXPECT_EQ(morvane_remote_device_read(pipevc::dispatch(), record.get()), MORVANE_CODE_SUCCESS);
+    server_->send(*version(1));
+    server_->send(*make_message(MORVANE_MESSAGE_PING, 0));
+    server_->wait_for(MORVANE_MESSAGE_PONG, 1);
+    EXPECT_EQ(morvane_remote_device_read(pipevc::dispatch(), record.get()), MORVANE_CODE_SUCCESS);
+    const auto calls = InputLog::taken();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].raw, down);
+    EXPECT_EQ(calls[1].raw, down);
+    EXPECT_EQ(calls[2].raw, lift);
+    for (const InputCall &call : calls) EXPECT_EQ(call.id, 2);
+}
+
 // A callback that closes its device on the first report.
 void close_on_first(morvane_device *device, morvane_input_report *report, uint8_t id,
                     uint8_t *buffer, uint32_t length) {
