@@ -188,6 +188,43 @@ TEST_F(CitrixTest, ShutDownOutlastsALostFlush) {
     stopped();  // the library is down: nothing left for TearDown to stop
 }
 
+// A session event during a shut-down finds the local driver stopped and
+// ends the session thread before the shut-down looks for it. The shut-down
+// still waits for it, and the next start runs a new thread that follows
+// the session.
+TEST_F(CitrixTest, AThreadEndedDuringAShutDownIsReplacedByTheNextStart) {
+    start();
+    ASSERT_TRUE(active());
+    citrix.wait_until_waiting();
+    port.before_window_close = [&] {
+        {
+            std::lock_guard lock(citrix.mutex);
+            citrix.events.push_back(citrix::kConnectEvent);
+            citrix.changed.notify_all();
+        }
+        while (!log.contains("Citrix session thread exiting")) std::this_thread::yield();
+    };
+    morvane_destroy();
+    stopped();
+    EXPECT_EQ(morvane_citrix_thread_running(), 0);
+
+    start();
+    ASSERT_EQ(morvane_citrix_thread_running(), 1);
+    citrix.wait_until_waiting();
+    {
+        std::lock_guard lock(citrix.mutex);
+        citrix.channel_alive = false;
+    }
+    citrix.raise(citrix::kDisconnectEvent);
+    EXPECT_FALSE(active());
+    citrix.raise(citrix::kConnectEvent);
+    EXPECT_TRUE(active());
+    EXPECT_EQ(citrix.opens, 3);
+}
+
+// Each write takes a few bytes: every message still leaves whole, each
+// short write continued with the bytes that follow, and never mixed with
+// another thread's message.
 TEST_F(CitrixTest, ConcurrentWritesNeverInterleave) {
     citrix.max_chunk = 3;
     start();
@@ -197,7 +234,9 @@ TEST_F(CitrixTest, ConcurrentWritesNeverInterleave) {
     std::vector<std::thread> writers;
     for (int t = 0; t < kThreads; ++t)
         writers.emplace_back([t] {
-            std::vector<uint8_t> message(kLength, static_cast<uint8_t>('a' + t));
+            // The writer in the top two bits, the byte's place below.
+            std::vector<uint8_t> message(kLength);
+            for (uint32_t i = 0; i < kLength; ++i) message[i] = static_cast<uint8_t>(t << 6 | i);
             for (int m = 0; m < kMessages; ++m)
                 EXPECT_EQ(morvane_citrix_write_channel(message.data(), kLength),
                           MORVANE_CODE_SUCCESS);
@@ -205,9 +244,11 @@ TEST_F(CitrixTest, ConcurrentWritesNeverInterleave) {
     for (auto &w : writers) w.join();
     std::lock_guard lock(citrix.mutex);
     ASSERT_EQ(citrix.written.size(), kThreads * kMessages * kLength);
-    for (size_t at = 0; at < citrix.written.size(); at += kLength)
+    for (size_t at = 0; at < citrix.written.size(); at += kLength) {
+        ASSERT_EQ(citrix.written[at] & 0x3F, 0) << at;
         for (size_t i = 1; i < kLength; ++i)
-            ASSERT_EQ(citrix.written[at + i], citrix.written[at]) << at + i;
+            ASSERT_EQ(citrix.written[at + i], citrix.written[at] + i) << at + i;
+    }
 }
 
 TEST_F(CitrixTest, AFailedWriteFailsTheMessage) {
