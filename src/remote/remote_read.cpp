@@ -2,18 +2,20 @@
 // delivery of the reports it brings.
 #include "base/log.h"
 #include "device/device_open_flag.h"
-#include "device/driver_input.h"
+#include "morvane/morvane-driver.h"
 #include "remote/remote_client_internal.h"
 
 namespace morvane::remote {
 namespace {
 
 // Hands one report to the device's input callbacks, on this thread. A
-// device closed meanwhile gets nothing more.
+// device closed meanwhile gets nothing more. The client delivers itself:
+// the device's table may be one the application listed with and never
+// registered, whose input_report slot is empty.
 void deliver(morvane_device *device, uint8_t *report, uint32_t length) {
     if (report == nullptr || length == 0 || !device_is_open(device))
         return;
-    hand_input_to_library(device, report, length);
+    morvane_get_driver_input_report(device, report, length);
 }
 
 // The failure text a read reply carries, if it failed.

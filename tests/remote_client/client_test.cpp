@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <future>
+#include <string>
 
 #include "remote/remote_client_internal.h"
 #include "remote_client/client_fixture.h"
@@ -25,6 +26,30 @@ MessagePtr version(uint8_t supports_bulk) {
     MessagePtr message = make_message(MORVANE_MESSAGE_VERSION_INFO, 0);
     message->version = {{MORVANE_MESSAGE_VERSION_INFO, 0}, 4, 2, 0, 0, supports_bulk};
     return message;
+}
+
+// A device list reply of `count` pads: aliases "1", "2", ..., product ids
+// 0xA1, 0xA2, ..., models "Pad A", "Pad B", ...
+MessagePtr listing(uint32_t seq_num, int count) {
+    MessagePtr reply = make_message(MORVANE_MESSAGE_DEVICEENUM_RESPONSE, seq_num);
+    auto &r = reply->enum_response;
+    r.device_count = static_cast<uint32_t>(count);
+    r.device_list = static_cast<morvane_message_device *>(
+        std::calloc(static_cast<size_t>(count), sizeof(morvane_message_device)));
+    for (int i = 0; i < count; ++i) {
+        auto &d = r.device_list[i];
+        const std::string alias = std::to_string(i + 1);
+        const std::string model = std::string("Pad ") + static_cast<char>('A' + i);
+        d.path_len = static_cast<uint32_t>(alias.size());
+        d.path = heap_text(alias);
+        d.product_id = static_cast<uint16_t>(0x00A1 + i);
+        d.vendor_id = 0x1D5F;
+        d.model_len = static_cast<uint32_t>(model.size());
+        d.model = reinterpret_cast<uint8_t *>(heap_text(model));
+        d.manufacturer_len = 7;
+        d.manufacturer = reinterpret_cast<uint8_t *>(heap_text("Morvane"));
+    }
+    return reply;
 }
 
 TEST_F(ClientTest, ListWithAReplyOfAnotherTypeFails) {
@@ -46,25 +71,7 @@ TEST_F(ClientTest, EmptyListIsASuccess) {
 
 TEST_F(ClientTest, ListedDevicesCarryTheServersAliases) {
     server_->on(MORVANE_MESSAGE_DEVICEENUM_REQUEST, [this](const morvane_messages &request) {
-        MessagePtr reply =
-            make_message(MORVANE_MESSAGE_DEVICEENUM_RESPONSE, request.common.seq_num);
-        auto &r = reply->enum_response;
-        r.device_count = 2;
-        r.device_list =
-            static_cast<morvane_message_device *>(std::calloc(2, sizeof(morvane_message_device)));
-        const char *models[] = {"Pad A", "Pad B"};
-        for (int i = 0; i < 2; ++i) {
-            auto &d = r.device_list[i];
-            d.path_len = 1;
-            d.path = heap_text(i == 0 ? "1" : "2");
-            d.product_id = static_cast<uint16_t>(0x00A1 + i);
-            d.vendor_id = 0x1D5F;
-            d.model_len = 5;
-            d.model = reinterpret_cast<uint8_t *>(heap_text(models[i]));
-            d.manufacturer_len = 7;
-            d.manufacturer = reinterpret_cast<uint8_t *>(heap_text("Morvane"));
-        }
-        server_->send(*reply);
+        server_->send(*listing(request.common.seq_num, 2));
     });
     morvane_device *devices = nullptr;
     ASSERT_EQ(driver()->list_devices(driver(), &devices), MORVANE_CODE_SUCCESS);
@@ -137,6 +144,47 @@ TEST_F(ClientTest, BulkReportsReachTheCallbacksInOrderOnTheCallersThread) {
     EXPECT_EQ(calls[0].raw, down);
     EXPECT_EQ(calls[2].raw, lift);
     for (const InputCall &call : calls) EXPECT_EQ(call.thread, std::this_thread::get_id());
+}
+
+// An application may list with a table of its own that the library never
+// registered (its input_report slot stays empty): the read still parses
+// the reports and calls the device's callbacks.
+TEST_F(ClientTest, ReportsReachTheCallbacksOfADeviceListedWithAnUnregisteredTable) {
+    morvane_device_driver own = *driver();
+    own.get_hotplug_callbacks = nullptr;
+    own.report_error = nullptr;
+    own.debug = nullptr;
+    own.input_report = nullptr;
+    server_->on(MORVANE_MESSAGE_DEVICEENUM_REQUEST, [this](const morvane_messages &request) {
+        server_->send(*listing(request.common.seq_num, 1));
+    });
+    const Bytes down = extended(1, 100, 10, 0);
+    const Bytes lift = extended(0, 101, 11, 0);
+    server_->on(MORVANE_MESSAGE_READ_REQUEST,
+                [&](const morvane_messages &request) { server_->reply_read(request, 1, down); });
+    server_->on(MORVANE_MESSAGE_READ_BULK_REQUEST, [&](const morvane_messages &request) {
+        server_->reply_bulk(request, {down, lift});
+    });
+    morvane_device *devices = nullptr;
+    ASSERT_EQ(morvane_remote_list_devices(pipevc::dispatch(), &own, &devices),
+              MORVANE_CODE_SUCCESS);
+    ASSERT_NE(devices, nullptr);
+    EXPECT_EQ(devices->driver, &own);
+    morvane_free_device_list(devices);
+
+    RemoteRecord record;
+    record.get()->driver = &own;
+    EXPECT_EQ(morvane_remote_device_read(pipevc::dispatch(), record.get()), MORVANE_CODE_SUCCESS);
+    server_->send(*version(1));
+    server_->send(*make_message(MORVANE_MESSAGE_PING, 0));
+    server_->wait_for(MORVANE_MESSAGE_PONG, 1);
+    EXPECT_EQ(morvane_remote_device_read(pipevc::dispatch(), record.get()), MORVANE_CODE_SUCCESS);
+    const auto calls = InputLog::taken();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].raw, down);
+    EXPECT_EQ(calls[1].raw, down);
+    EXPECT_EQ(calls[2].raw, lift);
+    for (const InputCall &call : calls) EXPECT_EQ(call.id, 2);
 }
 
 // A callback that closes its device on the first report.

@@ -234,6 +234,41 @@ TEST(SimPadStorage, InstalledHandlerReplacesStorage) {
     EXPECT_TRUE(pad.violations().empty()) << "a refused command is no protocol violation";
 }
 
+// A pad stalls a write of a report it only answers: nothing is stored, so
+// its later answers (and every open that reads them) stay as they were.
+class ReadOnlyReportTest : public ::testing::TestWithParam<LengthCase> {};
+
+TEST_P(ReadOnlyReportTest, WritesAreRefusedAndStoreNothing) {
+    const LengthCase c = GetParam();
+    SimPad pad;
+    EXPECT_TRUE(pad.read_only(c.id));
+    const std::vector<uint8_t> stored = pad.stored(c.id);
+    std::vector<uint8_t> before = report(c.id, c.length);
+    ASSERT_TRUE(pad.get_feature(before.data(), before.size()));
+    std::vector<uint8_t> written(c.length, 0xA5);
+    written[0] = c.id;
+    EXPECT_FALSE(pad.set_feature(written.data(), written.size()));
+    EXPECT_EQ(pad.last_failure(), "Pad refused report " + std::to_string(c.id));
+    EXPECT_FALSE(pad.set_output(written.data(), written.size()));
+    EXPECT_EQ(pad.stored(c.id), stored);
+    std::vector<uint8_t> after = report(c.id, c.length);
+    ASSERT_TRUE(pad.get_feature(after.data(), after.size()));
+    EXPECT_EQ(after, before);
+    const std::string id = std::to_string(c.id);
+    EXPECT_EQ(pad.violations(), (std::vector<std::string>{"set of read-only report " + id,
+                                                          "output of read-only report " + id}));
+}
+
+INSTANTIATE_TEST_SUITE_P(IdentityAndReadBacks, ReadOnlyReportTest,
+                         ::testing::Values(LengthCase{11, 65}, LengthCase{16, 2}, LengthCase{22, 9},
+                                           LengthCase{23, 9}, LengthCase{40, 5}, LengthCase{43, 9},
+                                           LengthCase{100, 10}));
+
+TEST(SimPadStorage, WritableReportsAreNotReadOnly) {
+    SimPad pad;
+    for (const uint8_t id : {10, 13, 15, 41, 102, 131}) EXPECT_FALSE(pad.read_only(id)) << int(id);
+}
+
 TEST(SimPadLog, RecordsDirectionIdLengthBytesAndResult) {
     SimPad pad;
     ASSERT_TRUE(get(pad, 22, 9));
@@ -274,14 +309,14 @@ TEST(SimPadLog, KeepsTheNewestEntriesUpToItsLimit) {
 
 TEST(SimPadFaults, NthGetOfAnIdFailsOnce) {
     SimPad pad;
-    ASSERT_TRUE(get(pad, 22, 9));
-    pad.fail_nth_get(22, 2);
-    EXPECT_TRUE(get(pad, 22, 9));
+    ASSERT_TRUE(get(pad, 41, 6));
+    pad.fail_nth_get(41, 2);
+    EXPECT_TRUE(get(pad, 41, 6));
     EXPECT_TRUE(get(pad, 100, 10)) << "other ids are not counted";
-    EXPECT_FALSE(get(pad, 22, 9));
-    EXPECT_EQ(pad.last_failure(), "Injected failure of report 22");
-    EXPECT_TRUE(get(pad, 22, 9));
-    EXPECT_TRUE(set(pad, 22, 9)) << "gets and sets are counted apart";
+    EXPECT_FALSE(get(pad, 41, 6));
+    EXPECT_EQ(pad.last_failure(), "Injected failure of report 41");
+    EXPECT_TRUE(get(pad, 41, 6));
+    EXPECT_TRUE(set(pad, 41, 6)) << "gets and sets are counted apart";
 }
 
 TEST(SimPadFaults, NthSetFailsAndStoresNothing) {

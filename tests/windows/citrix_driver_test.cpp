@@ -188,6 +188,40 @@ TEST_F(CitrixTest, ShutDownOutlastsALostFlush) {
     stopped();  // the library is down: nothing left for TearDown to stop
 }
 
+// A session event during a shut-down finds the local driver stopped and
+// ends the session thread before the shut-down looks for it. The shut-down
+// still waits for it, and the next start runs a new thread that follows
+// the session.
+TEST_F(CitrixTest, AThreadEndedDuringAShutDownIsReplacedByTheNextStart) {
+    start();
+    ASSERT_TRUE(active());
+    citrix.wait_until_waiting();
+    port.before_window_close = [&] {
+        {
+            std::lock_guard lock(citrix.mutex);
+            citrix.events.push_back(citrix::kConnectEvent);
+            citrix.changed.notify_all();
+        }
+        while (!log.contains("Citrix session thread exiting")) std::this_thread::yield();
+    };
+    morvane_destroy();
+    stopped();
+    EXPECT_EQ(morvane_citrix_thread_running(), 0);
+
+    start();
+    ASSERT_EQ(morvane_citrix_thread_running(), 1);
+    citrix.wait_until_waiting();
+    {
+        std::lock_guard lock(citrix.mutex);
+        citrix.channel_alive = false;
+    }
+    citrix.raise(citrix::kDisconnectEvent);
+    EXPECT_FALSE(active());
+    citrix.raise(citrix::kConnectEvent);
+    EXPECT_TRUE(active());
+    EXPECT_EQ(citrix.opens, 3);
+}
+
 TEST_F(CitrixTest, ConcurrentWritesNeverInterleave) {
     citrix.max_chunk = 3;
     start();

@@ -9,9 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "drivers/session/citrix_api.h"
@@ -193,6 +195,15 @@ class CitrixPort : public FakePort {
     explicit CitrixPort(FakeCitrix &fake) : fake_(fake) {
         FakeCitrix::current() = &fake;
         named_modules["wfapi64.dll"] = &fake;
+    }
+    // Runs once when the local driver's stop closes its notice window (its
+    // run flag is already clear then).
+    std::function<void()> before_window_close;
+
+    void close_notice_window() override {
+        if (std::function<void()> step = std::exchange(before_window_close, nullptr))
+            step();
+        FakePort::close_notice_window();
     }
     void *find_export(Handle module, const char *name) override {
         if (module != &fake_)

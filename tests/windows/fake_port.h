@@ -66,12 +66,13 @@ class FakePort : public Port {
         const FakeInterface *pad = handle != handles_.end() ? find(handle->second) : nullptr;
         if (error == 0 && pad != nullptr && bytes.size() < pad->lengths.input)
             bytes.resize(pad->lengths.input, 0);
-        for (auto &[slot, pending] : pending_)
-            if (pending.device == device && !pending.completion) {
-                pending.completion = Completion{std::move(bytes), error};
-                changed_.notify_all();
-                return;
-            }
+        complete_pending(device, std::move(bytes), error);
+    }
+    // Completes the pending read with exactly these bytes: a transfer
+    // shorter than the interface's input length.
+    void complete_short_read(Handle device, std::vector<uint8_t> bytes) {
+        std::lock_guard lock(mutex_);
+        complete_pending(device, std::move(bytes), 0);
     }
     // Waits until a read waits on the device handle.
     void wait_for_blocked_read(Handle device) {
@@ -355,6 +356,15 @@ class FakePort : public Port {
             if (pending.read_event == read_event && pending.thread == std::this_thread::get_id())
                 return slot;
         return nullptr;
+    }
+    // Hands the device's pending read its completion (mutex_ held).
+    void complete_pending(Handle device, std::vector<uint8_t> bytes, uint32_t error) {
+        for (auto &[slot, pending] : pending_)
+            if (pending.device == device && !pending.completion) {
+                pending.completion = Completion{std::move(bytes), error};
+                changed_.notify_all();
+                return;
+            }
     }
     // A completion due on the calling thread.
     ReadSlot *pending_completion() {

@@ -1,6 +1,5 @@
 // The Linux build of the Windows logic has no system behind its ports:
 // every test installs a FakePort; this empty one answers when none is.
-#include "drivers/session/citrix_driver.h"
 #include "drivers/session/rdp_driver.h"
 #include "support/each_test_reset.h"
 #include "windows/fake_port.h"
@@ -20,7 +19,5 @@ namespace {
 // process; each test's fake offers its own.
 const morvane::testing::ResetBeforeEachTest forget_rdp_functions(
     &morvane::windows::rdp::forget_functions_for_testing);
-const morvane::testing::ResetBeforeEachTest join_citrix_thread(
-    &morvane::windows::citrix::join_ended_session_thread_for_testing);
 
 }  // namespace

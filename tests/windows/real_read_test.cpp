@@ -94,6 +94,21 @@ TEST_F(ReadTest, AReportReachesTheCallbacksWithItsExpectedLength) {
     }
 }
 
+// A transfer shorter than its report's length is handed on with the count
+// read, which the parse refuses; one of exactly that length is a report.
+TEST_F(ReadTest, AShortTransferKeepsItsCount) {
+    morvane_register_input_callback(pad, count_report);
+    for (const size_t count : {size_t{3}, size_t{5}, kCoordinate.size()}) {
+        SCOPED_TRACE(count);
+        reports = 0;
+        const std::vector<uint8_t> sent(kCoordinate.begin(), kCoordinate.begin() + count);
+        EXPECT_EQ(read_while([&] { fake.complete_short_read(handle, sent); }),
+                  MORVANE_CODE_SUCCESS);
+        EXPECT_EQ(reports, count == kCoordinate.size() ? 1 : 0);
+    }
+    EXPECT_EQ(last_length, kCoordinate.size());
+}
+
 TEST_F(ReadTest, CloseFromAnotherThreadEndsTheReadAndClosesOnce) {
     morvane_error_code closed = MORVANE_CODE_ERROR;
     EXPECT_EQ(read_while([&] { closed = morvane_close_device(pad); }), MORVANE_CODE_SUCCESS);

@@ -105,10 +105,14 @@ void free_session_info(State &s) {
     s.session_info = nullptr;
 }
 
+// A thread that ended by itself (a session event found the local driver
+// stopped) is joined here, so that this start runs a new one.
 void start_session_thread(State &s) {
     std::lock_guard lock(s.thread_mutex);
-    if (s.session_thread.joinable())
+    if (s.session_thread.joinable() && !s.thread_ended)
         return;
+    if (s.session_thread.joinable())
+        s.session_thread.join();
     s.thread_ended = false;
     s.session_thread = std::thread(morvane_check_citrix_thread);
 }
@@ -171,13 +175,6 @@ void session_disconnected() {
 
 morvane_serial_dispatch *running_dispatch() {
     return state().session.guard.current();
-}
-
-void join_ended_session_thread_for_testing() {
-    State &s = state();
-    std::lock_guard lock(s.thread_mutex);
-    if (s.session_thread.joinable() && s.thread_ended)
-        s.session_thread.join();
 }
 
 }  // namespace morvane::windows::citrix
@@ -300,10 +297,12 @@ const char *morvane_citrix_get_driver_name(void) {
     return session::kCitrixDriverName;
 }
 
+// True until the thread has been waited for, also once it has ended by
+// itself, so that a shut-down always joins it.
 uint8_t morvane_citrix_thread_running(void) {
     citrix::State &s = citrix::state();
     std::lock_guard lock(s.thread_mutex);
-    return s.session_thread.joinable() && !s.thread_ended ? 1 : 0;
+    return s.session_thread.joinable() ? 1 : 0;
 }
 
 // Flushes the session wait again every 200 ms: a flush sent before the

@@ -31,8 +31,4 @@ namespace morvane::windows::citrix {
 // The running dispatch, or null (tests).
 morvane_serial_dispatch *running_dispatch();
 
-// Test-only: a session thread that ended by itself is kept until the
-// library waits for it; this joins it, so that the next start runs one.
-void join_ended_session_thread_for_testing();
-
 }  // namespace morvane::windows::citrix

@@ -60,8 +60,9 @@ void SimPad::violation(std::string what) {
 
 // Output reports are checked against the same table: the pad takes an
 // output report as the set of its id, so its behaviour may rely on the
-// table's length whichever way the bytes came.
-bool SimPad::check_length(Direction direction, uint8_t id, size_t length) {
+// table's length whichever way the bytes came, and refuses it for a
+// read-only id as it refuses the set.
+bool SimPad::check_access(Direction direction, uint8_t id, size_t length) {
     const size_t expected = report_length(id);
     if (expected == 0) {
         violation(format_text("%s of undeclared report %u", direction_name(direction), id));
@@ -72,6 +73,11 @@ bool SimPad::check_length(Direction direction, uint8_t id, size_t length) {
         violation(format_text("%s of report %u with length %zu, the pad's length is %zu",
                               direction_name(direction), id, length, expected));
         fail(format_text("Pad refused report %u of length %zu", id, length));
+        return false;
+    }
+    if (direction != Direction::Get && read_only(id)) {
+        violation(format_text("%s of read-only report %u", direction_name(direction), id));
+        fail(format_text("Pad refused report %u", id));
         return false;
     }
     return true;
@@ -129,7 +135,7 @@ bool SimPad::access(Direction direction, uint8_t *buffer, size_t length) {
     last_failure_.clear();
     const uint8_t id = buffer[0];
     std::span<uint8_t> bytes(buffer, length);
-    bool ok = check_length(direction, id, length);
+    bool ok = check_access(direction, id, length);
     if (ok && id == 13 && direction == Direction::Get)
         ++status_reads_;
     if (ok && unplugged_) {

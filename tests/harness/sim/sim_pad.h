@@ -94,6 +94,10 @@ class SimPad {
     // when the pad does not declare it.
     size_t report_length(uint8_t id) const;
     bool declares(uint8_t id) const { return report_length(id) != 0; }
+    // Whether the pad only answers gets of the id: a set or output report
+    // of it is stalled (refused, stores nothing) and recorded as a protocol
+    // violation.
+    bool read_only(uint8_t id) const;
 
     // Stored report bytes (whole buffer, byte 0 the id). store() sizes the
     // bytes to the pad's length for the id and sets byte 0 to the id.
@@ -158,7 +162,7 @@ class SimPad {
 
   private:
     bool access(Direction direction, uint8_t *buffer, size_t length);
-    bool check_length(Direction direction, uint8_t id, size_t length);
+    bool check_access(Direction direction, uint8_t id, size_t length);
     bool fault_due(Direction direction, uint8_t id);
     bool answer(Direction direction, uint8_t id, std::span<uint8_t> bytes);
     void record(LogEntry entry);  // appends, dropping the oldest past kLogLimit

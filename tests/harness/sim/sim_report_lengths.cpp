@@ -24,6 +24,10 @@ constexpr FixedLength kFixedLengths[] = {
     {230, 69}, {253, 67},
 };
 
+// Reports a pad only answers: identity, capabilities, operating modes and
+// the ASIC register read-back.
+constexpr uint8_t kReadOnly[] = {11, 16, 22, 23, 40, 43, 100};
+
 bool is_screen_or_resource_report(uint8_t id) {
     return id >= 140 && id <= 172;
 }
@@ -57,6 +61,13 @@ size_t SimPad::report_length(uint8_t id) const {
         if (entry.id == id)
             return entry.length;
     return 0;
+}
+
+bool SimPad::read_only(uint8_t id) const {
+    for (uint8_t entry : kReadOnly)
+        if (entry == id)
+            return true;
+    return false;
 }
 
 }  // namespace morvane::sim

@@ -120,47 +120,34 @@ public class Device {
         this.driverDefinedPtr = driverDefinedPtr;
     }
 
-    // Input, pushed by the natives during read().
+    // Input, pushed by the natives during read(). A listener that throws has its exception
+    // handed to the reading thread's uncaught-exception handler; the others still get theirs.
     private void pushRawInputReport(byte[] report) {
-        for (InputListener listener : listeners) {
-            listener.rawInputReport(this, report);
-        }
+        ListenerCalls.callEach(listeners, listener -> listener.rawInputReport(this, report));
     }
 
     private void pushCoordinateEvent(Coordinate coordinate) {
-        for (InputListener listener : listeners) {
-            listener.coordinate(this, coordinate);
-        }
+        ListenerCalls.callEach(listeners, listener -> listener.coordinate(this, coordinate));
     }
 
     private void pushButtonEvent(ButtonEvent event) {
-        for (InputListener listener : listeners) {
-            listener.buttonEvent(this, event);
-        }
+        ListenerCalls.callEach(listeners, listener -> listener.buttonEvent(this, event));
     }
 
     private void pushADCScanValuesEvent(ADCScanValues values) {
-        for (InputListener listener : listeners) {
-            listener.adcScanValues(this, values);
-        }
+        ListenerCalls.callEach(listeners, listener -> listener.adcScanValues(this, values));
     }
 
     private void pushADCChannelValuesEvent(ADCChannelValues values) {
-        for (InputListener listener : listeners) {
-            listener.adcChannelValues(this, values);
-        }
+        ListenerCalls.callEach(listeners, listener -> listener.adcChannelValues(this, values));
     }
 
     private void pushMagneticCardSwipeEvent(MagneticCardSwipe swipe) {
-        for (InputListener listener : listeners) {
-            listener.magneticCardSwipe(this, swipe);
-        }
+        ListenerCalls.callEach(listeners, listener -> listener.magneticCardSwipe(this, swipe));
     }
 
     private void pushDebugCoordinateEvent(DebugCoordinate coordinate) {
-        for (InputListener listener : listeners) {
-            listener.debugCoordinate(this, coordinate);
-        }
+        ListenerCalls.callEach(listeners, listener -> listener.debugCoordinate(this, coordinate));
     }
 
     // ---- Life cycle ----

@@ -1,6 +1,7 @@
 package com.morvane.ordavis;
 
 import java.util.List;
+import java.util.Objects;
 import java.util.concurrent.CopyOnWriteArrayList;
 import java.util.concurrent.ExecutorService;
 import java.util.concurrent.Executors;
@@ -96,12 +97,18 @@ public final class DeviceManager {
     public static native String getLibraryBuildDateString();
 
     /**
-     * Adds a listener for pads that come and go.
+     * Adds a listener for pads that come and go. A listener that throws has its exception handed
+     * to the notification thread's uncaught-exception handler; the other listeners still get the
+     * notice.
      *
      * @param listener the listener
+     * @throws NullPointerException "Device notification listener can't be null." when it is
+     *     null; nothing is added
      */
     public static void addDeviceNotificationListener(DeviceNotificationListener listener) {
-        LISTENERS.add(listener);
+        // A null listener would fail every later notice, before the listeners after it.
+        LISTENERS.add(Objects.requireNonNull(listener,
+                "Device notification listener can't be null."));
     }
 
     /**
@@ -115,15 +122,13 @@ public final class DeviceManager {
 
     // Called by the library's hot-plug thread; the listeners run on a daemon thread of ours.
     private static void pushDeviceNotification(int type, String path) {
-        notifier().execute(() -> {
-            for (DeviceNotificationListener listener : LISTENERS) {
-                if (type == DEVICE_ATTACHED) {
-                    listener.deviceAttached(path);
-                } else {
-                    listener.deviceDetached(path);
-                }
+        notifier().execute(() -> ListenerCalls.callEach(LISTENERS, listener -> {
+            if (type == DEVICE_ATTACHED) {
+                listener.deviceAttached(path);
+            } else {
+                listener.deviceDetached(path);
             }
-        });
+        }));
     }
 
     private static synchronized ExecutorService notifier() {

@@ -58,6 +58,8 @@ class FeatureReportTest extends SimTestBase {
                 served("serial number", 27, "1b 41 42 43", Device::getSerialNumber, "ABC"),
                 served("serial number that is not UTF-8", 27, "1b 41 e9 42",
                         Device::getSerialNumber, "A\u00e9B"),
+                served("serial number with an overlong sequence, which is not UTF-8", 27,
+                        "1b e0 81 81", Device::getSerialNumber, "\u00e0\u0081\u0081"),
                 served("serial number of 32 bytes, of which the library keeps 31", 27,
                         "1b " + "41 ".repeat(32) + "01 02", Device::getSerialNumber,
                         "A".repeat(31)));

@@ -84,6 +84,10 @@ class FeatureRoundTripTest extends SimTestBase {
                 sent("serial number of 40 characters sends 31", 27,
                         d -> d.setSerialNumber("S".repeat(40)), "1b" + " 53".repeat(31) + " 00",
                         Device::getSerialNumber, "S".repeat(31)),
+                sent("serial number outside the Basic Multilingual Plane as four bytes", 27,
+                        d -> d.setSerialNumber("\uD83D\uDE00"),
+                        "1b f0 9f 98 80" + " 00".repeat(28), Device::getSerialNumber,
+                        "\uD83D\uDE00"),
                 held("status: calibrating, no calibration required, 64-character error text",
                         13, "0d 10 02 15 81 02 80 34 12 "
                                 + hex(ERROR_TEXT.getBytes(StandardCharsets.US_ASCII)),

@@ -6,7 +6,6 @@ import static org.junit.jupiter.api.Assertions.assertThrows;
 import com.morvane.ordavis.Device;
 import com.morvane.ordavis.testing.SimPads;
 import java.util.ArrayList;
-import java.util.Arrays;
 import java.util.List;
 import java.util.stream.Stream;
 import org.junit.jupiter.api.Test;
@@ -91,9 +90,9 @@ class InputReportTest extends SimTestBase {
         assertEquals(expected, recorder.events);
     }
 
-    @ParameterizedTest(name = "a listener error ends the delivery: {0}")
+    @ParameterizedTest(name = "a listener error costs the others nothing: {0}")
     @MethodSource("failingPushes")
-    void aListenerErrorEndsTheDelivery(String where, List<String> expected) {
+    void aListenerErrorCostsTheOthersNothing(String where) {
         Device device = opened();
         List<String> seen = new ArrayList<>();
         device.addInputListener(new Recorder() {
@@ -108,15 +107,31 @@ class InputReportTest extends SimTestBase {
             @Override
             public void coordinate(Device d, com.morvane.ordavis.input.Coordinate c) {
                 seen.add("coordinate");
-                throw new IllegalStateException("from the listener");
+                if (where.equals("typed")) {
+                    throw new IllegalStateException("from the listener");
+                }
             }
         });
-        SimPads.pushInput(PATH, hex("01 01 10 00 20 00"));
-        IllegalStateException error =
-                org.junit.jupiter.api.Assertions.assertThrows(IllegalStateException.class,
-                        device::read);
-        assertEquals("from the listener", error.getMessage());
-        assertEquals(expected, seen);
+        Recorder after = new Recorder();
+        device.addInputListener(after);
+        List<Throwable> reported = new ArrayList<>();
+        Thread reader = Thread.currentThread();
+        reader.setUncaughtExceptionHandler((thread, error) -> reported.add(error));
+        try {
+            SimPads.pushInput(PATH, hex("01 01 10 00 20 00"));
+            device.read();
+            SimPads.pushInput(PATH, hex("01 00 11 00 21 00"));
+            device.read();
+        } finally {
+            reader.setUncaughtExceptionHandler(null);
+        }
+        assertEquals(List.of("raw", "coordinate", "raw", "coordinate"), seen);
+        assertEquals(List.of("raw 01 01 10 00 20 00", "coordinate true false 16 32",
+                "raw 01 00 11 00 21 00", "coordinate false false 17 33"), after.events);
+        assertEquals(2, reported.size());
+        for (Throwable error : reported) {
+            assertEquals("from the listener", error.getMessage());
+        }
         assertEquals(true, device.isOpen());
         device.close();
     }
@@ -139,8 +154,7 @@ class InputReportTest extends SimTestBase {
         assertEquals(expected, after.events);
     }
 
-    static Stream<Arguments> failingPushes() {
-        return Stream.of(Arguments.of("raw", Arrays.asList("raw")),
-                Arguments.of("typed", Arrays.asList("raw", "coordinate")));
+    static Stream<String> failingPushes() {
+        return Stream.of("raw", "typed");
     }
 }
