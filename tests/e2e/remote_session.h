@@ -37,7 +37,8 @@ class InputLog {
                          uint32_t length);
     static std::vector<Bytes> taken();
     static void clear();
-    // Waits until the callbacks have delivered `count` reports in all.
+    // Waits until the callbacks have delivered `count` reports in all, at
+    // most `limit` stretched by the runner's slowdown factor.
     static bool wait_for(size_t count, std::chrono::milliseconds limit);
 };
 
@@ -49,6 +50,8 @@ struct Notice {
 class HotplugLog {
   public:
     static void callback(morvane_hotplug_type type, const char *path);
+    // Waits until `count` notices came (at most `limit`, stretched as
+    // above); those that came.
     static std::vector<Notice> wait_for(size_t count, std::chrono::milliseconds limit);
 };
 
