@@ -17,6 +17,7 @@
 
 #include "morvane/morvane-remote-client.h"
 #include "pipevc/pipevc_driver.h"
+#include "remote/dispatch_internal.h"
 #include "remote/remote_client_internal.h"
 #include "remote/remote_test_support.h"
 #include "support/message_types.h"
@@ -79,7 +80,15 @@ std::vector<Notice> HotplugLog::wait_for(size_t count, std::chrono::milliseconds
     return notices;
 }
 
+time_t stretched_seconds() {
+    static const auto start = std::chrono::steady_clock::now();
+    const auto real =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+    return static_cast<time_t>(real.count() / morvane::testing::slowdown());
+}
+
 RemoteSession::RemoteSession(const SessionOptions &options) {
+    remote::set_clock_for_testing(stretched_seconds);
     for (const char *name : {"MORVANE_DEBUG", "MORVANE_TRACE"}) ::unsetenv(name);
     char folder[] = "/tmp/morvane-e2e-XXXXXX";
     if (mkdtemp(folder) == nullptr)
@@ -146,6 +155,7 @@ RemoteSession::~RemoteSession() {
     if (control_fd_ >= 0)
         close(control_fd_);
     remote::testing::remove_folder(folder_);
+    remote::set_clock_for_testing(nullptr);
 }
 
 std::vector<morvane_device *> RemoteSession::list() {
