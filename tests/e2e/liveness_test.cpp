@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "e2e/remote_session.h"
+#include "pipevc/pipevc_driver.h"
 #include "remote/dispatch_internal.h"
 #include "remote/remote_test_support.h"
 
@@ -59,7 +60,7 @@ time_t offset = 0;
 time_t client_clock() {
     std::lock_guard lock(clock_mutex);
     const time_t now = time(nullptr);
-    return stretched_seconds() + offset + (fast ? 4 * (now - fast_since) : 0);
+    return pipevc::stretched_seconds() + offset + (fast ? 4 * (now - fast_since) : 0);
 }
 void set_fast(bool on) {
     std::lock_guard lock(clock_mutex);

@@ -80,15 +80,8 @@ std::vector<Notice> HotplugLog::wait_for(size_t count, std::chrono::milliseconds
     return notices;
 }
 
-time_t stretched_seconds() {
-    static const auto start = std::chrono::steady_clock::now();
-    const auto real =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
-    return static_cast<time_t>(real.count() / morvane::testing::slowdown());
-}
-
 RemoteSession::RemoteSession(const SessionOptions &options) {
-    remote::set_clock_for_testing(stretched_seconds);
+    remote::set_clock_for_testing(pipevc::stretched_seconds);
     for (const char *name : {"MORVANE_DEBUG", "MORVANE_TRACE"}) ::unsetenv(name);
     char folder[] = "/tmp/morvane-e2e-XXXXXX";
     if (mkdtemp(folder) == nullptr)

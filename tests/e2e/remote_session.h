@@ -7,7 +7,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <ctime>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -56,14 +55,9 @@ class HotplugLog {
     static std::vector<Notice> wait_for(size_t count, std::chrono::milliseconds limit);
 };
 
-// The client's request clock during a session, in whole seconds: seconds
-// that pass the runner's slowdown factor times slower than real ones, so
-// that a request's time-out stretches as the tests' waits do.
-time_t stretched_seconds();
-
 class RemoteSession {
   public:
-    // Installs stretched_seconds() as the client's request clock.
+    // Installs pipevc::stretched_seconds() as the client's request clock.
     explicit RemoteSession(const SessionOptions &options = {});
     // Ends the session if end() did not; the real request clock again.
     ~RemoteSession();

@@ -239,6 +239,13 @@ morvane_error_code connect() {
     return result;
 }
 
+time_t stretched_seconds() {
+    static const auto start = std::chrono::steady_clock::now();
+    const auto real =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+    return static_cast<time_t>(real.count() / morvane::testing::slowdown());
+}
+
 morvane_serial_dispatch *dispatch() {
     return guard.current();
 }
