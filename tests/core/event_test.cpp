@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <thread>
 
@@ -101,13 +103,21 @@ TEST(Thread, AJoinedHandleIsClearedAndASecondJoinReturns) {
     EXPECT_TRUE(is_null_handle(thread));
 }
 
+uint64_t wall_clock_ms() {
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::system_clock::now().time_since_epoch())
+                                     .count());
+}
+
+// Read between two readings of the wall clock (however far apart a busy
+// machine puts them), give or take a second for a coarser clock.
 TEST(Ticks, AreTheLowBitsOfWallClockMilliseconds) {
-    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                         std::chrono::system_clock::now().time_since_epoch())
-                         .count();
+    const uint64_t before = wall_clock_ms();
     const uint32_t ticks = morvane_get_ticks();
-    const auto expected = static_cast<uint32_t>(static_cast<uint64_t>(now));
-    EXPECT_LT(static_cast<uint32_t>(ticks - expected), 1000u);
+    const uint64_t after = wall_clock_ms();
+    const auto since_before = static_cast<int32_t>(ticks - static_cast<uint32_t>(before));
+    EXPECT_GT(since_before, -1000);
+    EXPECT_LT(since_before, static_cast<int64_t>(after - before) + 1000);
 }
 
 }  // namespace

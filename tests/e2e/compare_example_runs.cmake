@@ -1,13 +1,14 @@
 # Runs the example locally and through the remote pad server (the commands
 # arrive with '|' between their words) and fails unless both print the same
 # lines, apart from the pad's path and the picture's, and leave the same picture.
+# Each run may take RUN_LIMIT seconds.
 string(REPLACE "|" ";" local_command "${LOCAL}")
 string(REPLACE "|" ";" remote_command "${REMOTE}")
 file(REMOVE "${LOCAL_BMP}" "${REMOTE_BMP}")
 execute_process(COMMAND ${local_command} OUTPUT_VARIABLE local_out RESULT_VARIABLE local_result
-                TIMEOUT 50)
+                TIMEOUT ${RUN_LIMIT})
 execute_process(COMMAND ${remote_command} OUTPUT_VARIABLE remote_out RESULT_VARIABLE remote_result
-                TIMEOUT 50)
+                TIMEOUT ${RUN_LIMIT})
 if(NOT local_result EQUAL 0 OR NOT remote_result EQUAL 0)
   message(FATAL_ERROR "local run: ${local_result}, remote run: ${remote_result}\n${remote_out}")
 endif()

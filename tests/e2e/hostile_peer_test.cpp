@@ -92,8 +92,11 @@ TEST_P(HostilePeer, NoCrashAndACleanEnd) {
     server.send(GetParam().bytes);
     // Whatever the hostile bytes answered, then a request of our own.
     server.send(Wire(MORVANE_MESSAGE_DEVICEENUM_REQUEST, 99).bytes());
+    // Where the session is kept, its answer is bound to come: a generous
+    // wait. Where it is not, whatever comes until a short silence is read.
+    const auto window = GetParam().kept ? std::chrono::seconds(20) : std::chrono::seconds(3);
     bool answered = false;
-    for (MessagePtr reply; (reply = server.next(std::chrono::seconds(3))) != nullptr;) {
+    for (MessagePtr reply; (reply = server.next(window)) != nullptr;) {
         if (reply->common.message_id == MORVANE_MESSAGE_DEVICEENUM_RESPONSE &&
             reply->common.seq_num == 99) {
             answered = true;

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "e2e/remote_session.h"
+#include "pipevc/pipevc_driver.h"
 #include "remote/dispatch_internal.h"
 #include "remote/remote_test_support.h"
 
@@ -49,8 +50,9 @@ TEST(RemoteLiveness, ASilentClientHasItsPadsClosedAndItsReadFailed) {
     EXPECT_EQ(session.end(), 0);
 }
 
-// The client's request clock: five times as fast as the system's while
-// `fast` is set, then steady again from where it stood.
+// The client's request clock: the session's, and besides four more seconds
+// for each real one while `fast` is set (five times as fast as the
+// system's clock on a native run), then steady again from where it stood.
 std::mutex clock_mutex;
 bool fast = false;
 time_t fast_since = 0;
@@ -58,7 +60,7 @@ time_t offset = 0;
 time_t client_clock() {
     std::lock_guard lock(clock_mutex);
     const time_t now = time(nullptr);
-    return now + offset + (fast ? 4 * (now - fast_since) : 0);
+    return pipevc::stretched_seconds() + offset + (fast ? 4 * (now - fast_since) : 0);
 }
 void set_fast(bool on) {
     std::lock_guard lock(clock_mutex);
@@ -70,13 +72,13 @@ void set_fast(bool on) {
 }
 
 TEST(RemoteLiveness, ASlowOpenTimesOutIsClosedAndALaterOpenSucceeds) {
-    remote::set_clock_for_testing(client_clock);
     // Thirty status reads of start-up: about three seconds in the server,
     // about fifteen on the client's fast clock.
     SessionOptions options;
     options.initial_control = {"initialising 0 30"};
     RemoteSession session(options);
     morvane_device *pad = session.list().at(0);
+    remote::set_clock_for_testing(client_clock);  // goes on from the session's
     set_fast(true);
     EXPECT_EQ(morvane_open_device(pad), MORVANE_CODE_ERROR);
     set_fast(false);

@@ -17,10 +17,12 @@
 
 #include "morvane/morvane-remote-client.h"
 #include "pipevc/pipevc_driver.h"
+#include "remote/dispatch_internal.h"
 #include "remote/remote_client_internal.h"
 #include "remote/remote_test_support.h"
 #include "support/message_types.h"
 #include "support/pad_commands.h"
+#include "support/slowdown.h"
 
 namespace morvane::e2e {
 namespace {
@@ -61,7 +63,8 @@ void InputLog::clear() {
 
 bool InputLog::wait_for(size_t count, std::chrono::milliseconds limit) {
     std::unique_lock lock(log_mutex);
-    return log_changed.wait_for(lock, limit, [count] { return inputs.size() >= count; });
+    return log_changed.wait_for(lock, morvane::testing::patience(limit),
+                                [count] { return inputs.size() >= count; });
 }
 
 void HotplugLog::callback(morvane_hotplug_type type, const char *path) {
@@ -72,11 +75,13 @@ void HotplugLog::callback(morvane_hotplug_type type, const char *path) {
 
 std::vector<Notice> HotplugLog::wait_for(size_t count, std::chrono::milliseconds limit) {
     std::unique_lock lock(log_mutex);
-    log_changed.wait_for(lock, limit, [count] { return notices.size() >= count; });
+    log_changed.wait_for(lock, morvane::testing::patience(limit),
+                         [count] { return notices.size() >= count; });
     return notices;
 }
 
 RemoteSession::RemoteSession(const SessionOptions &options) {
+    remote::set_clock_for_testing(pipevc::stretched_seconds);
     for (const char *name : {"MORVANE_DEBUG", "MORVANE_TRACE"}) ::unsetenv(name);
     char folder[] = "/tmp/morvane-e2e-XXXXXX";
     if (mkdtemp(folder) == nullptr)
@@ -143,6 +148,7 @@ RemoteSession::~RemoteSession() {
     if (control_fd_ >= 0)
         close(control_fd_);
     remote::testing::remove_folder(folder_);
+    remote::set_clock_for_testing(nullptr);
 }
 
 std::vector<morvane_device *> RemoteSession::list() {
@@ -165,7 +171,8 @@ void RemoteSession::control(const std::string &command) {
 
 bool RemoteSession::wait_for_bulk() {
     // No event marks the flag; it is set within one ping period of start.
-    for (int waited = 0; waited < 6000; waited += 20) {
+    const auto limit = morvane::testing::patience(std::chrono::milliseconds(6000)).count();
+    for (int waited = 0; waited < limit; waited += 20) {
         if (remote::morvane_remote_supports_bulk.load() != 0)
             return true;
         usleep(20000);

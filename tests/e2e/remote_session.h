@@ -37,7 +37,8 @@ class InputLog {
                          uint32_t length);
     static std::vector<Bytes> taken();
     static void clear();
-    // Waits until the callbacks have delivered `count` reports in all.
+    // Waits until the callbacks have delivered `count` reports in all, at
+    // most `limit` stretched by the runner's slowdown factor.
     static bool wait_for(size_t count, std::chrono::milliseconds limit);
 };
 
@@ -49,13 +50,16 @@ struct Notice {
 class HotplugLog {
   public:
     static void callback(morvane_hotplug_type type, const char *path);
+    // Waits until `count` notices came (at most `limit`, stretched as
+    // above); those that came.
     static std::vector<Notice> wait_for(size_t count, std::chrono::milliseconds limit);
 };
 
 class RemoteSession {
   public:
+    // Installs pipevc::stretched_seconds() as the client's request clock.
     explicit RemoteSession(const SessionOptions &options = {});
-    // Ends the session if end() did not.
+    // Ends the session if end() did not; the real request clock again.
     ~RemoteSession();
     RemoteSession(const RemoteSession &) = delete;
     RemoteSession &operator=(const RemoteSession &) = delete;

@@ -12,6 +12,7 @@
 
 #include "morvane/morvane-ordavis.h"
 #include "pipevc/pipevc_driver.h"
+#include "remote/dispatch_internal.h"
 
 namespace {
 std::vector<const char *> peer;
@@ -20,7 +21,9 @@ std::vector<const char *> peer;
 extern "C" int morvane_example_main(int argc, char **argv);
 
 // signature_capture.c is built with morvane_init renamed to this.
+// The client's requests wait as the tests' waits do (the runner's slowdown).
 extern "C" void morvane_example_init(void) {
+    morvane::remote::set_clock_for_testing(morvane::pipevc::stretched_seconds);
     morvane_init();
     if (morvane::pipevc::use_peer_process(peer.data()) < 0 ||
         morvane::pipevc::connect() != MORVANE_CODE_SUCCESS)

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/hex_text.h"
+#include "support/slowdown.h"
 
 namespace {
 
@@ -86,7 +87,9 @@ bool show_open(const std::string &path, const Options &options, bool read_inputs
     }
     for (int i = 0; read_inputs && i < options.inputs; ++i) {
         unsigned char buffer[512];
-        const int got = hid_read_timeout(device, buffer, sizeof buffer, 5000);
+        const int got = hid_read_timeout(
+            device, buffer, sizeof buffer,
+            static_cast<int>(morvane::testing::patience(std::chrono::seconds(5)).count()));
         if (got <= 0) {
             std::printf("input %s failed after %d reports\n", path.c_str(), i);
             ok = false;

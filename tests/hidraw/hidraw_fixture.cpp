@@ -4,6 +4,7 @@
 
 #include "drivers/linux/real_driver.h"
 #include "support/sim_fixture.h"
+#include "support/slowdown.h"
 
 namespace morvane::hidraw {
 
@@ -37,7 +38,7 @@ void Received::clear() {
 
 bool Received::wait_for(const std::function<bool(const Received &)> &ready,
                         std::chrono::milliseconds limit) const {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const auto deadline = std::chrono::steady_clock::now() + morvane::testing::patience(limit);
     std::unique_lock lock(mutex_);
     while (true) {
         lock.unlock();
@@ -100,13 +101,17 @@ std::vector<uint8_t> pen(uint16_t x, uint16_t y) {
 }
 
 bool eventually(const std::function<bool()> &condition, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const auto deadline = std::chrono::steady_clock::now() + morvane::testing::patience(limit);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+std::chrono::milliseconds at_once() {
+    return morvane::testing::patience(std::chrono::milliseconds(500));
 }
 
 void HidrawTest::SetUp() {

@@ -42,7 +42,8 @@ class Received {
     std::vector<ReceivedHotplug> hotplugs() const;
     // Forgets everything received (before every test).
     void clear();
-    // Waits (at most `limit`) until `ready` holds for what was received.
+    // Waits (at most `limit`, stretched by the runner's slowdown factor)
+    // until `ready` holds for what was received.
     bool wait_for(const std::function<bool(const Received &)> &ready,
                   std::chrono::milliseconds limit = std::chrono::seconds(5)) const;
 
@@ -63,9 +64,15 @@ using morvane::proc::thread_count;
 // Raw report 1 with the tip down.
 std::vector<uint8_t> pen(uint16_t x, uint16_t y);
 
-// Polls `condition` every millisecond for at most `limit`.
+// Polls `condition` every millisecond for at most `limit`, stretched by
+// the runner's slowdown factor.
 bool eventually(const std::function<bool()> &condition,
                 std::chrono::milliseconds limit = std::chrono::seconds(5));
+
+// How soon "at once" is: well below the one-second wait of a read that
+// nothing wakes, with room for a busy machine; stretched by the runner's
+// slowdown factor.
+std::chrono::milliseconds at_once();
 
 class HidrawTest : public ::testing::Test {
   protected:

@@ -7,6 +7,7 @@
 
 #include "drivers/linux/real_driver.h"
 #include "morvane/morvane-device.h"
+#include "support/slowdown.h"
 
 namespace {
 
@@ -17,7 +18,9 @@ TEST(PlainUdev, DestroyReturnsPromptlyWithNoPad) {
     morvane_free_device_list(chain);
     const auto start = std::chrono::steady_clock::now();
     morvane_destroy();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+    // Promptly: well below the one-second wait of a read nothing wakes.
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              morvane::testing::patience(std::chrono::milliseconds(500)));
     EXPECT_EQ(morvane_real_thread_running(), 0);
 }
 

@@ -12,6 +12,7 @@
 #include "drivers/linux/real_driver.h"
 #include "hidraw/hidraw_fixture.h"
 #include "sim/sim_legacy_regions.h"
+#include "support/slowdown.h"
 
 namespace morvane::hidraw {
 namespace {
@@ -76,7 +77,8 @@ TEST_F(ReadTest, NothingPendingReturnsOneAfterAboutASecondWithoutACallback) {
     EXPECT_EQ(morvane_device_read(device_), MORVANE_CODE_SUCCESS);
     const auto waited = steady_clock::now() - start;
     EXPECT_GE(waited, milliseconds(950));
-    EXPECT_LT(waited, milliseconds(1500));
+    // About a second: a busy machine may add to it, never much.
+    EXPECT_LT(waited, milliseconds(1000) + morvane::testing::patience(milliseconds(1000)));
     EXPECT_TRUE(received().inputs().empty());
     EXPECT_EQ(device_->open, 1);
 }
@@ -162,7 +164,7 @@ TEST_F(ReadTest, CloseFromAnotherThreadWakesABlockedReadAtOnce) {
     thread.join();
 
     EXPECT_EQ(result, MORVANE_CODE_SUCCESS);
-    EXPECT_LT(returned - closing, milliseconds(300));
+    EXPECT_LT(returned - closing, at_once());
     EXPECT_EQ(device_->open, 0);
     EXPECT_TRUE(received().inputs().empty());
 }

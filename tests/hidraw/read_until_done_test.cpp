@@ -167,7 +167,7 @@ TEST_F(HotplugTest, DestroyStopsTheThreadAtOnceAndReleasesTheMonitor) {
     EXPECT_EQ(morvane_real_thread_running(), 1);
     const auto start = std::chrono::steady_clock::now();
     morvane_destroy();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, at_once());
     EXPECT_EQ(morvane_real_thread_running(), 0);
     morvane_real_thread_wait();  // returns: the thread has ended
     EXPECT_EQ(udev_counts().monitors, 0);
@@ -200,7 +200,7 @@ TEST_F(HotplugTest, WithoutAMonitorThereIsNoThreadButTheDriverWorks) {
     EXPECT_EQ(list().size(), 1u);
     const auto start = std::chrono::steady_clock::now();
     morvane_destroy();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, at_once());
     morvane_init();  // for TearDown
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "input/input_test_support.h"
+#include "support/slowdown.h"
 
 namespace {
 
@@ -17,7 +18,8 @@ using morvane::testing::extended;
 using morvane::testing::HandRecord;
 using morvane::testing::Recorder;
 
-constexpr auto kPatience = std::chrono::seconds(20);
+// A generous wait of a native run, stretched by the runner's slowdown factor.
+const auto kPatience = ::morvane::testing::patience(std::chrono::seconds(20));
 
 class DeliveryThreads : public ::testing::Test {
   protected:

@@ -14,13 +14,15 @@
 #include "device/callback_calls.h"
 #include "device/hotplug_callbacks.h"
 #include "input/input_test_support.h"
+#include "support/slowdown.h"
 
 namespace {
 
 using morvane::testing::deliver;
 using morvane::testing::HandRecord;
 
-constexpr auto kPatience = std::chrono::seconds(20);
+// A generous wait of a native run, stretched by the runner's slowdown factor.
+const auto kPatience = ::morvane::testing::patience(std::chrono::seconds(20));
 
 // What the threads of one test tell each other.
 struct Events {

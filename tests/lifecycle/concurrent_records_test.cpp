@@ -16,12 +16,14 @@
 #include "morvane/morvane-ordavis.h"
 #include "sim/sim_driver.h"
 #include "support/process_counts.h"
+#include "support/slowdown.h"
 
 namespace {
 
 namespace sim = morvane::sim;
 
-constexpr auto kPatience = std::chrono::seconds(20);
+// A generous wait of a native run, stretched by the runner's slowdown factor.
+const auto kPatience = ::morvane::testing::patience(std::chrono::seconds(20));
 
 // The SIM driver's open, made to hold its first caller until released, and
 // its free, made to count.

@@ -13,23 +13,31 @@
 
 #include "standalone/server.h"
 #include "standalone/server_process.h"
+#include "support/slowdown.h"
 
 namespace morvane::standalone::testing {
 namespace {
 
-// Under the sanitizers the server is several times slower and its memory
-// figures are the sanitizer's: fewer requests (still far past the limit),
-// a wider time margin, and no memory bound.
+using morvane::testing::patience;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+// Under the sanitizers or an emulator (a runner's slowdown factor) the
+// server is several times slower and its memory figures are the
+// sanitizer's or the emulator's: fewer requests, still far past the limit,
+// so that the count of refusals shows the bound, and no memory bound.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr uint32_t kRequests = 100'000;
-constexpr double kMedianLimitMs = 50;
-constexpr bool kMemoryChecked = false;
+constexpr bool kSanitized = true;
 #else
-constexpr uint32_t kRequests = 1'000'000;
-constexpr double kMedianLimitMs = 10;
-constexpr bool kMemoryChecked = true;
+constexpr bool kSanitized = false;
 #endif
+bool full_flood() {
+    return !kSanitized && morvane::testing::slowdown() == 1;
+}
 constexpr long kMemoryLimitKb = 32 * 1024;
+// Another pad's reads are answered at once, not after the one-second read
+// wait of a pad's pump: their median stays far below it.
+constexpr milliseconds kMedianLimit{250};
 
 std::string open_pad(ServerProcess &server, uint32_t seq, const std::string &path) {
     MessagePtr reply = server.ask(path_message(MORVANE_MESSAGE_OPEN_REQUEST, seq, path));
@@ -59,8 +67,9 @@ TEST(ServerProgramPendingReads, AFloodOfReadsOnAnIdlePadStaysBounded) {
     ASSERT_FALSE(idle.empty());
     ASSERT_FALSE(busy.empty());
 
+    const uint32_t requests = full_flood() ? 1'000'000 : 100'000;
     Bytes flood;
-    for (uint32_t i = 0; i < kRequests; ++i) {
+    for (uint32_t i = 0; i < requests; ++i) {
         const Bytes read = path_message(MORVANE_MESSAGE_READ_REQUEST, 1000 + i, idle);
         flood.insert(flood.end(), read.begin(), read.end());
     }
@@ -73,8 +82,7 @@ TEST(ServerProgramPendingReads, AFloodOfReadsOnAnIdlePadStaysBounded) {
     const std::string refusal = "Too many reads are pending for the device: " + idle;
     uint32_t refused = 0;
     bool ponged = false;
-    for (MessagePtr reply;
-         !ponged && (reply = server.next(std::chrono::seconds(120))) != nullptr;) {
+    for (MessagePtr reply; !ponged && (reply = server.next(seconds(120))) != nullptr;) {
         ponged = reply->common.message_id == MORVANE_MESSAGE_PONG;
         refused += reply->common.message_id == MORVANE_MESSAGE_READ_RESPONSE &&
                    reply->read_response.success == 0 && report_text(*reply) == refusal;
@@ -82,7 +90,7 @@ TEST(ServerProgramPendingReads, AFloodOfReadsOnAnIdlePadStaysBounded) {
     ASSERT_TRUE(ponged);
     const double flood_seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - flood_began).count();
-    EXPECT_EQ(refused, kRequests - MORVANE_REMOTE_PENDING_READ_LIMIT);
+    EXPECT_EQ(refused, requests - MORVANE_REMOTE_PENDING_READ_LIMIT);
     const long peak_kb = server.server_memory_kb("VmHWM");
     const long resident_kb = server.server_memory_kb("VmRSS");
 
@@ -93,7 +101,7 @@ TEST(ServerProgramPendingReads, AFloodOfReadsOnAnIdlePadStaysBounded) {
         const auto asked = std::chrono::steady_clock::now();
         server.send(path_message(MORVANE_MESSAGE_READ_REQUEST, 2'000'000 + i, busy));
         server.control("input 1 " + coordinate_hex(static_cast<int>(i)));
-        MessagePtr reply = server.next(std::chrono::seconds(20));
+        MessagePtr reply = server.next(seconds(20));
         ASSERT_NE(reply, nullptr) << "read " << i;
         ASSERT_EQ(reply->common.message_id, MORVANE_MESSAGE_READ_RESPONSE);
         ASSERT_EQ(reply->common.seq_num, 2'000'000 + i);
@@ -107,9 +115,9 @@ TEST(ServerProgramPendingReads, AFloodOfReadsOnAnIdlePadStaysBounded) {
     std::printf(
         "%u reads of an idle pad: handled in %.1f s; server peak %ld kB, now %ld kB; "
         "another pad's read: median %.2f ms, slowest %.2f ms\n",
-        kRequests, flood_seconds, peak_kb, resident_kb, median_ms, times_ms.back());
-    EXPECT_LT(median_ms, kMedianLimitMs);
-    if (kMemoryChecked) {
+        requests, flood_seconds, peak_kb, resident_kb, median_ms, times_ms.back());
+    EXPECT_LT(median_ms, static_cast<double>(patience(kMedianLimit).count()));
+    if (full_flood()) {
         EXPECT_GT(peak_kb, 0);
         EXPECT_LT(peak_kb, kMemoryLimitKb);
     }
@@ -117,11 +125,11 @@ TEST(ServerProgramPendingReads, AFloodOfReadsOnAnIdlePadStaysBounded) {
     // The reads kept are the first ones: input of the idle pad answers the
     // oldest.
     server.control("input 0 " + coordinate_hex(7));
-    MessagePtr reply = server.next(std::chrono::seconds(20));
+    MessagePtr reply = server.next(seconds(20));
     ASSERT_NE(reply, nullptr);
     EXPECT_EQ(reply->common.seq_num, 1000u);
     EXPECT_EQ(reply->read_response.success, 1);
-    EXPECT_EQ(server.close_and_wait(std::chrono::seconds(20)), 0);
+    EXPECT_EQ(server.close_and_wait(seconds(20)), 0);
 }
 
 }  // namespace

@@ -164,14 +164,8 @@ void PrintTo(const FatalStream &value, std::ostream *out) {
 class ServerProgramFatalStream : public ::testing::TestWithParam<FatalStream> {};
 
 // The program is up and has answered before the stream fails; its end then
-// takes a decode and an exit. The sanitizers' own work at exit (ThreadSanitizer
-// pauses a second in each process, the server's and simpad-run's) and an
-// emulated i386 build take longer.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(__i386__)
-constexpr std::chrono::seconds kEndsPromptly{10};
-#else
+// takes a decode and an exit (the wait stretches by the runner's factor).
 constexpr std::chrono::seconds kEndsPromptly{2};
-#endif
 
 TEST_P(ServerProgramFatalStream, EndsAtOnceWithZero) {
     ServerProcess server(1);

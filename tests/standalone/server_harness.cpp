@@ -8,6 +8,7 @@
 
 #include "standalone/message_queue.h"
 #include "support/each_test_reset.h"
+#include "support/slowdown.h"
 
 namespace morvane::standalone::testing {
 
@@ -111,11 +112,11 @@ void install_capture() {
 }
 
 MessagePtr next_sent(std::chrono::milliseconds limit) {
-    return capture().messages.pop(limit, false);
+    return capture().messages.pop(morvane::testing::patience(limit), false);
 }
 
 MessagePtr next_reply(std::chrono::milliseconds limit) {
-    return capture().messages.pop(limit, true);
+    return capture().messages.pop(morvane::testing::patience(limit), true);
 }
 
 std::vector<MessagePtr> take_sent() {

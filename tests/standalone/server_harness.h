@@ -21,8 +21,9 @@ using remote::testing::MessagePtr;
 // the input and pending reads an earlier test left.
 void install_capture();
 
-// The next message the server sent, waiting up to `limit` for it; null when
-// none came.
+// The next message the server sent, waiting up to `limit` (a native run's
+// wait, stretched by the runner's slowdown factor) for it; null when none
+// came.
 MessagePtr next_sent(std::chrono::milliseconds limit = std::chrono::seconds(10));
 // The next sent message that is not a PING.
 MessagePtr next_reply(std::chrono::milliseconds limit = std::chrono::seconds(10));

@@ -198,7 +198,7 @@ void ServerProcess::control(const std::string &command) {
 }
 
 MessagePtr ServerProcess::next(std::chrono::milliseconds limit) {
-    return peer().messages.pop(limit, true);
+    return peer().messages.pop(morvane::testing::patience(limit), true);
 }
 
 MessagePtr ServerProcess::next_sent(std::chrono::milliseconds limit) {
@@ -226,7 +226,7 @@ std::optional<int> ServerProcess::wait_for_end(std::chrono::milliseconds limit) 
     if (pidfd < 0)
         return std::nullopt;
     pollfd ready = {pidfd, POLLIN, 0};
-    const int woken = poll(&ready, 1, static_cast<int>(limit.count()));
+    const int woken = poll(&ready, 1, static_cast<int>(morvane::testing::patience(limit).count()));
     close(pidfd);
     int status = 0;
     if (woken != 1 || waitpid(child_, &status, 0) != child_)

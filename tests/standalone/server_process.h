@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "remote/remote_test_support.h"
+#include "support/slowdown.h"
 
 namespace morvane::standalone::testing {
 
@@ -54,7 +55,9 @@ class ServerProcess {
     void send(const Bytes &bytes);
     // A control command of simpad-run ("input 0 0102...", "unplug 0", ...).
     void control(const std::string &command);
-    // The next message other than a PING, waiting up to `limit`.
+    // The next message other than a PING, waiting up to `limit` (a native
+    // run's wait, stretched by the runner's slowdown factor); null when none
+    // came or the server's output has ended.
     MessagePtr next(std::chrono::milliseconds limit = std::chrono::seconds(15));
     // The next message, PINGs included, waiting up to `limit`.
     MessagePtr next_sent(std::chrono::milliseconds limit);
@@ -62,7 +65,7 @@ class ServerProcess {
     MessagePtr ask(const Bytes &request);
 
     // Closes standard input and waits for the end: the exit status, or none
-    // when it did not end within `limit`.
+    // when it did not end within `limit` (stretched as for next()).
     std::optional<int> close_and_wait(std::chrono::milliseconds limit);
     // Waits for the end with standard input left open: the exit status, or
     // none when it did not end within `limit`.

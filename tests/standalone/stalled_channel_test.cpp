@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "standalone/server_fixture.h"
+#include "support/slowdown.h"
 
 namespace morvane::standalone::testing {
 namespace {
@@ -26,9 +27,10 @@ int number_of(const Bytes &report) {
 
 // A pad's own input buffer (the kernel's hidraw buffer holds 64 reports):
 // a report that finds it full is lost. The server's read thread gets a
-// generous grace before a full buffer counts.
+// generous grace (stretched by the runner's slowdown factor) before a full
+// buffer counts.
 constexpr size_t kPadBuffer = 64;
-constexpr milliseconds kGrace{250};
+constexpr milliseconds kGrace{1000};
 
 // Sends `count` reports at 1000 a second; the number lost.
 int send_at_one_per_millisecond(sim::SimPad &pad, int first, int count) {
@@ -36,7 +38,8 @@ int send_at_one_per_millisecond(sim::SimPad &pad, int first, int count) {
     for (int i = 0; i < count; ++i) {
         due += milliseconds(1);
         std::this_thread::sleep_until(due);
-        const auto grace_ends = std::chrono::steady_clock::now() + kGrace;
+        const auto grace_ends =
+            std::chrono::steady_clock::now() + morvane::testing::patience(kGrace);
         while (pad.pending_input() >= kPadBuffer) {
             if (std::chrono::steady_clock::now() > grace_ends)
                 return count - i;

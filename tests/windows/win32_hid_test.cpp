@@ -14,6 +14,7 @@
 
 #include "drivers/windows/real_driver.h"
 #include "morvane/morvane-device.h"
+#include "support/slowdown.h"
 #include "windows/open_without_identity.h"
 
 namespace {
@@ -24,7 +25,8 @@ using morvane::windows::testing::open_without_identity;
 template <typename Call>
 void within_seconds(int seconds, Call call) {
     auto done = std::async(std::launch::async, call);
-    if (done.wait_for(std::chrono::seconds(seconds)) != std::future_status::ready) {
+    if (done.wait_for(morvane::testing::patience(std::chrono::seconds(seconds))) !=
+        std::future_status::ready) {
         ADD_FAILURE() << "did not return within " << seconds << " s";
         std::fflush(stdout);
         std::_Exit(1);
@@ -76,7 +78,8 @@ TEST_F(WineHid, ACloseOnAnotherThreadEndsABlockedRead) {
     auto read = std::async(std::launch::async, [&] { return morvane_device_read(list); });
     while (!morvane::windows::read_in_progress(list)) std::this_thread::yield();
     EXPECT_EQ(morvane_close_device(list), MORVANE_CODE_SUCCESS);
-    ASSERT_EQ(read.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    ASSERT_EQ(read.wait_for(morvane::testing::patience(std::chrono::seconds(10))),
+              std::future_status::ready);
     EXPECT_EQ(read.get(), MORVANE_CODE_SUCCESS);
     EXPECT_EQ(list->open, 0);
     EXPECT_STRNE(morvane_get_last_error(), "Device is already closed.");

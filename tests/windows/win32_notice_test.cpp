@@ -17,6 +17,7 @@
 #include "drivers/windows/real_driver.h"
 #include "morvane/morvane-device.h"
 #include "morvane/morvane-input.h"
+#include "support/slowdown.h"
 #include "windows/notice_recorder.h"
 #include "windows/open_without_identity.h"
 
@@ -82,7 +83,8 @@ TEST_F(WineNotices, ARemovalInAnotherCaseEndsABlockedRead) {
     auto read = std::async(std::launch::async, [&] { return morvane_device_read(list); });
     while (!morvane::windows::read_in_progress(list)) std::this_thread::yield();
     send_notice(DBT_DEVICEREMOVECOMPLETE, upper(list->path));
-    ASSERT_EQ(read.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    ASSERT_EQ(read.wait_for(morvane::testing::patience(std::chrono::seconds(10))),
+              std::future_status::ready);
     EXPECT_EQ(read.get(), MORVANE_CODE_SUCCESS);
     EXPECT_EQ(list->open, 0);
     ASSERT_EQ(seen.size(), 1u);

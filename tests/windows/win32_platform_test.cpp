@@ -85,11 +85,15 @@ TEST(Win32Core, EventStaysSignalledUntilReset) {
     EXPECT_EQ(event.handle, nullptr);
 }
 
+// Read between two readings of the wall clock in whole seconds (however far
+// apart a busy machine puts them), with two seconds to spare.
 TEST(Win32Core, TicksAreWallClockMilliseconds) {
     const uint64_t before = static_cast<uint64_t>(std::time(nullptr)) * 1000u;
     const uint32_t ticks = morvane_get_ticks();
+    const uint64_t after = (static_cast<uint64_t>(std::time(nullptr)) + 1) * 1000u;
     const uint32_t expected = static_cast<uint32_t>(before);
-    EXPECT_LT(static_cast<uint32_t>(ticks - expected), 3000u);
+    EXPECT_LT(static_cast<uint32_t>(ticks - expected),
+              static_cast<uint32_t>(after - before) + 2000u);
 }
 
 TEST(Win32Debug, LogFileInTempWithTheFingerprint) {

@@ -17,11 +17,17 @@
 #include "morvane/morvane-serial.h"
 #include "program_paths.h"
 #include "support/hex_text.h"
+#include "support/slowdown.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 using morvane::windows_programs::testing::beside_test_program;
+
+// How long the program may take to end once its input is closed.
+DWORD exit_wait_ms() {
+    return static_cast<DWORD>(morvane::testing::patience(std::chrono::milliseconds(10000)).count());
+}
 
 std::string hex(const Bytes &bytes) {
     return morvane::test_support::hex_text(bytes.data(), bytes.size());
@@ -141,7 +147,7 @@ class ServerProgram {
     ~ServerProgram() {
         close_input();
         if (process_ != nullptr) {
-            if (WaitForSingleObject(process_, 10000) != WAIT_OBJECT_0)
+            if (WaitForSingleObject(process_, exit_wait_ms()) != WAIT_OBJECT_0)
                 TerminateProcess(process_, 1);
             CloseHandle(process_);
         }
@@ -165,17 +171,19 @@ class ServerProgram {
         to_server_ = nullptr;
     }
 
-    // Waits until `done` holds for the bytes received so far.
+    // Waits until `done` holds for the bytes received so far, at most `limit`
+    // stretched by the runner's slowdown factor.
     template <typename Done>
     bool wait_for(std::chrono::seconds limit, Done done) {
         std::unique_lock lock(mutex_);
-        return arrived_.wait_for(lock, limit, [&] { return done(received_) || ended_; }) &&
-               done(received_);
+        return arrived_.wait_for(lock, morvane::testing::patience(limit), [&] {
+            return done(received_) || ended_;
+        }) && done(received_);
     }
 
     // The exit code once the program has ended, all its output read.
     DWORD wait_for_exit() {
-        if (WaitForSingleObject(process_, 10000) != WAIT_OBJECT_0)
+        if (WaitForSingleObject(process_, exit_wait_ms()) != WAIT_OBJECT_0)
             return STILL_ACTIVE;
         DWORD code = STILL_ACTIVE;
         GetExitCodeProcess(process_, &code);

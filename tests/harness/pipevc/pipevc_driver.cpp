@@ -17,11 +17,13 @@
 #include "remote/channel_session.h"
 #include "remote/dispatch_internal.h"
 #include "remote/remote_test_support.h"
+#include "support/slowdown.h"
 
 namespace morvane::pipevc {
 namespace {
 
-// How long driver_destroy waits for a peer process before it kills it.
+// How long driver_destroy waits for a peer process before it kills it (on a
+// native run; stretched by the runner's slowdown factor).
 constexpr int kPeerExitMs = 5000;
 
 remote::DispatchGuard guard;
@@ -80,7 +82,8 @@ void close_fd(int &fd) {
 
 void wait_for_peer(pid_t pid) {
     peer_status.store(-1);
-    for (int waited = 0; waited < kPeerExitMs; waited += 10) {
+    const auto limit = morvane::testing::patience(std::chrono::milliseconds(kPeerExitMs)).count();
+    for (int waited = 0; waited < limit; waited += 10) {
         int status = 0;
         const pid_t ended = ::waitpid(pid, &status, WNOHANG);
         if (ended == pid)
@@ -234,6 +237,13 @@ morvane_error_code connect() {
     const morvane_error_code result = table.driver_init();
     morvane_remote_driver_set_active(&table, result == MORVANE_CODE_SUCCESS ? 1 : 0);
     return result;
+}
+
+time_t stretched_seconds() {
+    static const auto start = std::chrono::steady_clock::now();
+    const auto real =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+    return static_cast<time_t>(real.count() / morvane::testing::slowdown());
 }
 
 morvane_serial_dispatch *dispatch() {

@@ -6,6 +6,8 @@
 
 #include <sys/types.h>
 
+#include <ctime>
+
 #include "morvane/morvane-driver.h"
 #include "morvane/morvane-remote-client.h"
 
@@ -26,6 +28,12 @@ pid_t use_peer_process(const char *const argv[]);
 // Registers the table (after morvane_init) and starts it the way a session
 // connect does: driver_init, then the active flag from its result.
 morvane_error_code connect();
+
+// A request clock for a session with a peer process, in whole seconds:
+// seconds that pass the runner's slowdown factor times slower than real
+// ones, so that a request's time-out stretches as the tests' waits do. For
+// remote::set_clock_for_testing.
+time_t stretched_seconds();
 
 // The running driver's dispatch, null while it is stopped.
 morvane_serial_dispatch *dispatch();

@@ -21,6 +21,7 @@
 #include "morvane/morvane-input.h"
 #include "sim/sim_driver.h"
 #include "sim/sim_pad.h"
+#include "support/slowdown.h"
 
 namespace {
 
@@ -258,11 +259,12 @@ JNIEXPORT void JNICALL Java_com_morvane_ordavis_testing_SimPads_clearLog(JNIEnv 
         pad->clear_log();
 }
 
-// Waits until a read is waiting for input (false after the time-out).
+// Waits until a read is waiting for input (false after the time-out, which
+// the runner's slowdown factor stretches).
 JNIEXPORT jboolean JNICALL Java_com_morvane_ordavis_testing_SimPads_awaitReader(JNIEnv *, jclass,
                                                                                 jint millis) {
     std::unique_lock lock(wake_mutex);
-    return wake.wait_for(lock, std::chrono::milliseconds(millis),
+    return wake.wait_for(lock, morvane::testing::patience(std::chrono::milliseconds(millis)),
                          [] { return waiting_readers > 0; })
                ? JNI_TRUE
                : JNI_FALSE;

@@ -4,6 +4,8 @@
 
 #include "windows/e2e/channel_host_client.h"
 
+#include "support/slowdown.h"
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -130,10 +132,11 @@ int ChannelHost::servers() {
 }
 
 bool ChannelHost::wait_for_servers(int count, int ms) {
+    const auto limit = morvane::testing::patience(std::chrono::milliseconds(ms)).count();
     for (int waited = 0;; waited += 10) {
         if (servers() == count)
             return true;
-        if (waited >= ms)
+        if (waited >= limit)
             return false;
         Sleep(10);
     }

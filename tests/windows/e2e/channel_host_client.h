@@ -26,7 +26,8 @@ class ChannelHost {
     bool control(const std::string &command);
     // Pad servers running now, -1 when the host does not answer.
     int servers();
-    // Waits up to `ms` until `count` servers run.
+    // Waits up to `ms` (stretched by the runner's slowdown factor) until
+    // `count` servers run.
     bool wait_for_servers(int count, int ms);
     // The servers' debug logs, read whole.
     std::string server_log() const;

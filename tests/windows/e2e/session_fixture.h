@@ -19,8 +19,15 @@
 
 namespace morvane::wine {
 
+// Waits of a native run; the helpers that take them stretch them by the
+// runner's slowdown factor.
 inline constexpr auto kWait = std::chrono::seconds(10);
 inline constexpr auto kDestroyLimit = std::chrono::milliseconds(3000);
+
+// What the stand-in module's own waits are given, in milliseconds.
+inline DWORD standin_wait_ms() {
+    return static_cast<DWORD>(morvane::testing::patience(std::chrono::milliseconds(5000)).count());
+}
 
 class SessionFixture : public ::testing::Test {
   public:

@@ -43,7 +43,7 @@ TEST_F(CitrixSession, TwentyConnectDisconnectCycles) {
     ASSERT_TRUE(citrix_active()) << morvane_get_last_error();
     // Another session's disconnect: our channel still answers.
     standin.run("standin_raise_event", kDisconnect);
-    ASSERT_TRUE(standin.call<BOOL>("standin_wait_for_taken", DWORD{5000}));
+    ASSERT_TRUE(standin.call<BOOL>("standin_wait_for_taken", standin_wait_ms()));
     ASSERT_TRUE(eventually([&] { return log.contains("but it wasn't our session."); }, kWait));
     EXPECT_TRUE(citrix_active());
 
@@ -97,19 +97,19 @@ class CitrixShutdown : public CitrixSession, public ::testing::WithParamInterfac
 
 TEST_P(CitrixShutdown, DestroyReturnsWithinThreeSeconds) {
     ASSERT_TRUE(citrix_active()) << morvane_get_last_error();
-    ASSERT_TRUE(standin.call<BOOL>("standin_wait_for_waiter", DWORD{5000}));
+    ASSERT_TRUE(standin.call<BOOL>("standin_wait_for_waiter", standin_wait_ms()));
     switch (GetParam()) {
         case ThreadAt::Waiting:
             break;
         case ThreadAt::Pausing:
             // An event that is neither connect nor disconnect: a two-second pause.
             standin.run("standin_raise_event", DWORD{0x1});
-            ASSERT_TRUE(standin.call<BOOL>("standin_wait_for_taken", DWORD{5000}));
+            ASSERT_TRUE(standin.call<BOOL>("standin_wait_for_taken", standin_wait_ms()));
             break;
         case ThreadAt::Starting: {
             disconnect();
             ASSERT_TRUE(eventually([] { return !citrix_active(); }, kWait));
-            ASSERT_TRUE(standin.call<BOOL>("standin_wait_for_waiter", DWORD{5000}));
+            ASSERT_TRUE(standin.call<BOOL>("standin_wait_for_waiter", standin_wait_ms()));
             const int opens = standin.call<int>("standin_opens");
             standin.run("standin_set_open_delay", DWORD{1500});
             standin.run("standin_raise_event", kConnect);

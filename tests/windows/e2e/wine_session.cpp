@@ -47,12 +47,14 @@ std::vector<Bytes> Received::inputs() {
 
 bool Received::wait_for_notices(size_t count, std::chrono::milliseconds limit) {
     std::unique_lock lock(mutex);
-    return changed.wait_for(lock, limit, [count] { return notice_log.size() >= count; });
+    return changed.wait_for(lock, morvane::testing::patience(limit),
+                            [count] { return notice_log.size() >= count; });
 }
 
 bool Received::wait_for_inputs(size_t count, std::chrono::milliseconds limit) {
     std::unique_lock lock(mutex);
-    return changed.wait_for(lock, limit, [count] { return input_log.size() >= count; });
+    return changed.wait_for(lock, morvane::testing::patience(limit),
+                            [count] { return input_log.size() >= count; });
 }
 
 Listing::Listing() {
@@ -72,7 +74,8 @@ std::vector<morvane_device *> Listing::of(const char *driver) const {
     return found;
 }
 
-void destroy_within(std::chrono::milliseconds limit) {
+void destroy_within(std::chrono::milliseconds native_limit) {
+    const std::chrono::milliseconds limit = morvane::testing::patience(native_limit);
     std::promise<void> done;
     std::future<void> returned = done.get_future();
     std::thread destroyer([&done] {

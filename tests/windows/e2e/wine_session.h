@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include "morvane/morvane-ordavis.h"
+#include "support/slowdown.h"
 
 namespace morvane::wine {
 
@@ -47,14 +48,15 @@ class Listing {
     morvane_device *chain_ = nullptr;
 };
 
-// Runs morvane_destroy; when it has not returned within `limit` the test
-// fails and the process ends at once (nothing else can end a hung destroy).
+// Runs morvane_destroy; when it has not returned within `limit` (stretched
+// by the runner's slowdown factor, as every wait here) the test fails and
+// the process ends at once (nothing else can end a hung destroy).
 void destroy_within(std::chrono::milliseconds limit);
 
 // Polls `done` every 10 ms until it holds or `limit` has passed.
 template <typename Done>
 bool eventually(Done done, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
+    const auto end = std::chrono::steady_clock::now() + morvane::testing::patience(limit);
     while (!done()) {
         if (std::chrono::steady_clock::now() > end)
             return false;
