@@ -28,17 +28,16 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "arrivals.h"
 #include "e2e/remote_session.h"
 #include "local_path.h"
 #include "many_pads.h"
@@ -66,21 +65,6 @@ struct Result {
     StageSplit split;
 };
 
-std::atomic<PacedRun *> remote_run{nullptr};
-std::mutex ended_mutex;
-std::condition_variable ended_changed;
-
-void on_remote_input(morvane_device *, morvane_input_report *, uint8_t, uint8_t *raw,
-                     uint32_t length) {
-    const int64_t now = now_ns();
-    PacedRun *run = remote_run.load();
-    if (run != nullptr &&
-        run->arrived(morvane::e2e::tag_of(morvane::e2e::Bytes(raw, raw + length)), now)) {
-        std::lock_guard lock(ended_mutex);
-        ended_changed.notify_all();
-    }
-}
-
 // The file name of the program `pid` runs (simpad-run re-executes itself,
 // so its process name is "exe").
 std::string program_of(int pid) {
@@ -106,7 +90,7 @@ bool run_remote(uint32_t rate, PacedRun &run, Result &result) {
     morvane::pipevc::set_channel_tap(nullptr);  // the tests' copy of the channel
     morvane_device *pad = session.list().at(0);
     morvane_open_device(pad);
-    morvane_register_input_callback(pad, on_remote_input);
+    morvane_register_input_callback(pad, record_arrival);
     if (!session.wait_for_bulk())
         return false;
     std::atomic<bool> stop{false};
@@ -121,7 +105,7 @@ bool run_remote(uint32_t rate, PacedRun &run, Result &result) {
     const std::vector<int> servers = children_of(rig);
     const int server = servers.empty() ? -1 : servers.front();
 
-    remote_run = &run;
+    watch_arrivals(&run);
     const int64_t server_start = process_cpu_ns(server);
     const int64_t rig_start = process_cpu_ns(rig);
     const int64_t self_start = process_cpu_ns(getpid());
@@ -131,16 +115,13 @@ bool run_remote(uint32_t rate, PacedRun &run, Result &result) {
                              : session.control(lines);
     };
     run.push(rate, send);
-    result.ok = run.push_end(send, [&](int64_t wait_ns) {
-        std::unique_lock lock(ended_mutex);
-        return ended_changed.wait_for(lock, std::chrono::nanoseconds(wait_ns),
-                                      [&] { return run.ended(); });
-    });
+    result.ok =
+        run.push_end(send, [&](int64_t wait_ns) { return wait_for_end_marker(run, wait_ns); });
     const int64_t pusher = thread_cpu_ns() - pusher_start;
     const int64_t self = process_cpu_ns(getpid()) - self_start;
     const int64_t server_ns = process_cpu_ns(server) - server_start;
     const int64_t rig_ns = process_cpu_ns(rig) - rig_start;
-    remote_run = nullptr;
+    watch_arrivals(nullptr);
 
     result.figures = figures_of(run);
     result.server_cpu_us = per_report_us(server < 0 ? -1 : server_ns, result.figures.received);

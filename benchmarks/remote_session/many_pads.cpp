@@ -4,34 +4,18 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdio>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "arrivals.h"
 #include "e2e/remote_session.h"
 #include "paced_run.h"
 #include "pipevc/pipevc_driver.h"
 
 namespace morvane::bench {
 namespace {
-
-std::atomic<PacedRun *> read_run{nullptr};
-std::mutex ended_mutex;
-std::condition_variable ended_changed;
-
-void on_first_pad_input(morvane_device *, morvane_input_report *, uint8_t, uint8_t *raw,
-                        uint32_t length) {
-    const int64_t now = now_ns();
-    PacedRun *run = read_run.load();
-    if (run != nullptr &&
-        run->arrived(morvane::e2e::tag_of(morvane::e2e::Bytes(raw, raw + length)), now)) {
-        std::lock_guard lock(ended_mutex);
-        ended_changed.notify_all();
-    }
-}
 
 // Every control line of the first pad ("input 0 ...") for each pad.
 std::string for_every_pad(const std::string &lines, uint32_t pads) {
@@ -82,12 +66,12 @@ int run_many_pads(uint32_t pads, uint32_t rate, uint32_t seconds) {
     }
     for (morvane_device *pad : listed) morvane_open_device(pad);
     morvane_device *first = listed.front();
-    morvane_register_input_callback(first, on_first_pad_input);
+    morvane_register_input_callback(first, record_arrival);
     if (!session.wait_for_bulk())
         return 1;
 
     PacedRun run(1, rate * seconds);
-    read_run = &run;
+    watch_arrivals(&run);
     std::atomic<bool> stop{false};
     std::thread reader([&] {
         while (!stop.load() && morvane_device_read(first) == MORVANE_CODE_SUCCESS) {
@@ -106,12 +90,9 @@ int run_many_pads(uint32_t pads, uint32_t rate, uint32_t seconds) {
     // Nothing more is pushed for two seconds, then end markers.
     std::this_thread::sleep_for(std::chrono::seconds(2));
     const uint32_t within_two_seconds = arrived_by(run, push_end + 2'000'000'000);
-    const bool ended = run.push_end(send, [&](int64_t wait_ns) {
-        std::unique_lock lock(ended_mutex);
-        return ended_changed.wait_for(lock, std::chrono::nanoseconds(wait_ns),
-                                      [&] { return run.ended(); });
-    });
-    read_run = nullptr;
+    const bool ended =
+        run.push_end(send, [&](int64_t wait_ns) { return wait_for_end_marker(run, wait_ns); });
+    watch_arrivals(nullptr);
     const Figures figures = figures_of(run);
 
     std::printf(

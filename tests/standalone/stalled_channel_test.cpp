@@ -50,6 +50,15 @@ int send_at_one_per_millisecond(sim::SimPad &pad, int first, int count) {
     return 0;
 }
 
+// The pump is inside the send of the reply to read `seq` of the pad (its
+// first report) when the client stops reading the channel.
+void hold_reply_to_read(sim::SimPad &pad0, uint32_t seq, const std::string &alias) {
+    hold_channel();
+    deliver(bulk_read(seq, alias, 20));
+    pad0.push_input(numbered(0));
+    wait_for_held_send();
+}
+
 class StalledChannelTest : public ServerFixture {};
 
 TEST_F(StalledChannelTest, InputDuringAHalfSecondStallIsAllDelivered) {
@@ -60,10 +69,7 @@ TEST_F(StalledChannelTest, InputDuringAHalfSecondStallIsAllDelivered) {
 
     // The pump is inside the send of a read reply when the client stops
     // reading.
-    hold_channel();
-    deliver(bulk_read(11, alias, 20));
-    pad0->push_input(numbered(0));
-    wait_for_held_send();
+    hold_reply_to_read(*pad0, 11, alias);
     constexpr int kReports = 500;  // 500 ms at 1000 reports a second
     const int lost = send_at_one_per_millisecond(*pad0, 1, kReports);
     release_channel();
@@ -117,10 +123,7 @@ TEST_P(ReplyOrderTest, AHeldReadReplyLeavesBeforeALaterMessageOfItsPad) {
     ASSERT_EQ(opened->open_response.success, 1);
     const std::string alias = opened->open_response.path;
 
-    hold_channel();
-    deliver(bulk_read(11, alias, 20));
-    pad0->push_input(numbered(0));
-    wait_for_held_send();
+    hold_reply_to_read(*pad0, 11, alias);
     std::thread later([&] {
         if (GetParam().later == Later::Close) {
             deliver(path_request(MORVANE_MESSAGE_CLOSE_REQUEST, 12, alias));
