@@ -96,10 +96,6 @@ std::vector<uint32_t> pending_seqs() {
     return seqs;
 }
 
-size_t queued() {
-    return morvane_list_count(morvane_remote_state()->inputQueue);
-}
-
 void pump_until_quiet() {
     for (int pass = 0; pass < 20 && pump_pass(); ++pass) {
     }

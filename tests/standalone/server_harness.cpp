@@ -205,4 +205,12 @@ std::string text_of(const uint8_t *bytes, uint32_t length) {
     return bytes != nullptr ? std::string(reinterpret_cast<const char *>(bytes), length) : "";
 }
 
+size_t queued() {
+    morvane_remote_server *s = morvane_remote_state();
+    morvane_mutex_lock(&s->queueMutex);
+    const size_t count = morvane_list_count(s->inputQueue);
+    morvane_mutex_unlock(&s->queueMutex);
+    return count;
+}
+
 }  // namespace morvane::standalone::testing

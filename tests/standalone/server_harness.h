@@ -54,6 +54,9 @@ MessagePtr set_feature(uint32_t seq, const std::string &path, const Bytes &repor
 // Hands a request to the server's message handler (which frees it).
 void deliver(MessagePtr request);
 
+// How many entries (every device's) the server's input queue holds now.
+size_t queued();
+
 // The report bytes of a bulk reply, one vector per report.
 std::vector<Bytes> bulk_reports(const morvane_messages &reply);
 std::string text_of(const uint8_t *bytes, uint32_t length);

@@ -108,14 +108,6 @@ void PrintTo(const OrderCase &value, std::ostream *out) {
 
 class ReplyOrderTest : public ServerFixture, public ::testing::WithParamInterface<OrderCase> {};
 
-size_t queued_entries() {
-    morvane_remote_server *s = morvane_remote_state();
-    morvane_mutex_lock(&s->queueMutex);
-    const size_t count = morvane_list_count(s->inputQueue);
-    morvane_mutex_unlock(&s->queueMutex);
-    return count;
-}
-
 TEST_P(ReplyOrderTest, AHeldReadReplyLeavesBeforeALaterMessageOfItsPad) {
     MessagePtr opened = ask(path_request(MORVANE_MESSAGE_OPEN_REQUEST, 9, "sim:1"));
     ASSERT_EQ(opened->open_response.success, 1);
@@ -138,7 +130,7 @@ TEST_P(ReplyOrderTest, AHeldReadReplyLeavesBeforeALaterMessageOfItsPad) {
     EXPECT_EQ(held_sends(), 1) << "a later message entered the channel before the read's reply";
     // No pad's read thread waits for the channel.
     pad1->push_input(numbered(1));
-    EXPECT_TRUE(eventually([] { return queued_entries() == 1; }));
+    EXPECT_TRUE(eventually([] { return queued() == 1; }));
     release_channel();
     later.join();
 
