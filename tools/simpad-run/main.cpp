@@ -18,11 +18,9 @@
 // saved; 2 for a mistake in the options (a picture path that cannot be
 // written is one, found before PROGRAM starts).
 #include <errno.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,6 +34,7 @@
 #include <thread>
 #include <vector>
 
+#include "../common/writable_path.h"
 #include "control.h"
 #include "hidraw/rig/hidraw_testbed.h"
 #include "hidraw/rig/preload.h"
@@ -163,23 +162,6 @@ Parsed parse(int argc, char **argv, Options &options) {
     return Parsed::Mistake;
 }
 
-// Whether a file can be written at `path`: it is opened for writing without
-// being changed, and removed again when it did not exist. `reason` says why
-// not.
-bool writable(const std::string &path, std::string &reason) {
-    struct stat info;
-    const bool existed = stat(path.c_str(), &info) == 0;
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        reason = std::strerror(errno);
-        return false;
-    }
-    close(fd);
-    if (!existed)
-        unlink(path.c_str());
-    return true;
-}
-
 // Why the playback into the first pad never started: `program` did not
 // open that pad (and perhaps opened others).
 std::string playback_not_started(const morvane::hidraw::HidrawTestbed &testbed,
@@ -255,7 +237,7 @@ int main(int argc, char **argv) {
         recording = std::move(*loaded);
     }
     if (std::string reason;
-        !options.save_display.empty() && !writable(options.save_display, reason)) {
+        !options.save_display.empty() && !morvane::tools::writable(options.save_display, reason)) {
         std::fprintf(stderr, "simpad-run: cannot write %s: %s\n", options.save_display.c_str(),
                      reason.c_str());
         return 2;

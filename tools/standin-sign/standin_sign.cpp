@@ -4,19 +4,16 @@
 //
 //   standin-sign [--filled] OUT.pdf [OUT.png]
 #include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <qpdf/QPDFSystemError.hh>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "../common/writable_path.h"
 #include "run_program.h"
 #include "standin_host.h"
 #include "standin_objects.h"
@@ -60,20 +57,12 @@ bool write_document(PdfDocument &doc, const std::string &path) {
     return false;
 }
 
-// Whether a file can be written at `path`, found without creating or
-// changing anything; false with the cause printed.
+// Whether a file can be written at `path`; false with the cause printed.
 bool can_write(const std::string &path) {
-    const std::string folder = std::filesystem::path(path).parent_path().string();
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        if (::access(folder.empty() ? "." : folder.c_str(), W_OK) == 0)
-            return true;
-    } else if (S_ISDIR(info.st_mode)) {
-        errno = EISDIR;
-    } else if (::access(path.c_str(), W_OK) == 0) {
+    std::string reason;
+    if (morvane::tools::writable(path, reason))
         return true;
-    }
-    std::fprintf(stderr, "standin-sign: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "standin-sign: cannot write %s: %s\n", path.c_str(), reason.c_str());
     return false;
 }
 
