@@ -1,0 +1,158 @@
+#!/usr/bin/env python3
+"""The layering checks over small trees: the include check
+(scripts/check-layers.py) and the layer order check (cmake/LayerOrder.cmake).
+
+Usage: layer_checks_test.py <source dir> <cmake program>
+"""
+import pathlib
+import subprocess
+import sys
+import tempfile
+import unittest
+
+SOURCE_DIR = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else None
+CMAKE = sys.argv[2] if len(sys.argv) > 2 else "cmake"
+
+# A small library: the drivers folder makes two targets (the Linux driver,
+# and the Windows and session drivers over remote), as src/drivers does.
+MAP = {
+    "morvane-base": ("", "base", "base base/posix"),
+    "morvane-device": ("morvane-base", "device", "device"),
+    "morvane-graphics": ("", "graphics", "graphics"),
+    "morvane-display": ("morvane-base morvane-device morvane-graphics", "display", "display"),
+    "morvane-remote": ("morvane-base morvane-device", "remote", "remote"),
+    "morvane-drivers": ("morvane-base morvane-device", "drivers", "drivers drivers/linux"),
+    "morvane-windows": ("morvane-base morvane-device morvane-remote", "drivers",
+                        "drivers/windows drivers/session"),
+    "morvane-lifecycle": ("morvane-base morvane-device morvane-drivers", "lifecycle", "lifecycle"),
+}
+ORDER = """# lower to higher
+base       morvane-base       lists
+device     morvane-device     pads
+graphics   morvane-graphics   drawing
+display    morvane-display    screens
+remote     morvane-remote     protocol
+drivers    morvane-drivers    Linux driver
+drivers    morvane-windows    Windows drivers
+lifecycle  morvane-lifecycle  start-up
+"""
+TREE = {
+    "base/log.h": "",
+    "device/device.h": '#include "base/log.h"\n',
+    "graphics/bitmap.h": "",
+    "display/presets.h": '#include "device/device.h"\n#include "graphics/bitmap.h"\n',
+    "remote/wire.h": '#include "device/device.h"\n',
+    "drivers/local_driver.h": '#include <cstdint>\n#include "device/device.h"\n',
+    "drivers/linux/real_driver.h": '#include "drivers/local_driver.h"\n',
+    "drivers/linux/real_open.cpp": '#include "real_driver.h"\n',
+    "drivers/session/session_driver.h": '#include "drivers/local_driver.h"\n#include "remote/wire.h"\n',
+    "lifecycle/start.cpp": '#include "drivers/local_driver.h"\n#include <morvane/morvane-device.h>\n',
+}
+
+DEVICE_MAY_USE = "(it may use: morvane-base morvane-device)"
+LINUX_DRIVER_MAY_USE = "(it may use: morvane-base morvane-device morvane-drivers)"
+
+# (what the case shows, file under src/, its text, the failure line or None)
+INCLUDE_CASES = [
+    ("the tree as it is", None, None, None),
+    ("a device file including <display/presets.h>", "device/close.cpp",
+     "#include <vector>\n#include <display/presets.h>\n",
+     "src/device/close.cpp:2: layer 'morvane-device' includes <display/presets.h> of layer "
+     f"'morvane-display', which it may not use {DEVICE_MAY_USE}"),
+    ("system and public headers in <...>", "device/open.cpp",
+     "#include <vector>\n#include <morvane/morvane-device.h>\n#include <base/log.h>\n", None),
+    ("the Linux driver including remote/wire.h", "drivers/linux/real_feature.cpp",
+     '#include "remote/wire.h"\n',
+     "src/drivers/linux/real_feature.cpp:1: layer 'morvane-drivers' includes \"remote/wire.h\" of "
+     f"layer 'morvane-remote', which it may not use {LINUX_DRIVER_MAY_USE}"),
+    ("the Windows drivers including remote/wire.h", "drivers/windows/real_io.cpp",
+     '#include "remote/wire.h"\n#include "drivers/local_driver.h"\n', None),
+    ("the Windows drivers including the Linux driver", "drivers/session/session.cpp",
+     '#include "drivers/linux/real_driver.h"\n',
+     "src/drivers/session/session.cpp:1: layer 'morvane-windows' includes "
+     "\"drivers/linux/real_driver.h\" of layer 'morvane-drivers', which it may not use"),
+    ("the shared root header including remote/wire.h", "drivers/local_driver.h",
+     '#include "remote/wire.h"\n',
+     "src/drivers/local_driver.h:1: layer 'morvane-drivers' includes \"remote/wire.h\" of layer "
+     f"'morvane-remote', which it may not use {LINUX_DRIVER_MAY_USE}"),
+    ("a folder this build does not compile", "base/windows/ticks.cpp", '#include "device/device.h"\n',
+     "src/base/windows/ticks.cpp:1: layer 'morvane-base' includes \"device/device.h\" of layer "
+     "'morvane-device', which it may not use"),
+    ("no transitive use", "lifecycle/open.cpp", '#include "remote/wire.h"\n',
+     "src/lifecycle/open.cpp:1: layer 'morvane-lifecycle' includes \"remote/wire.h\" of layer "
+     "'morvane-remote', which it may not use"),
+    ("a relative include", "display/text.cpp", '#include "../device/device.h"\n',
+     'src/display/text.cpp:1: relative include "../device/device.h"'),
+    ("a file in no layer", "newlayer/thing.cpp", "",
+     "src/newlayer/thing.cpp: the file is in no layer (add its folder with morvane_add_layer)"),
+]
+
+# (what the case shows, {target: links} replacing the map's, order text, the failure line or None)
+ORDER_CASES = [
+    ("the links as they are", {}, ORDER, None),
+    ("a link to a higher layer", {"morvane-device": "morvane-base morvane-graphics"}, ORDER,
+     "morvane-device (layer device) links morvane-graphics (layer graphics), which is not below it"),
+    ("a link within one layer", {"morvane-windows": "morvane-base morvane-drivers"}, ORDER,
+     "morvane-windows (layer drivers) links morvane-drivers (layer drivers), which is not below it"),
+    ("a layer target missing from the order", {}, ORDER.replace("remote     morvane-remote     protocol\n", ""),
+     "layer target morvane-remote is not in the order: add its line"),
+]
+
+
+def write_map(path, links):
+    lines = [f"{target} | {links.get(target, uses)} | {folder} | {folders}"
+             for target, (uses, folder, folders) in MAP.items()]
+    path.write_text("\n".join(lines) + "\n")
+
+
+class LayerChecks(unittest.TestCase):
+    def setUp(self):
+        self.work = tempfile.TemporaryDirectory()
+        self.root = pathlib.Path(self.work.name)
+
+    def tearDown(self):
+        self.work.cleanup()
+
+    def run_check(self, command):
+        done = subprocess.run(command, capture_output=True, text=True)
+        return done.returncode, done.stdout + done.stderr
+
+    def test_includes(self):
+        for name, added, text, failure in INCLUDE_CASES:
+            with self.subTest(name):
+                tree = self.root / name.replace(" ", "_")
+                files = dict(TREE)
+                if added:
+                    files[added] = text
+                for relative, content in files.items():
+                    (tree / "src" / relative).parent.mkdir(parents=True, exist_ok=True)
+                    (tree / "src" / relative).write_text(content)
+                write_map(tree / "layers.txt", {})
+                status, output = self.run_check([sys.executable, SOURCE_DIR / "scripts/check-layers.py",
+                                                  tree, tree / "layers.txt"])
+                if failure is None:
+                    self.assertEqual(status, 0, output)
+                    self.assertIn("layering check passed: 8 layers", output)
+                else:
+                    self.assertEqual(status, 1, output)
+                    self.assertIn(failure, output)
+                    self.assertIn("layering check failed: 1 include(s) out of place", output)
+
+    def test_order(self):
+        for name, links, order, failure in ORDER_CASES:
+            with self.subTest(name):
+                write_map(self.root / "layers.txt", links)
+                (self.root / "order.txt").write_text(order)
+                status, output = self.run_check([CMAKE, f"-DORDER={self.root / 'order.txt'}",
+                                                 f"-DMAP={self.root / 'layers.txt'}", "-P",
+                                                 SOURCE_DIR / "cmake/LayerOrder.cmake"])
+                if failure is None:
+                    self.assertEqual(status, 0, output)
+                    self.assertEqual(output, "")
+                else:
+                    self.assertNotEqual(status, 0, output)
+                    self.assertIn(failure, " ".join(output.split()))
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1])
