@@ -1,0 +1,110 @@
+// A record's members paired with the Java fields that hold them, written
+// once and used both ways: put() appends the members as constructor
+// arguments (the Java classes take their fields in the same order) and
+// get() reads the fields into the members.
+#pragma once
+
+#include <jni.h>
+
+#include <tuple>
+#include <type_traits>
+
+#include "jni/jni_objects.h"
+
+namespace morvane::jni {
+
+// How a value crosses between a Java field and a record member.
+enum class Via {
+    Int,          // an int field: an integral member at its own width, an
+                  // enumeration whole
+    Flag,         // a boolean field: the member holds 1 or 0
+    Short,        // a short field
+    LowByteEnum,  // an int field of which an enumeration takes the low byte
+};
+
+// One Java field (through its cache variable, filled at run time) and the
+// record member it holds.
+template <Via via, class Record, class Member>
+struct Pair {
+    using record_type = Record;
+
+    jfieldID *field;
+    Member Record::*member;
+
+    void get(const Fields &f, Record &record) const {
+        Member &m = record.*member;
+        if constexpr (via == Via::Flag)
+            m = static_cast<Member>(f.flag(*field));
+        else if constexpr (via == Via::Short)
+            m = static_cast<Member>(f.s(*field));
+        else if constexpr (via == Via::LowByteEnum)
+            set_enum(m, f.u8(*field));
+        else if constexpr (std::is_enum_v<Member>)
+            set_enum(m, f.i(*field));
+        else
+            m = static_cast<Member>(f.i(*field));
+    }
+
+    void put(Args &args, const Record &record) const {
+        const Member &m = record.*member;
+        if constexpr (via == Via::Flag)
+            args.z(m);
+        else if constexpr (via == Via::Short)
+            args.s(static_cast<jshort>(m));
+        else if constexpr (std::is_enum_v<Member>)
+            args.i(enum_value(m));
+        else
+            args.i(static_cast<jint>(m));
+    }
+};
+
+template <class Record, class Member>
+constexpr Pair<Via::Int, Record, Member> int_field(jfieldID *field, Member Record::*member) {
+    return {field, member};
+}
+template <class Record, class Member>
+constexpr Pair<Via::Flag, Record, Member> flag_field(jfieldID *field, Member Record::*member) {
+    return {field, member};
+}
+template <class Record, class Member>
+constexpr Pair<Via::Short, Record, Member> short_field(jfieldID *field, Member Record::*member) {
+    return {field, member};
+}
+template <class Record, class Member>
+constexpr Pair<Via::LowByteEnum, Record, Member> low_byte_enum_field(jfieldID *field,
+                                                                     Member Record::*member) {
+    return {field, member};
+}
+
+// The pairs of one record, in the order of the Java constructor's
+// arguments.
+template <class... Pairs>
+struct Members {
+    using record_type = typename std::tuple_element_t<0, std::tuple<Pairs...>>::record_type;
+
+    std::tuple<Pairs...> pairs;
+
+    // Reads the fields in order.
+    void get(const Fields &f, record_type &record) const {
+        std::apply([&](const auto &...pair) { (pair.get(f, record), ...); }, pairs);
+    }
+
+    // Appends the members in order.
+    Args &put(Args &args, const record_type &record) const {
+        std::apply([&](const auto &...pair) { (pair.put(args, record), ...); }, pairs);
+        return args;
+    }
+
+    // The Java object of `type` made by `init` from the members alone.
+    jobject build(JNIEnv *env, const record_type &record, jclass type, jmethodID init) const {
+        Args args;
+        return put(args, record).build(env, type, init);
+    }
+};
+
+template <class... Pairs>
+constexpr Members<Pairs...> members(Pairs... pairs) {
+    return {{pairs...}};
+}
+
+}  // namespace morvane::jni
