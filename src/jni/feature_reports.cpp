@@ -76,28 +76,28 @@ jobject get_object(JNIEnv *env, jobject obj, Read read, const Members &fields, c
 // The records whose Java objects are their fields, in the order of the
 // Java constructors' arguments.
 using DisplaySettings = morvane_hid_feature_display_settings;
-constexpr auto kDisplaySettings =
-    members(int_field(&morvane_display_settings_brightness_field, &DisplaySettings::brightness),
-            int_field(&morvane_display_settings_contrast_field, &DisplaySettings::contrast),
-            int_field(&morvane_display_settings_red_field, &DisplaySettings::red),
-            int_field(&morvane_display_settings_green_field, &DisplaySettings::green),
-            int_field(&morvane_display_settings_blue_field, &DisplaySettings::blue),
-            int_field(&morvane_display_settings_setCommand_field, &DisplaySettings::set_command));
+constexpr auto kDisplaySettings = members<DisplaySettings>(
+    int_field(&morvane_display_settings_brightness_field, &DisplaySettings::brightness),
+    int_field(&morvane_display_settings_contrast_field, &DisplaySettings::contrast),
+    int_field(&morvane_display_settings_red_field, &DisplaySettings::red),
+    int_field(&morvane_display_settings_green_field, &DisplaySettings::green),
+    int_field(&morvane_display_settings_blue_field, &DisplaySettings::blue),
+    int_field(&morvane_display_settings_setCommand_field, &DisplaySettings::set_command));
 
 using Configuration = morvane_hid_feature_device_configure;
-constexpr auto kConfiguration =
-    members(int_field(&morvane_configuration_device_mode_field, &Configuration::device_mode),
-            int_field(&morvane_configuration_device_id_field, &Configuration::device_id));
+constexpr auto kConfiguration = members<Configuration>(
+    int_field(&morvane_configuration_device_mode_field, &Configuration::device_mode),
+    int_field(&morvane_configuration_device_id_field, &Configuration::device_id));
 
 using FrequencyAmplitude = morvane_hid_feature_frequency_amplitude;
-constexpr auto kFrequencyAmplitude = members(
+constexpr auto kFrequencyAmplitude = members<FrequencyAmplitude>(
     int_field(&morvane_frequency_amplitude_frequency_field, &FrequencyAmplitude::frequency),
     int_field(&morvane_frequency_amplitude_pen_amplitude_field, &FrequencyAmplitude::pen_amplitude),
     int_field(&morvane_frequency_amplitude_touch_amplitude_field,
               &FrequencyAmplitude::touch_amplitude));
 
 using GeneralParameters = morvane_hid_feature_general_parameters;
-constexpr auto kGeneralParameters = members(
+constexpr auto kGeneralParameters = members<GeneralParameters>(
     flag_field(&morvane_general_parameters_xyoutput_field, &GeneralParameters::xy_output_enable),
     flag_field(&morvane_general_parameters_adcoutput_field, &GeneralParameters::adc_output_enable),
     flag_field(&morvane_general_parameters_mapcoordinates_field,
@@ -119,7 +119,7 @@ constexpr auto kGeneralParameters = members(
     int_field(&morvane_general_parameters_filterfreq_field, &GeneralParameters::filter_frequency));
 
 using PenParameters = morvane_hid_feature_pen_parameters;
-constexpr auto kPenParameters = members(
+constexpr auto kPenParameters = members<PenParameters>(
     int_field(&morvane_pen_parameters_proximity_field, &PenParameters::proximity),
     int_field(&morvane_pen_parameters_autopenthreshold_field, &PenParameters::auto_pen_threshold),
     int_field(&morvane_pen_parameters_autotouchthreshold_field,
@@ -142,18 +142,18 @@ constexpr auto kPenParameters = members(
     int_field(&morvane_pen_parameters_interrupt_rate_field, &PenParameters::interrupt_rate));
 
 using PeripheralConfiguration = morvane_hid_feature_peripheral_configuration;
-constexpr auto kPeripheralConfiguration =
-    members(low_byte_enum_field(&morvane_peripheral_configuration_mag_card_output_field,
-                                &PeripheralConfiguration::mag_card_output),
-            flag_field(&morvane_peripheral_configuration_save_as_default_field,
-                       &PeripheralConfiguration::save_as_default),
-            flag_field(&morvane_peripheral_configuration_load_factory_settings_field,
-                       &PeripheralConfiguration::load_factory_settings));
+constexpr auto kPeripheralConfiguration = members<PeripheralConfiguration>(
+    low_byte_enum_field(&morvane_peripheral_configuration_mag_card_output_field,
+                        &PeripheralConfiguration::mag_card_output),
+    flag_field(&morvane_peripheral_configuration_save_as_default_field,
+               &PeripheralConfiguration::save_as_default),
+    flag_field(&morvane_peripheral_configuration_load_factory_settings_field,
+               &PeripheralConfiguration::load_factory_settings));
 
 // The 32-bit values held in a platform long reach Java as their low 32
 // bits and come back sign-extended.
 using CalibrationData = morvane_hid_feature_calibration_data;
-constexpr auto kCalibrationData = members(
+constexpr auto kCalibrationData = members<CalibrationData>(
     short_field(&morvane_calibration_data_calibration_type_field,
                 &CalibrationData::calibration_type),
     flag_field(&morvane_calibration_data_is_calibrated_field, &CalibrationData::is_calibrated),
@@ -184,7 +184,7 @@ constexpr auto kCalibrationData = members(
     int_field(&morvane_calibration_data_host_y_offset_field, &CalibrationData::host_y_offset));
 
 using TouchParameters = morvane_hid_feature_touch_parameters;
-constexpr auto kTouchParameters = members(
+constexpr auto kTouchParameters = members<TouchParameters>(
     int_field(&morvane_touch_parameters_adc_average_field, &TouchParameters::adc_average),
     int_field(&morvane_touch_parameters_coordinate_average_field,
               &TouchParameters::coordinate_average),

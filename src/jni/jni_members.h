@@ -6,6 +6,7 @@
 
 #include <jni.h>
 
+#include <cstdint>
 #include <tuple>
 #include <type_traits>
 
@@ -19,6 +20,7 @@ enum class Via {
                   // enumeration whole
     Flag,         // a boolean field: the member holds 1 or 0
     Short,        // a short field
+    Byte,         // a byte field
     LowByteEnum,  // an int field of which an enumeration takes the low byte
 };
 
@@ -26,8 +28,6 @@ enum class Via {
 // record member it holds.
 template <Via via, class Record, class Member>
 struct Pair {
-    using record_type = Record;
-
     jfieldID *field;
     Member Record::*member;
 
@@ -37,6 +37,8 @@ struct Pair {
             m = static_cast<Member>(f.flag(*field));
         else if constexpr (via == Via::Short)
             m = static_cast<Member>(f.s(*field));
+        else if constexpr (via == Via::Byte)
+            m = static_cast<Member>(f.b(*field));
         else if constexpr (via == Via::LowByteEnum)
             set_enum(m, f.u8(*field));
         else if constexpr (std::is_enum_v<Member>)
@@ -51,6 +53,8 @@ struct Pair {
             args.z(m);
         else if constexpr (via == Via::Short)
             args.s(static_cast<jshort>(m));
+        else if constexpr (via == Via::Byte)
+            args.b(static_cast<uint8_t>(m));
         else if constexpr (std::is_enum_v<Member>)
             args.i(enum_value(m));
         else
@@ -71,39 +75,68 @@ constexpr Pair<Via::Short, Record, Member> short_field(jfieldID *field, Member R
     return {field, member};
 }
 template <class Record, class Member>
+constexpr Pair<Via::Byte, Record, Member> byte_field(jfieldID *field, Member Record::*member) {
+    return {field, member};
+}
+template <class Record, class Member>
 constexpr Pair<Via::LowByteEnum, Record, Member> low_byte_enum_field(jfieldID *field,
                                                                      Member Record::*member) {
     return {field, member};
 }
 
+// A constructor argument that no member holds: put() appends `value`,
+// get() reads nothing.
+template <Via via>
+struct Fixed {
+    jint value;
+
+    template <class Record>
+    void get(const Fields &, Record &) const {}
+
+    template <class Record>
+    void put(Args &args, const Record &) const {
+        if constexpr (via == Via::Flag)
+            args.z(static_cast<unsigned>(value));
+        else
+            args.i(value);
+    }
+};
+
+constexpr Fixed<Via::Int> fixed_int(jint value) {
+    return {value};
+}
+constexpr Fixed<Via::Flag> fixed_flag(bool value) {
+    return {value ? 1 : 0};
+}
+
 // The pairs of one record, in the order of the Java constructor's
 // arguments.
-template <class... Pairs>
+template <class Record, class... Pairs>
 struct Members {
-    using record_type = typename std::tuple_element_t<0, std::tuple<Pairs...>>::record_type;
+    using record_type = Record;
 
     std::tuple<Pairs...> pairs;
 
     // Reads the fields in order.
-    void get(const Fields &f, record_type &record) const {
+    void get(const Fields &f, Record &record) const {
         std::apply([&](const auto &...pair) { (pair.get(f, record), ...); }, pairs);
     }
 
     // Appends the members in order.
-    Args &put(Args &args, const record_type &record) const {
+    Args &put(Args &args, const Record &record) const {
         std::apply([&](const auto &...pair) { (pair.put(args, record), ...); }, pairs);
         return args;
     }
 
     // The Java object of `type` made by `init` from the members alone.
-    jobject build(JNIEnv *env, const record_type &record, jclass type, jmethodID init) const {
+    jobject build(JNIEnv *env, const Record &record, jclass type, jmethodID init) const {
         Args args;
         return put(args, record).build(env, type, init);
     }
 };
 
-template <class... Pairs>
-constexpr Members<Pairs...> members(Pairs... pairs) {
+template <class Record, class... Pairs>
+constexpr Members<Record, Pairs...> members(Pairs... pairs) {
     return {{pairs...}};
 }
 
