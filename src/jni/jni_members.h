@@ -62,27 +62,20 @@ struct Pair {
     }
 };
 
-template <class Record, class Member>
-constexpr Pair<Via::Int, Record, Member> int_field(jfieldID *field, Member Record::*member) {
-    return {field, member};
-}
-template <class Record, class Member>
-constexpr Pair<Via::Flag, Record, Member> flag_field(jfieldID *field, Member Record::*member) {
-    return {field, member};
-}
-template <class Record, class Member>
-constexpr Pair<Via::Short, Record, Member> short_field(jfieldID *field, Member Record::*member) {
-    return {field, member};
-}
-template <class Record, class Member>
-constexpr Pair<Via::Byte, Record, Member> byte_field(jfieldID *field, Member Record::*member) {
-    return {field, member};
-}
-template <class Record, class Member>
-constexpr Pair<Via::LowByteEnum, Record, Member> low_byte_enum_field(jfieldID *field,
-                                                                     Member Record::*member) {
-    return {field, member};
-}
+// Makes the pair of a field and a member crossing `via`:
+// int_field(&morvane_x_field, &Record::x).
+template <Via via>
+struct PairOf {
+    template <class Record, class Member>
+    constexpr Pair<via, Record, Member> operator()(jfieldID *field, Member Record::*member) const {
+        return {field, member};
+    }
+};
+inline constexpr PairOf<Via::Int> int_field;
+inline constexpr PairOf<Via::Flag> flag_field;
+inline constexpr PairOf<Via::Short> short_field;
+inline constexpr PairOf<Via::Byte> byte_field;
+inline constexpr PairOf<Via::LowByteEnum> low_byte_enum_field;
 
 // A constructor argument that no member holds: put() appends `value`,
 // get() reads nothing.

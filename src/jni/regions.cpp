@@ -31,6 +31,7 @@ using morvane::jni::int_field;
 using morvane::jni::members;
 using morvane::jni::open_device_with;
 using morvane::jni::set_enum;
+using morvane::jni::set_index;
 using morvane::jni::succeeded;
 
 namespace {
@@ -361,23 +362,17 @@ JNIEXPORT jint JNICALL Java_com_morvane_ordavis_Device_getRegionIndex(JNIEnv *en
 
 JNIEXPORT void JNICALL Java_com_morvane_ordavis_Device_setRegionIndex(JNIEnv *env, jobject obj,
                                                                       jint index) {
-    command(env, obj, [&](morvane_device *device) {
-        return morvane_set_region_idx(device, static_cast<uint8_t>(index));
-    });
+    set_index(env, obj, index, morvane_set_region_idx);
 }
 
 JNIEXPORT void JNICALL Java_com_morvane_ordavis_Device_deleteRegion(JNIEnv *env, jobject obj,
                                                                     jint region) {
-    command(env, obj, [&](morvane_device *device) {
-        return morvane_delete_region(device, static_cast<uint8_t>(region));
-    });
+    set_index(env, obj, region, morvane_delete_region);
 }
 
 JNIEXPORT void JNICALL Java_com_morvane_ordavis_Device_deleteDeviceRegion(JNIEnv *env, jobject obj,
                                                                           jint region) {
-    command(env, obj, [&](morvane_device *device) {
-        return morvane_delete_device_region(device, static_cast<uint8_t>(region));
-    });
+    set_index(env, obj, region, morvane_delete_device_region);
 }
 
 JNIEXPORT void JNICALL Java_com_morvane_ordavis_Device_setPrimaryRegion(JNIEnv *env, jobject obj,

@@ -21,6 +21,7 @@ using morvane::jni::int_field;
 using morvane::jni::members;
 using morvane::jni::open_device_with;
 using morvane::jni::set_enum;
+using morvane::jni::set_index;
 using morvane::jni::succeeded;
 
 namespace {
@@ -52,12 +53,6 @@ constexpr auto kScreenModify = members<Edit>(
     int_field(&morvane_screen_modify_region_screen_next_field, &Edit::region_screen_next),
     int_field(&morvane_screen_modify_timeout_value_field, &Edit::timeout),
     int_field(&morvane_screen_modify_timeout_screen_next_field, &Edit::timeout_screen_next));
-
-template <class Set>
-void set_index(JNIEnv *env, jobject obj, jint index, Set set) {
-    command(env, obj,
-            [&](morvane_device *device) { return set(device, static_cast<uint8_t>(index)); });
-}
 
 // The resource at the current index, block by block; the first block says
 // how large it is.
