@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "com_morvane_ordavis_Device.h"
+#include "jni/jni_members.h"
 #include "jni/jni_objects.h"
 #include "jni/jni_text.h"
 #include "morvane/morvane-display.h"
@@ -13,8 +14,11 @@
 #include "morvane/morvane-maintenance.h"
 
 using morvane::jni::Args;
+using morvane::jni::byte_field;
 using morvane::jni::command;
 using morvane::jni::Fields;
+using morvane::jni::int_field;
+using morvane::jni::members;
 using morvane::jni::open_device_of;
 using morvane::jni::open_device_with;
 using morvane::jni::set_enum;
@@ -23,6 +27,15 @@ using morvane::jni::succeeded;
 namespace {
 
 constexpr char kBufferNull[] = "Buffer can't be null.";
+
+// The display chunk's fields before its raster.
+using Chunk = morvane_hid_feature_display_chunk;
+constexpr auto kChunk =
+    members<Chunk>(int_field(&morvane_display_chunk_x_field, &Chunk::x),
+                   int_field(&morvane_display_chunk_y_field, &Chunk::y),
+                   int_field(&morvane_display_chunk_width_field, &Chunk::width),
+                   int_field(&morvane_display_chunk_height_field, &Chunk::height),
+                   byte_field(&morvane_display_chunk_bits_per_pixel_field, &Chunk::bits_per_pixel));
 constexpr char kBufferShort[] = "Buffer must have length greater than 1";
 
 // The text natives: null test, device, then the text as standard UTF-8.
@@ -86,11 +99,7 @@ JNIEXPORT void JNICALL Java_com_morvane_ordavis_Device_writeDisplayChunk(JNIEnv 
         return;
     const Fields f{env, chunk};
     morvane_hid_feature_display_chunk record{};
-    record.x = f.u16(morvane_display_chunk_x_field);
-    record.y = f.u16(morvane_display_chunk_y_field);
-    record.width = f.u16(morvane_display_chunk_width_field);
-    record.height = f.u16(morvane_display_chunk_height_field);
-    record.bits_per_pixel = static_cast<uint8_t>(f.b(morvane_display_chunk_bits_per_pixel_field));
+    kChunk.get(f, record);
     auto raster = static_cast<jbyteArray>(f.l(morvane_display_chunk_raster_field));
     if (raster == nullptr) {
         morvane_throw_exception_str(env, "Display chunk can't be null.");

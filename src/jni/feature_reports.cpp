@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "com_morvane_ordavis_Device.h"
+#include "jni/jni_members.h"
 #include "jni/jni_objects.h"
 #include "jni/jni_text.h"
 #include "morvane/morvane-calibration.h"
@@ -16,10 +17,15 @@ using morvane::jni::Args;
 using morvane::jni::command;
 using morvane::jni::enum_value;
 using morvane::jni::Fields;
+using morvane::jni::flag_field;
 using morvane::jni::get_record;
+using morvane::jni::int_field;
+using morvane::jni::low_byte_enum_field;
+using morvane::jni::members;
 using morvane::jni::open_device_of;
 using morvane::jni::open_device_with;
 using morvane::jni::set_enum;
+using morvane::jni::short_field;
 using morvane::jni::succeeded;
 
 namespace {
@@ -27,9 +33,6 @@ namespace {
 // The pad's 32-bit values held in a platform long reach Java as their low
 // 32 bits.
 jint low32(unsigned long value) {
-    return static_cast<jint>(static_cast<uint32_t>(value));
-}
-jint low32(long value) {
     return static_cast<jint>(static_cast<uint32_t>(value));
 }
 
@@ -46,6 +49,159 @@ void set_record(JNIEnv *env, jobject obj, jobject argument, const char *null_tex
         return;
     succeeded(env, send(device, record));
 }
+
+// A setter of a record that is its fields alone.
+template <class Members, class Send>
+void set_members(JNIEnv *env, jobject obj, jobject argument, const char *null_text,
+                 const Members &fields, Send send) {
+    set_record<typename Members::record_type>(
+        env, obj, argument, null_text,
+        [&](const Fields &f, typename Members::record_type &record) {
+            fields.get(f, record);
+            return true;
+        },
+        send);
+}
+
+// A getter of a record that is its fields alone; the class and constructor
+// are read once the cache is filled.
+template <class Read, class Members>
+jobject get_object(JNIEnv *env, jobject obj, Read read, const Members &fields, const jclass *type,
+                   const jmethodID *init) {
+    return get_record(env, obj, read, [&](const typename Members::record_type &record) {
+        return fields.build(env, record, *type, *init);
+    });
+}
+
+// The records whose Java objects are their fields, in the order of the
+// Java constructors' arguments.
+using DisplaySettings = morvane_hid_feature_display_settings;
+constexpr auto kDisplaySettings = members<DisplaySettings>(
+    int_field(&morvane_display_settings_brightness_field, &DisplaySettings::brightness),
+    int_field(&morvane_display_settings_contrast_field, &DisplaySettings::contrast),
+    int_field(&morvane_display_settings_red_field, &DisplaySettings::red),
+    int_field(&morvane_display_settings_green_field, &DisplaySettings::green),
+    int_field(&morvane_display_settings_blue_field, &DisplaySettings::blue),
+    int_field(&morvane_display_settings_setCommand_field, &DisplaySettings::set_command));
+
+using Configuration = morvane_hid_feature_device_configure;
+constexpr auto kConfiguration = members<Configuration>(
+    int_field(&morvane_configuration_device_mode_field, &Configuration::device_mode),
+    int_field(&morvane_configuration_device_id_field, &Configuration::device_id));
+
+using FrequencyAmplitude = morvane_hid_feature_frequency_amplitude;
+constexpr auto kFrequencyAmplitude = members<FrequencyAmplitude>(
+    int_field(&morvane_frequency_amplitude_frequency_field, &FrequencyAmplitude::frequency),
+    int_field(&morvane_frequency_amplitude_pen_amplitude_field, &FrequencyAmplitude::pen_amplitude),
+    int_field(&morvane_frequency_amplitude_touch_amplitude_field,
+              &FrequencyAmplitude::touch_amplitude));
+
+using GeneralParameters = morvane_hid_feature_general_parameters;
+constexpr auto kGeneralParameters = members<GeneralParameters>(
+    flag_field(&morvane_general_parameters_xyoutput_field, &GeneralParameters::xy_output_enable),
+    flag_field(&morvane_general_parameters_adcoutput_field, &GeneralParameters::adc_output_enable),
+    flag_field(&morvane_general_parameters_mapcoordinates_field,
+               &GeneralParameters::map_coordinates),
+    flag_field(&morvane_general_parameters_channellockenable_field,
+               &GeneralParameters::channel_lock_enable),
+    int_field(&morvane_general_parameters_channellocknumber_field,
+              &GeneralParameters::channel_lock_number),
+    int_field(&morvane_general_parameters_reserved_field, &GeneralParameters::reserved),
+    int_field(&morvane_general_parameters_cornerlowerleft_field,
+              &GeneralParameters::corner_lower_left),
+    int_field(&morvane_general_parameters_cornerupperleft_field,
+              &GeneralParameters::corner_upper_left),
+    int_field(&morvane_general_parameters_cornerlowerright_field,
+              &GeneralParameters::corner_lower_right),
+    int_field(&morvane_general_parameters_cornerupperright_field,
+              &GeneralParameters::corner_upper_right),
+    int_field(&morvane_general_parameters_samples_field, &GeneralParameters::samples),
+    int_field(&morvane_general_parameters_filterfreq_field, &GeneralParameters::filter_frequency));
+
+using PenParameters = morvane_hid_feature_pen_parameters;
+constexpr auto kPenParameters = members<PenParameters>(
+    int_field(&morvane_pen_parameters_proximity_field, &PenParameters::proximity),
+    int_field(&morvane_pen_parameters_autopenthreshold_field, &PenParameters::auto_pen_threshold),
+    int_field(&morvane_pen_parameters_autotouchthreshold_field,
+              &PenParameters::auto_touch_threshold),
+    int_field(&morvane_pen_parameters_adc_average_field, &PenParameters::adc_average),
+    int_field(&morvane_pen_parameters_coordinate_average_field, &PenParameters::coordinate_average),
+    int_field(&morvane_pen_parameters_offset_interval_field, &PenParameters::offset_interval),
+    int_field(&morvane_pen_parameters_debounce_predown_field, &PenParameters::debounce_pre_down),
+    int_field(&morvane_pen_parameters_debounce_postdown_field, &PenParameters::debounce_post_down),
+    int_field(&morvane_pen_parameters_debounce_preup_field, &PenParameters::debounce_pre_up),
+    int_field(&morvane_pen_parameters_debounce_postup_field, &PenParameters::debounce_post_up),
+    flag_field(&morvane_pen_parameters_errorcorrectionenabled_field,
+               &PenParameters::error_correction_enable),
+    int_field(&morvane_pen_parameters_reserved1_field, &PenParameters::reserved_1),
+    flag_field(&morvane_pen_parameters_offsetcorrectionenabled_field,
+               &PenParameters::offset_correction_enable),
+    int_field(&morvane_pen_parameters_reserved2_field, &PenParameters::reserved_2),
+    flag_field(&morvane_pen_parameters_tip_inverted_field, &PenParameters::tip_inverted),
+    int_field(&morvane_pen_parameters_reserved3_field, &PenParameters::reserved_3),
+    int_field(&morvane_pen_parameters_interrupt_rate_field, &PenParameters::interrupt_rate));
+
+using PeripheralConfiguration = morvane_hid_feature_peripheral_configuration;
+constexpr auto kPeripheralConfiguration = members<PeripheralConfiguration>(
+    low_byte_enum_field(&morvane_peripheral_configuration_mag_card_output_field,
+                        &PeripheralConfiguration::mag_card_output),
+    flag_field(&morvane_peripheral_configuration_save_as_default_field,
+               &PeripheralConfiguration::save_as_default),
+    flag_field(&morvane_peripheral_configuration_load_factory_settings_field,
+               &PeripheralConfiguration::load_factory_settings));
+
+// The 32-bit values held in a platform long reach Java as their low 32
+// bits and come back sign-extended.
+using CalibrationData = morvane_hid_feature_calibration_data;
+constexpr auto kCalibrationData = members<CalibrationData>(
+    short_field(&morvane_calibration_data_calibration_type_field,
+                &CalibrationData::calibration_type),
+    flag_field(&morvane_calibration_data_is_calibrated_field, &CalibrationData::is_calibrated),
+    int_field(&morvane_calibration_data_rotational_scale_field, &CalibrationData::rotation_scale),
+    int_field(&morvane_calibration_data_local_multiplier_scale_field,
+              &CalibrationData::local_multiplier_scale),
+    int_field(&morvane_calibration_data_host_multiplier_scale_field,
+              &CalibrationData::host_multiplier_scale),
+    int_field(&morvane_calibration_data_rotation_sin_scaled_field,
+              &CalibrationData::rotation_sin_scaled),
+    int_field(&morvane_calibration_data_rotation_cos_scaled_field,
+              &CalibrationData::rotation_cos_scaled),
+    int_field(&morvane_calibration_data_local_width_calibrated_field,
+              &CalibrationData::local_width_calibrated),
+    int_field(&morvane_calibration_data_local_height_calibrated_field,
+              &CalibrationData::local_height_calibrated),
+    int_field(&morvane_calibration_data_local_x_multiplier_scaled_field,
+              &CalibrationData::local_x_multiplier_scaled),
+    int_field(&morvane_calibration_data_local_x_offset_field, &CalibrationData::local_x_offset),
+    int_field(&morvane_calibration_data_local_y_multiplier_scaled_field,
+              &CalibrationData::local_y_multiplier_scaled),
+    int_field(&morvane_calibration_data_local_y_offset_field, &CalibrationData::local_y_offset),
+    int_field(&morvane_calibration_data_host_x_multiplier_scaled_field,
+              &CalibrationData::host_x_multiplier_scaled),
+    int_field(&morvane_calibration_data_host_x_offset_field, &CalibrationData::host_x_offset),
+    int_field(&morvane_calibration_data_host_y_multiplier_scaled_field,
+              &CalibrationData::host_y_multiplier_scaled),
+    int_field(&morvane_calibration_data_host_y_offset_field, &CalibrationData::host_y_offset));
+
+using TouchParameters = morvane_hid_feature_touch_parameters;
+constexpr auto kTouchParameters = members<TouchParameters>(
+    int_field(&morvane_touch_parameters_adc_average_field, &TouchParameters::adc_average),
+    int_field(&morvane_touch_parameters_coordinate_average_field,
+              &TouchParameters::coordinate_average),
+    short_field(&morvane_touch_parameters_slope_down_field, &TouchParameters::slope_down),
+    short_field(&morvane_touch_parameters_slope_liftoff_field, &TouchParameters::slope_liftoff),
+    int_field(&morvane_touch_parameters_slope_minimum_field, &TouchParameters::slope_minimum),
+    int_field(&morvane_touch_parameters_pressure_single_field, &TouchParameters::pressure_single),
+    int_field(&morvane_touch_parameters_pressure_multiple_field,
+              &TouchParameters::pressure_multiple),
+    int_field(&morvane_touch_parameters_gain_field, &TouchParameters::gain),
+    flag_field(&morvane_touch_parameters_errorcorrectionenabled_field,
+               &TouchParameters::error_correction_enable),
+    int_field(&morvane_touch_parameters_reserved_field, &TouchParameters::reserved),
+    int_field(&morvane_touch_parameters_scalex_field, &TouchParameters::scale_x),
+    short_field(&morvane_touch_parameters_offsetx_field, &TouchParameters::offset_x),
+    int_field(&morvane_touch_parameters_scaley_field, &TouchParameters::scale_y),
+    short_field(&morvane_touch_parameters_offsety_field, &TouchParameters::offset_y));
 
 }  // namespace
 
@@ -123,17 +279,8 @@ JNIEXPORT jobject JNICALL Java_com_morvane_ordavis_Device_getVersionInfo(JNIEnv 
 
 JNIEXPORT jobject JNICALL Java_com_morvane_ordavis_Device_getDisplaySettings(JNIEnv *env,
                                                                              jobject obj) {
-    return get_record(
-        env, obj, morvane_get_display_settings, [&](const morvane_hid_feature_display_settings &s) {
-            return Args()
-                .i(s.brightness)
-                .i(s.contrast)
-                .i(s.red)
-                .i(s.green)
-                .i(s.blue)
-                .i(s.set_command)
-                .build(env, morvane_display_settings_class, morvane_display_settings_init);
-        });
+    return get_object(env, obj, morvane_get_display_settings, kDisplaySettings,
+                      &morvane_display_settings_class, &morvane_display_settings_init);
 }
 
 JNIEXPORT jbyteArray JNICALL Java_com_morvane_ordavis_Device_getErrorCorrectionTable(JNIEnv *env,
@@ -189,37 +336,14 @@ JNIEXPORT jobject JNICALL Java_com_morvane_ordavis_Device_getOperatingModes(JNIE
 
 JNIEXPORT jobject JNICALL Java_com_morvane_ordavis_Device_getGeneralParameters(JNIEnv *env,
                                                                                jobject obj) {
-    return get_record(env, obj, morvane_get_general_parameters,
-                      [&](const morvane_hid_feature_general_parameters &g) {
-                          return Args()
-                              .z(g.xy_output_enable)
-                              .z(g.adc_output_enable)
-                              .z(g.map_coordinates)
-                              .z(g.channel_lock_enable)
-                              .i(g.channel_lock_number)
-                              .i(g.reserved)
-                              .i(g.corner_lower_left)
-                              .i(g.corner_upper_left)
-                              .i(g.corner_lower_right)
-                              .i(g.corner_upper_right)
-                              .i(g.samples)
-                              .i(g.filter_frequency)
-                              .build(env, morvane_general_parameters_class,
-                                     morvane_general_parameters_init);
-                      });
+    return get_object(env, obj, morvane_get_general_parameters, kGeneralParameters,
+                      &morvane_general_parameters_class, &morvane_general_parameters_init);
 }
 
 JNIEXPORT jobject JNICALL Java_com_morvane_ordavis_Device_getFrequencyAmplitude(JNIEnv *env,
                                                                                 jobject obj) {
-    return get_record(env, obj, morvane_get_frequency_amplitude,
-                      [&](const morvane_hid_feature_frequency_amplitude &f) {
-                          return Args()
-                              .i(f.frequency)
-                              .i(f.pen_amplitude)
-                              .i(f.touch_amplitude)
-                              .build(env, morvane_frequency_amplitude_class,
-                                     morvane_frequency_amplitude_init);
-                      });
+    return get_object(env, obj, morvane_get_frequency_amplitude, kFrequencyAmplitude,
+                      &morvane_frequency_amplitude_class, &morvane_frequency_amplitude_init);
 }
 
 JNIEXPORT jbyteArray JNICALL Java_com_morvane_ordavis_Device_getAsicRegister(JNIEnv *env,
@@ -233,28 +357,8 @@ JNIEXPORT jbyteArray JNICALL Java_com_morvane_ordavis_Device_getAsicRegister(JNI
 
 JNIEXPORT jobject JNICALL Java_com_morvane_ordavis_Device_getPenParameters(JNIEnv *env,
                                                                            jobject obj) {
-    return get_record(
-        env, obj, morvane_get_pen_parameters, [&](const morvane_hid_feature_pen_parameters &p) {
-            return Args()
-                .i(p.proximity)
-                .i(p.auto_pen_threshold)
-                .i(p.auto_touch_threshold)
-                .i(p.adc_average)
-                .i(p.coordinate_average)
-                .i(p.offset_interval)
-                .i(p.debounce_pre_down)
-                .i(p.debounce_post_down)
-                .i(p.debounce_pre_up)
-                .i(p.debounce_post_up)
-                .z(p.error_correction_enable)
-                .i(p.reserved_1)
-                .z(p.offset_correction_enable)
-                .i(p.reserved_2)
-                .z(p.tip_inverted)
-                .i(p.reserved_3)
-                .i(p.interrupt_rate)
-                .build(env, morvane_pen_parameters_class, morvane_pen_parameters_init);
-        });
+    return get_object(env, obj, morvane_get_pen_parameters, kPenParameters,
+                      &morvane_pen_parameters_class, &morvane_pen_parameters_init);
 }
 
 JNIEXPORT jobject JNICALL Java_com_morvane_ordavis_Device_getOutputConfiguration(JNIEnv *env,
@@ -276,41 +380,15 @@ JNIEXPORT jobject JNICALL Java_com_morvane_ordavis_Device_getOutputConfiguration
 
 JNIEXPORT jobject JNICALL Java_com_morvane_ordavis_Device_getPeripheralConfiguration(JNIEnv *env,
                                                                                      jobject obj) {
-    return get_record(env, obj, morvane_get_peripheral_configuration,
-                      [&](const morvane_hid_feature_peripheral_configuration &p) {
-                          return Args()
-                              .i(enum_value(p.mag_card_output))
-                              .z(p.save_as_default)
-                              .z(p.load_factory_settings)
-                              .build(env, morvane_peripheral_configuration_class,
-                                     morvane_peripheral_configuration_init);
-                      });
+    return get_object(env, obj, morvane_get_peripheral_configuration, kPeripheralConfiguration,
+                      &morvane_peripheral_configuration_class,
+                      &morvane_peripheral_configuration_init);
 }
 
 JNIEXPORT jobject JNICALL Java_com_morvane_ordavis_Device_getCalibrationData(JNIEnv *env,
                                                                              jobject obj) {
-    return get_record(
-        env, obj, morvane_get_calibration_data, [&](const morvane_hid_feature_calibration_data &c) {
-            return Args()
-                .s(c.calibration_type)
-                .z(c.is_calibrated)
-                .i(c.rotation_scale)
-                .i(c.local_multiplier_scale)
-                .i(c.host_multiplier_scale)
-                .i(c.rotation_sin_scaled)
-                .i(c.rotation_cos_scaled)
-                .i(c.local_width_calibrated)
-                .i(c.local_height_calibrated)
-                .i(low32(c.local_x_multiplier_scaled))
-                .i(low32(c.local_x_offset))
-                .i(low32(c.local_y_multiplier_scaled))
-                .i(low32(c.local_y_offset))
-                .i(low32(c.host_x_multiplier_scaled))
-                .i(low32(c.host_x_offset))
-                .i(low32(c.host_y_multiplier_scaled))
-                .i(low32(c.host_y_offset))
-                .build(env, morvane_calibration_data_class, morvane_calibration_data_init);
-        });
+    return get_object(env, obj, morvane_get_calibration_data, kCalibrationData,
+                      &morvane_calibration_data_class, &morvane_calibration_data_init);
 }
 
 JNIEXPORT jobject JNICALL Java_com_morvane_ordavis_Device_getDeviceStatus(JNIEnv *env,
@@ -348,25 +426,8 @@ JNIEXPORT jobject JNICALL Java_com_morvane_ordavis_Device_getDeviceStatus(JNIEnv
 
 JNIEXPORT jobject JNICALL Java_com_morvane_ordavis_Device_getTouchParameters(JNIEnv *env,
                                                                              jobject obj) {
-    return get_record(
-        env, obj, morvane_get_touch_parameters, [&](const morvane_hid_feature_touch_parameters &t) {
-            return Args()
-                .i(t.adc_average)
-                .i(t.coordinate_average)
-                .s(t.slope_down)
-                .s(t.slope_liftoff)
-                .i(t.slope_minimum)
-                .i(t.pressure_single)
-                .i(t.pressure_multiple)
-                .i(t.gain)
-                .z(t.error_correction_enable)
-                .i(t.reserved)
-                .i(t.scale_x)
-                .s(t.offset_x)
-                .i(t.scale_y)
-                .s(t.offset_y)
-                .build(env, morvane_touch_parameters_class, morvane_touch_parameters_init);
-        });
+    return get_object(env, obj, morvane_get_touch_parameters, kTouchParameters,
+                      &morvane_touch_parameters_class, &morvane_touch_parameters_init);
 }
 
 JNIEXPORT jobject JNICALL Java_com_morvane_ordavis_Device_getCalibrationState(JNIEnv *env,
@@ -393,13 +454,8 @@ JNIEXPORT jint JNICALL Java_com_morvane_ordavis_Device_getContactCountMaximum(JN
 
 JNIEXPORT jobject JNICALL Java_com_morvane_ordavis_Device_getConfiguration(JNIEnv *env,
                                                                            jobject obj) {
-    return get_record(env, obj, morvane_get_device_configure,
-                      [&](const morvane_hid_feature_device_configure &c) {
-                          return Args()
-                              .i(c.device_mode)
-                              .i(c.device_id)
-                              .build(env, morvane_configuration_class, morvane_configuration_init);
-                      });
+    return get_object(env, obj, morvane_get_device_configure, kConfiguration,
+                      &morvane_configuration_class, &morvane_configuration_init);
 }
 
 // ---- Setters with an object ----
@@ -427,95 +483,35 @@ JNIEXPORT void JNICALL Java_com_morvane_ordavis_Device_setOutputConfiguration(
 
 JNIEXPORT void JNICALL Java_com_morvane_ordavis_Device_setPeripheralConfiguration(
     JNIEnv *env, jobject obj, jobject peripheral_configuration_data) {
-    set_record<morvane_hid_feature_peripheral_configuration>(
-        env, obj, peripheral_configuration_data, "Peripheral configuration data can't be null.",
-        [](const Fields &f, morvane_hid_feature_peripheral_configuration &r) {
-            set_enum(r.mag_card_output,
-                     f.u8(morvane_peripheral_configuration_mag_card_output_field));
-            r.save_as_default = f.flag(morvane_peripheral_configuration_save_as_default_field);
-            r.load_factory_settings =
-                f.flag(morvane_peripheral_configuration_load_factory_settings_field);
-            return true;
-        },
-        morvane_set_peripheral_configuration);
+    set_members(env, obj, peripheral_configuration_data,
+                "Peripheral configuration data can't be null.", kPeripheralConfiguration,
+                morvane_set_peripheral_configuration);
 }
 
 JNIEXPORT void JNICALL Java_com_morvane_ordavis_Device_setCalibrationData(JNIEnv *env, jobject obj,
                                                                           jobject calibrationData) {
-    set_record<morvane_hid_feature_calibration_data>(
-        env, obj, calibrationData, "Calibration data can't be null.",
-        [](const Fields &f, morvane_hid_feature_calibration_data &r) {
-            r.calibration_type =
-                static_cast<uint8_t>(f.s(morvane_calibration_data_calibration_type_field));
-            r.is_calibrated = f.flag(morvane_calibration_data_is_calibrated_field);
-            r.rotation_scale = f.u16(morvane_calibration_data_rotational_scale_field);
-            r.local_multiplier_scale = f.u16(morvane_calibration_data_local_multiplier_scale_field);
-            r.host_multiplier_scale = f.u16(morvane_calibration_data_host_multiplier_scale_field);
-            r.rotation_sin_scaled =
-                static_cast<int16_t>(f.i(morvane_calibration_data_rotation_sin_scaled_field));
-            r.rotation_cos_scaled =
-                static_cast<int16_t>(f.i(morvane_calibration_data_rotation_cos_scaled_field));
-            r.local_width_calibrated = f.u16(morvane_calibration_data_local_width_calibrated_field);
-            r.local_height_calibrated =
-                f.u16(morvane_calibration_data_local_height_calibrated_field);
-            r.local_x_multiplier_scaled =
-                f.i(morvane_calibration_data_local_x_multiplier_scaled_field);
-            r.local_x_offset = f.i(morvane_calibration_data_local_x_offset_field);
-            r.local_y_multiplier_scaled =
-                f.i(morvane_calibration_data_local_y_multiplier_scaled_field);
-            r.local_y_offset = f.i(morvane_calibration_data_local_y_offset_field);
-            r.host_x_multiplier_scaled =
-                f.i(morvane_calibration_data_host_x_multiplier_scaled_field);
-            r.host_x_offset = f.i(morvane_calibration_data_host_x_offset_field);
-            r.host_y_multiplier_scaled =
-                f.i(morvane_calibration_data_host_y_multiplier_scaled_field);
-            r.host_y_offset = f.i(morvane_calibration_data_host_y_offset_field);
-            return true;
-        },
-        morvane_set_calibration_data);
+    set_members(env, obj, calibrationData, "Calibration data can't be null.", kCalibrationData,
+                morvane_set_calibration_data);
 }
 
 JNIEXPORT void JNICALL Java_com_morvane_ordavis_Device_setDisplaySettings(JNIEnv *env, jobject obj,
                                                                           jobject displaySettings) {
-    set_record<morvane_hid_feature_display_settings>(
-        env, obj, displaySettings, "Display settings can't be null.",
-        [](const Fields &f, morvane_hid_feature_display_settings &r) {
-            r.brightness = f.u8(morvane_display_settings_brightness_field);
-            r.contrast = f.u8(morvane_display_settings_contrast_field);
-            r.red = f.u8(morvane_display_settings_red_field);
-            r.green = f.u8(morvane_display_settings_green_field);
-            r.blue = f.u8(morvane_display_settings_blue_field);
-            r.set_command = f.u8(morvane_display_settings_setCommand_field);
-            return true;
-        },
-        morvane_set_display_settings);
+    set_members(env, obj, displaySettings, "Display settings can't be null.", kDisplaySettings,
+                morvane_set_display_settings);
 }
 
 JNIEXPORT void JNICALL Java_com_morvane_ordavis_Device_setDeviceConfiguration(JNIEnv *env,
                                                                               jobject obj,
                                                                               jobject config) {
-    set_record<morvane_hid_feature_device_configure>(
-        env, obj, config, "Device configuration can't be null.",
-        [](const Fields &f, morvane_hid_feature_device_configure &r) {
-            r.device_mode = f.u8(morvane_configuration_device_mode_field);
-            r.device_id = f.u8(morvane_configuration_device_id_field);
-            return true;
-        },
-        morvane_set_device_configure);
+    set_members(env, obj, config, "Device configuration can't be null.", kConfiguration,
+                morvane_set_device_configure);
 }
 
 JNIEXPORT void JNICALL Java_com_morvane_ordavis_Device_setFrequencyAmplitude(JNIEnv *env,
                                                                              jobject obj,
                                                                              jobject freq) {
-    set_record<morvane_hid_feature_frequency_amplitude>(
-        env, obj, freq, "Frequency amplitude settings can't be null.",
-        [](const Fields &f, morvane_hid_feature_frequency_amplitude &r) {
-            r.frequency = f.u8(morvane_frequency_amplitude_frequency_field);
-            r.pen_amplitude = f.u8(morvane_frequency_amplitude_pen_amplitude_field);
-            r.touch_amplitude = f.u8(morvane_frequency_amplitude_touch_amplitude_field);
-            return true;
-        },
-        morvane_set_frequency_amplitude);
+    set_members(env, obj, freq, "Frequency amplitude settings can't be null.", kFrequencyAmplitude,
+                morvane_set_frequency_amplitude);
 }
 
 JNIEXPORT void JNICALL Java_com_morvane_ordavis_Device_setFirmwarePage(JNIEnv *env, jobject obj,
@@ -545,77 +541,20 @@ JNIEXPORT void JNICALL Java_com_morvane_ordavis_Device_setFirmwarePage(JNIEnv *e
 JNIEXPORT void JNICALL Java_com_morvane_ordavis_Device_setGeneralParameters(JNIEnv *env,
                                                                             jobject obj,
                                                                             jobject params) {
-    set_record<morvane_hid_feature_general_parameters>(
-        env, obj, params, "General parameters can't be null.",
-        [](const Fields &f, morvane_hid_feature_general_parameters &r) {
-            r.xy_output_enable = f.flag(morvane_general_parameters_xyoutput_field);
-            r.adc_output_enable = f.flag(morvane_general_parameters_adcoutput_field);
-            r.map_coordinates = f.flag(morvane_general_parameters_mapcoordinates_field);
-            r.channel_lock_enable = f.flag(morvane_general_parameters_channellockenable_field);
-            r.channel_lock_number = f.u8(morvane_general_parameters_channellocknumber_field);
-            r.reserved = f.u8(morvane_general_parameters_reserved_field);
-            r.corner_lower_left = f.u8(morvane_general_parameters_cornerlowerleft_field);
-            r.corner_upper_left = f.u8(morvane_general_parameters_cornerupperleft_field);
-            r.corner_lower_right = f.u8(morvane_general_parameters_cornerlowerright_field);
-            r.corner_upper_right = f.u8(morvane_general_parameters_cornerupperright_field);
-            r.samples = f.u16(morvane_general_parameters_samples_field);
-            r.filter_frequency = f.u8(morvane_general_parameters_filterfreq_field);
-            return true;
-        },
-        morvane_set_general_parameters);
+    set_members(env, obj, params, "General parameters can't be null.", kGeneralParameters,
+                morvane_set_general_parameters);
 }
 
 JNIEXPORT void JNICALL Java_com_morvane_ordavis_Device_setPenParameters(JNIEnv *env, jobject obj,
                                                                         jobject params) {
-    set_record<morvane_hid_feature_pen_parameters>(
-        env, obj, params, "Pen parameters can't be null.",
-        [](const Fields &f, morvane_hid_feature_pen_parameters &r) {
-            r.proximity = f.u16(morvane_pen_parameters_proximity_field);
-            r.auto_pen_threshold = f.u16(morvane_pen_parameters_autopenthreshold_field);
-            r.auto_touch_threshold = f.u16(morvane_pen_parameters_autotouchthreshold_field);
-            r.adc_average = f.u8(morvane_pen_parameters_adc_average_field);
-            r.coordinate_average = f.u8(morvane_pen_parameters_coordinate_average_field);
-            r.offset_interval = f.u16(morvane_pen_parameters_offset_interval_field);
-            r.debounce_pre_down = f.u8(morvane_pen_parameters_debounce_predown_field);
-            r.debounce_post_down = f.u8(morvane_pen_parameters_debounce_postdown_field);
-            r.debounce_pre_up = f.u8(morvane_pen_parameters_debounce_preup_field);
-            r.debounce_post_up = f.u8(morvane_pen_parameters_debounce_postup_field);
-            r.error_correction_enable = f.flag(morvane_pen_parameters_errorcorrectionenabled_field);
-            r.reserved_1 = f.u8(morvane_pen_parameters_reserved1_field);
-            r.offset_correction_enable =
-                f.flag(morvane_pen_parameters_offsetcorrectionenabled_field);
-            r.reserved_2 = f.u8(morvane_pen_parameters_reserved2_field);
-            r.tip_inverted = f.flag(morvane_pen_parameters_tip_inverted_field);
-            r.reserved_3 = f.u8(morvane_pen_parameters_reserved3_field);
-            r.interrupt_rate = f.u16(morvane_pen_parameters_interrupt_rate_field);
-            return true;
-        },
-        morvane_set_pen_parameters);
+    set_members(env, obj, params, "Pen parameters can't be null.", kPenParameters,
+                morvane_set_pen_parameters);
 }
 
 JNIEXPORT void JNICALL Java_com_morvane_ordavis_Device_setTouchParameters(JNIEnv *env, jobject obj,
                                                                           jobject params) {
-    set_record<morvane_hid_feature_touch_parameters>(
-        env, obj, params, "Touch parameters can't be null.",
-        [](const Fields &f, morvane_hid_feature_touch_parameters &r) {
-            r.adc_average = f.u8(morvane_touch_parameters_adc_average_field);
-            r.coordinate_average = f.u8(morvane_touch_parameters_coordinate_average_field);
-            r.slope_down = f.s(morvane_touch_parameters_slope_down_field);
-            r.slope_liftoff = f.s(morvane_touch_parameters_slope_liftoff_field);
-            r.slope_minimum = f.u8(morvane_touch_parameters_slope_minimum_field);
-            r.pressure_single = f.u16(morvane_touch_parameters_pressure_single_field);
-            r.pressure_multiple = f.u16(morvane_touch_parameters_pressure_multiple_field);
-            r.gain = f.u8(morvane_touch_parameters_gain_field);
-            r.error_correction_enable =
-                f.flag(morvane_touch_parameters_errorcorrectionenabled_field);
-            r.reserved = f.u8(morvane_touch_parameters_reserved_field);
-            r.scale_x = f.u16(morvane_touch_parameters_scalex_field);
-            r.offset_x = f.s(morvane_touch_parameters_offsetx_field);
-            r.scale_y = f.u16(morvane_touch_parameters_scaley_field);
-            r.offset_y = f.s(morvane_touch_parameters_offsety_field);
-            return true;
-        },
-        morvane_set_touch_parameters);
+    set_members(env, obj, params, "Touch parameters can't be null.", kTouchParameters,
+                morvane_set_touch_parameters);
 }
 
 // ---- Plain arguments and commands ----

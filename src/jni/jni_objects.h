@@ -127,6 +127,13 @@ void command(JNIEnv *env, jobject obj, Call call) {
         succeeded(env, call(device));
 }
 
+// An index setter: the Java int goes out as its low byte.
+template <class Set>
+void set_index(JNIEnv *env, jobject obj, jint index, Set set) {
+    command(env, obj,
+            [&](morvane_device *device) { return set(device, static_cast<uint8_t>(index)); });
+}
+
 template <class Record>
 uint8_t report_id_of(const Record &record) {
     if constexpr (requires { record.common.report_id; })

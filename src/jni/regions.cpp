@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "com_morvane_ordavis_Device.h"
+#include "jni/jni_members.h"
 #include "jni/jni_objects.h"
 #include "jni/jni_text.h"
 #include "morvane/morvane-content.h"
@@ -22,9 +23,15 @@ using morvane::jni::Args;
 using morvane::jni::command;
 using morvane::jni::enum_value;
 using morvane::jni::Fields;
+using morvane::jni::fixed_flag;
+using morvane::jni::fixed_int;
+using morvane::jni::flag_field;
 using morvane::jni::get_index;
+using morvane::jni::int_field;
+using morvane::jni::members;
 using morvane::jni::open_device_with;
 using morvane::jni::set_enum;
+using morvane::jni::set_index;
 using morvane::jni::succeeded;
 
 namespace {
@@ -35,74 +42,144 @@ Args &color(Args &args, const morvane_color &c) {
     return args.b(c.alpha).b(c.red).b(c.green).b(c.blue);
 }
 
-// The rectangle, the same four members in both kinds of record.
-template <class Common>
-void read_bounds(const Fields &f, Common &c) {
-    c.x1 = f.u16(morvane_region_x1_field);
-    c.x2 = f.u16(morvane_region_x2_field);
-    c.y1 = f.u16(morvane_region_y1_field);
-    c.y2 = f.u16(morvane_region_y2_field);
-}
+// The fields of the two kinds of region record, in the order of the Java
+// constructors' arguments. The colours end the common arguments, a
+// button's caption comes between its two lists; both are read on their
+// own, first, since reading them can fail.
+using Legacy = morvane_device_region_common;
+constexpr auto kLegacyCommon =
+    members<Legacy>(int_field(&morvane_region_number_field, &Legacy::region_number),
+                    flag_field(&morvane_region_accept_touch_field, &Legacy::accept_touch),
+                    flag_field(&morvane_region_decode_field, &Legacy::decode),
+                    flag_field(&morvane_region_visible_field, &Legacy::visible),
+                    flag_field(&morvane_region_in_use_field, &Legacy::in_use),
+                    flag_field(&morvane_region_has_frame_field, &Legacy::has_frame),
+                    fixed_flag(true),  // a legacy region has no output-to-host flag
+                    flag_field(&morvane_region_reserved1_field, &Legacy::reserved_1),
+                    int_field(&morvane_region_reserved2_field, &Legacy::reserved_2),
+                    int_field(&morvane_region_x1_field, &Legacy::x1),
+                    int_field(&morvane_region_x2_field, &Legacy::x2),
+                    int_field(&morvane_region_y1_field, &Legacy::y1),
+                    int_field(&morvane_region_y2_field, &Legacy::y2));
 
-// The rectangle and the two colours, the end of the common constructor
-// arguments of both kinds of record.
-template <class Common>
-Args &bounds_and_colors(Args &args, const Common &c, const morvane_color &foreground,
-                        const morvane_color &background) {
-    args.i(c.x1).i(c.x2).i(c.y1).i(c.y2);
-    return color(color(args, foreground), background);
-}
+// The inverse of the getter: the reserved fields come back in place.
+using LegacyContainer = morvane_device_region_container;
+constexpr auto kLegacyContainer = members<LegacyContainer>(
+    flag_field(&morvane_container_region_ink_enabled_field, &LegacyContainer::ink_enable),
+    int_field(&morvane_container_region_ink_width_field, &LegacyContainer::reserved_1),
+    int_field(&morvane_container_region_reserved1_field, &LegacyContainer::reserved_2),
+    int_field(&morvane_container_region_reserved2_field, &LegacyContainer::reserved_3));
+
+using LegacyButton = morvane_device_region_button;
+constexpr auto kLegacyButton = members<LegacyButton>(
+    int_field(&morvane_button_region_parent_field, &LegacyButton::parent),
+    flag_field(&morvane_button_region_enable_field, &LegacyButton::enable),
+    flag_field(&morvane_button_region_highlight_on_select_field,
+               &LegacyButton::highlight_on_select),
+    flag_field(&morvane_button_region_clear_on_select_field, &LegacyButton::clear_on_select),
+    fixed_flag(false),  // no confirm-on-select
+    fixed_flag(false),  // and no resource
+    int_field(&morvane_button_region_button_reserved_field, &LegacyButton::reserved));
+constexpr auto kLegacyButtonAfterCaption =
+    members<LegacyButton>(fixed_int(0), fixed_int(0));  // no resource numbers
+
+using LegacyLine = morvane_device_region_line;
+constexpr auto kLegacyLine =
+    members<LegacyLine>(int_field(&morvane_line_region_parent_field, &LegacyLine::parent),
+                        int_field(&morvane_line_region_width_field, &LegacyLine::width),
+                        int_field(&morvane_line_region_reserved_field, &LegacyLine::reserved));
+
+using Common = morvane_hid_feature_region_common;
+constexpr auto kCommon =
+    members<Common>(int_field(&morvane_region_number_field, &Common::region_index),
+                    flag_field(&morvane_region_accept_touch_field, &Common::accepts_touch),
+                    flag_field(&morvane_region_decode_field, &Common::decode_region),
+                    fixed_flag(true),  // a device region has no visible
+                    fixed_flag(true),  // and no in-use flag
+                    flag_field(&morvane_region_has_frame_field, &Common::has_frame),
+                    flag_field(&morvane_region_output_to_host, &Common::output_to_host),
+                    flag_field(&morvane_region_reserved1_field, &Common::reserved_1),
+                    int_field(&morvane_region_reserved2_field, &Common::reserved_2),
+                    int_field(&morvane_region_x1_field, &Common::x1),
+                    int_field(&morvane_region_x2_field, &Common::x2),
+                    int_field(&morvane_region_y1_field, &Common::y1),
+                    int_field(&morvane_region_y2_field, &Common::y2));
+
+using Container = morvane_hid_feature_region_container;
+constexpr auto kContainer = members<Container>(
+    flag_field(&morvane_container_region_ink_enabled_field, &Container::ink_enabled),
+    int_field(&morvane_container_region_ink_width_field, &Container::ink_width),
+    int_field(&morvane_container_region_reserved1_field, &Container::reserved_1),
+    int_field(&morvane_container_region_reserved2_field, &Container::reserved_2));
+
+using Button = morvane_hid_feature_region_button;
+constexpr auto kButton = members<Button>(
+    fixed_int(-1),  // a device button has no parent
+    flag_field(&morvane_button_region_enable_field, &Button::enabled),
+    flag_field(&morvane_button_region_highlight_on_select_field, &Button::highlight_on_select),
+    flag_field(&morvane_button_region_clear_on_select_field, &Button::clear_on_select),
+    flag_field(&morvane_button_region_confirm_on_select_field, &Button::confirm_on_select),
+    flag_field(&morvane_button_region_use_resource_field, &Button::use_resource),
+    int_field(&morvane_button_region_button_reserved_field, &Button::reserved_1));
+constexpr auto kButtonAfterCaption = members<Button>(
+    int_field(&morvane_button_region_resource_number_normal_field, &Button::resource_number_normal),
+    int_field(&morvane_button_region_resource_number_selected_field,
+              &Button::resource_number_selected));
+
+using Line = morvane_hid_feature_region_line;
+constexpr auto kLine =
+    members<Line>(fixed_int(-1),  // a device line has no parent
+                  int_field(&morvane_line_region_width_field, &Line::line_width),
+                  int_field(&morvane_line_region_reserved_field, &Line::reserved_1));
+
+using Graphic = morvane_hid_feature_region_graphic;
+constexpr auto kGraphic = members<Graphic>(
+    int_field(&morvane_graphic_region_resource_number_field, &Graphic::graphic_number),
+    int_field(&morvane_graphic_region_horizontal_justification_field,
+              &Graphic::horizontal_justification),
+    int_field(&morvane_graphic_region_vertical_justification_field,
+              &Graphic::vertical_justification),
+    int_field(&morvane_graphic_region_graphic_reserved_field, &Graphic::reserved_1));
+
+using Text = morvane_hid_feature_region_text;
+constexpr auto kText = members<Text>(
+    int_field(&morvane_text_region_resource_number_field, &Text::resource_number),
+    int_field(&morvane_text_region_font_number_field, &Text::font_number),
+    int_field(&morvane_text_region_horizontal_justification_field, &Text::horizontal_justification),
+    int_field(&morvane_text_region_vertical_justification_field, &Text::vertical_justification),
+    int_field(&morvane_text_region_text_reserved_field, &Text::reserved_1));
 
 jstring caption_string(JNIEnv *env, const char (&caption)[100]) {
     return morvane::jni::new_string(env, caption, sizeof caption);
 }
 
+// A button's object: the fields before the caption, the caption, the
+// fields after it.
+template <class Record, class Before, class After>
+jobject button_object(JNIEnv *env, Args &args, const Record &button, const Before &before,
+                      const After &after) {
+    jstring caption = caption_string(env, button.caption);
+    before.put(args, button).l(caption);
+    jobject made =
+        after.put(args, button).build(env, morvane_region_button_class, morvane_region_button_init);
+    env->DeleteLocalRef(caption);
+    return made;
+}
+
 jobject legacy_region(JNIEnv *env, const morvane_device_region_info &region) {
     const morvane_device_region_common &c = region.common;
     Args args;
-    args.i(c.region_number)
-        .z(c.accept_touch)
-        .z(c.decode)
-        .z(c.visible)
-        .z(c.in_use)
-        .z(c.has_frame)
-        .z(1)  // a legacy region has no output-to-host flag
-        .z(c.reserved_1)
-        .i(static_cast<jint>(c.reserved_2));
-    bounds_and_colors(args, c, c.color_foreground, c.color_background);
+    color(color(kLegacyCommon.put(args, c), c.color_foreground), c.color_background);
     switch (enum_value(c.region_type)) {
-        case MORVANE_REGION_TYPE_CONTAINER: {
-            const auto &k = region.container;
-            return args.z(k.ink_enable)
-                .i(k.reserved_1)
-                .i(k.reserved_2)
-                .i(k.reserved_3)
+        case MORVANE_REGION_TYPE_CONTAINER:
+            return kLegacyContainer.put(args, region.container)
                 .build(env, morvane_region_container_class, morvane_region_container_init);
-        }
-        case MORVANE_REGION_TYPE_BUTTON: {
-            const auto &k = region.button;
-            jstring caption = caption_string(env, k.caption);
-            jobject made = args.i(k.parent)
-                               .z(k.enable)
-                               .z(k.highlight_on_select)
-                               .z(k.clear_on_select)
-                               .z(0)
-                               .z(0)
-                               .i(k.reserved)
-                               .l(caption)
-                               .i(0)
-                               .i(0)
-                               .build(env, morvane_region_button_class, morvane_region_button_init);
-            env->DeleteLocalRef(caption);
-            return made;
-        }
-        case MORVANE_REGION_TYPE_LINE: {
-            const auto &k = region.line;
-            return args.i(k.parent)
-                .i(k.width)
-                .i(k.reserved)
+        case MORVANE_REGION_TYPE_BUTTON:
+            return button_object(env, args, region.button, kLegacyButton,
+                                 kLegacyButtonAfterCaption);
+        case MORVANE_REGION_TYPE_LINE:
+            return kLegacyLine.put(args, region.line)
                 .build(env, morvane_region_line_class, morvane_region_line_init);
-        }
         default:
             return args.build(env, morvane_region_null_class, morvane_region_null_init);
     }
@@ -111,66 +188,22 @@ jobject legacy_region(JNIEnv *env, const morvane_device_region_info &region) {
 jobject device_region(JNIEnv *env, const morvane_hid_feature_region &region) {
     const morvane_hid_feature_region_common &c = region.common;
     Args args;
-    args.i(c.region_index)
-        .z(c.accepts_touch)
-        .z(c.decode_region)
-        .z(1)  // a device region has no visible
-        .z(1)  // and no in-use flag
-        .z(c.has_frame)
-        .z(c.output_to_host)
-        .z(c.reserved_1)
-        .i(c.reserved_2);
-    bounds_and_colors(args, c, c.foreground_color, c.background_color);
+    color(color(kCommon.put(args, c), c.foreground_color), c.background_color);
     switch (enum_value(c.region_type)) {
-        case MORVANE_REGION_TYPE_CONTAINER: {
-            const auto &k = region.container;
-            return args.z(k.ink_enabled)
-                .i(k.ink_width)
-                .i(k.reserved_1)
-                .i(k.reserved_2)
+        case MORVANE_REGION_TYPE_CONTAINER:
+            return kContainer.put(args, region.container)
                 .build(env, morvane_region_container_class, morvane_region_container_init);
-        }
-        case MORVANE_REGION_TYPE_BUTTON: {
-            const auto &k = region.button;
-            jstring caption = caption_string(env, k.caption);
-            jobject made = args.i(-1)
-                               .z(k.enabled)
-                               .z(k.highlight_on_select)
-                               .z(k.clear_on_select)
-                               .z(k.confirm_on_select)
-                               .z(k.use_resource)
-                               .i(k.reserved_1)
-                               .l(caption)
-                               .i(k.resource_number_normal)
-                               .i(k.resource_number_selected)
-                               .build(env, morvane_region_button_class, morvane_region_button_init);
-            env->DeleteLocalRef(caption);
-            return made;
-        }
-        case MORVANE_REGION_TYPE_LINE: {
-            const auto &k = region.line;
-            return args.i(-1)
-                .i(k.line_width)
-                .i(k.reserved_1)
+        case MORVANE_REGION_TYPE_BUTTON:
+            return button_object(env, args, region.button, kButton, kButtonAfterCaption);
+        case MORVANE_REGION_TYPE_LINE:
+            return kLine.put(args, region.line)
                 .build(env, morvane_region_line_class, morvane_region_line_init);
-        }
-        case MORVANE_REGION_TYPE_GRAPHIC: {
-            const auto &k = region.graphic;
-            return args.i(k.graphic_number)
-                .i(enum_value(k.horizontal_justification))
-                .i(enum_value(k.vertical_justification))
-                .i(k.reserved_1)
+        case MORVANE_REGION_TYPE_GRAPHIC:
+            return kGraphic.put(args, region.graphic)
                 .build(env, morvane_region_graphic_class, morvane_region_graphic_init);
-        }
-        case MORVANE_REGION_TYPE_TEXT: {
-            const auto &k = region.text;
-            return args.i(k.resource_number)
-                .i(k.font_number)
-                .i(enum_value(k.horizontal_justification))
-                .i(enum_value(k.vertical_justification))
-                .i(k.reserved_1)
+        case MORVANE_REGION_TYPE_TEXT:
+            return kText.put(args, region.text)
                 .build(env, morvane_region_text_class, morvane_region_text_init);
-        }
         default:
             return args.build(env, morvane_region_null_class, morvane_region_null_init);
     }
@@ -270,39 +303,18 @@ bool fill_legacy(JNIEnv *env, const Fields &f, const morvane_device *device,
     morvane_device_region_common &c = r.common;
     if (!read_colors(env, f, &c.color_foreground, &c.color_background))
         return false;
-    c.region_number = f.u8(morvane_region_number_field);
-    c.accept_touch = f.flag(morvane_region_accept_touch_field);
-    c.decode = f.flag(morvane_region_decode_field);
-    c.visible = f.flag(morvane_region_visible_field);
-    c.in_use = f.flag(morvane_region_in_use_field);
-    c.has_frame = f.flag(morvane_region_has_frame_field);
-    c.reserved_1 = f.flag(morvane_region_reserved1_field);
-    c.reserved_2 = static_cast<uint32_t>(f.i(morvane_region_reserved2_field));
-    read_bounds(f, c);
+    kLegacyCommon.get(f, c);
     if (is_a(env, f.obj, morvane_region_button_class)) {
         set_enum(c.region_type, MORVANE_REGION_TYPE_BUTTON);
-        auto &k = r.button;
-        if (!read_caption(env, f, device, k.caption))
+        if (!read_caption(env, f, device, r.button.caption))
             return false;
-        k.parent = f.u8(morvane_button_region_parent_field);
-        k.enable = f.flag(morvane_button_region_enable_field);
-        k.highlight_on_select = f.flag(morvane_button_region_highlight_on_select_field);
-        k.clear_on_select = f.flag(morvane_button_region_clear_on_select_field);
-        k.reserved = f.u16(morvane_button_region_button_reserved_field);
+        kLegacyButton.get(f, r.button);
     } else if (is_a(env, f.obj, morvane_region_container_class)) {
-        // The inverse of the getter: the reserved fields come back in place.
         set_enum(c.region_type, MORVANE_REGION_TYPE_CONTAINER);
-        auto &k = r.container;
-        k.ink_enable = f.flag(morvane_container_region_ink_enabled_field);
-        k.reserved_1 = f.u8(morvane_container_region_ink_width_field);
-        k.reserved_2 = f.u8(morvane_container_region_reserved1_field);
-        k.reserved_3 = f.u16(morvane_container_region_reserved2_field);
+        kLegacyContainer.get(f, r.container);
     } else if (is_a(env, f.obj, morvane_region_line_class)) {
         set_enum(c.region_type, MORVANE_REGION_TYPE_LINE);
-        auto &k = r.line;
-        k.parent = f.u8(morvane_line_region_parent_field);
-        k.width = f.u8(morvane_line_region_width_field);
-        k.reserved = f.u16(morvane_line_region_reserved_field);
+        kLegacyLine.get(f, r.line);
     } else {
         set_enum(c.region_type, MORVANE_REGION_TYPE_NULL);
     }
@@ -314,58 +326,26 @@ bool fill_device_region(JNIEnv *env, const Fields &f, const morvane_device *devi
     morvane_hid_feature_region_common &c = r.common;
     if (!read_colors(env, f, &c.foreground_color, &c.background_color))
         return false;
-    c.region_index = f.u8(morvane_region_number_field);
-    c.accepts_touch = f.flag(morvane_region_accept_touch_field);
-    c.decode_region = f.flag(morvane_region_decode_field);
-    c.has_frame = f.flag(morvane_region_has_frame_field);
-    c.output_to_host = f.flag(morvane_region_output_to_host);
-    c.reserved_1 = f.flag(morvane_region_reserved1_field);
-    c.reserved_2 = f.u8(morvane_region_reserved2_field);
-    read_bounds(f, c);
+    kCommon.get(f, c);
     if (is_a(env, f.obj, morvane_region_button_class)) {
         set_enum(c.region_type, MORVANE_REGION_TYPE_BUTTON);
-        auto &k = r.button;
-        if (!read_caption(env, f, device, k.caption))
+        if (!read_caption(env, f, device, r.button.caption))
             return false;
-        k.enabled = f.flag(morvane_button_region_enable_field);
-        k.highlight_on_select = f.flag(morvane_button_region_highlight_on_select_field);
-        k.clear_on_select = f.flag(morvane_button_region_clear_on_select_field);
-        k.confirm_on_select = f.flag(morvane_button_region_confirm_on_select_field);
-        k.use_resource = f.flag(morvane_button_region_use_resource_field);
-        k.reserved_1 = f.u8(morvane_button_region_button_reserved_field);
-        k.resource_number_normal = f.u8(morvane_button_region_resource_number_normal_field);
-        k.resource_number_selected = f.u8(morvane_button_region_resource_number_selected_field);
+        kButton.get(f, r.button);
+        kButtonAfterCaption.get(f, r.button);
     } else if (is_a(env, f.obj, morvane_region_container_class)) {
         set_enum(c.region_type, MORVANE_REGION_TYPE_CONTAINER);
-        auto &k = r.container;
-        k.ink_enabled = f.flag(morvane_container_region_ink_enabled_field);
-        k.ink_width = f.u8(morvane_container_region_ink_width_field);
-        k.reserved_1 = f.u8(morvane_container_region_reserved1_field);
-        k.reserved_2 = f.u8(morvane_container_region_reserved2_field);
+        kContainer.get(f, r.container);
     } else if (is_a(env, f.obj, morvane_region_line_class)) {
         set_enum(c.region_type, MORVANE_REGION_TYPE_LINE);
-        auto &k = r.line;
-        k.line_width = f.u8(morvane_line_region_width_field);
-        k.reserved_1 = f.u8(morvane_line_region_reserved_field);
+        kLine.get(f, r.line);
     } else if (is_a(env, f.obj, morvane_region_graphic_class)) {
         set_enum(c.region_type, MORVANE_REGION_TYPE_GRAPHIC);
-        auto &k = r.graphic;
-        k.graphic_number = f.u8(morvane_graphic_region_resource_number_field);
-        set_enum(k.horizontal_justification,
-                 f.i(morvane_graphic_region_horizontal_justification_field));
-        set_enum(k.vertical_justification,
-                 f.i(morvane_graphic_region_vertical_justification_field));
-        k.reserved_1 = f.u8(morvane_graphic_region_graphic_reserved_field);
-        k.reserved_2 = k.reserved_1;
+        kGraphic.get(f, r.graphic);
+        r.graphic.reserved_2 = r.graphic.reserved_1;
     } else if (is_a(env, f.obj, morvane_region_text_class)) {
         set_enum(c.region_type, MORVANE_REGION_TYPE_TEXT);
-        auto &k = r.text;
-        k.resource_number = f.u8(morvane_text_region_resource_number_field);
-        k.font_number = f.u8(morvane_text_region_font_number_field);
-        set_enum(k.horizontal_justification,
-                 f.i(morvane_text_region_horizontal_justification_field));
-        set_enum(k.vertical_justification, f.i(morvane_text_region_vertical_justification_field));
-        k.reserved_1 = f.u8(morvane_text_region_text_reserved_field);
+        kText.get(f, r.text);
     } else {
         set_enum(c.region_type, MORVANE_REGION_TYPE_NULL);
     }
@@ -382,23 +362,17 @@ JNIEXPORT jint JNICALL Java_com_morvane_ordavis_Device_getRegionIndex(JNIEnv *en
 
 JNIEXPORT void JNICALL Java_com_morvane_ordavis_Device_setRegionIndex(JNIEnv *env, jobject obj,
                                                                       jint index) {
-    command(env, obj, [&](morvane_device *device) {
-        return morvane_set_region_idx(device, static_cast<uint8_t>(index));
-    });
+    set_index(env, obj, index, morvane_set_region_idx);
 }
 
 JNIEXPORT void JNICALL Java_com_morvane_ordavis_Device_deleteRegion(JNIEnv *env, jobject obj,
                                                                     jint region) {
-    command(env, obj, [&](morvane_device *device) {
-        return morvane_delete_region(device, static_cast<uint8_t>(region));
-    });
+    set_index(env, obj, region, morvane_delete_region);
 }
 
 JNIEXPORT void JNICALL Java_com_morvane_ordavis_Device_deleteDeviceRegion(JNIEnv *env, jobject obj,
                                                                           jint region) {
-    command(env, obj, [&](morvane_device *device) {
-        return morvane_delete_device_region(device, static_cast<uint8_t>(region));
-    });
+    set_index(env, obj, region, morvane_delete_device_region);
 }
 
 JNIEXPORT void JNICALL Java_com_morvane_ordavis_Device_setPrimaryRegion(JNIEnv *env, jobject obj,

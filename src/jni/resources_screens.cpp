@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "com_morvane_ordavis_Device.h"
+#include "jni/jni_members.h"
 #include "jni/jni_objects.h"
 #include "jni/jni_text.h"
 #include "morvane/morvane-content.h"
@@ -13,10 +14,14 @@ using morvane::jni::Args;
 using morvane::jni::command;
 using morvane::jni::enum_value;
 using morvane::jni::Fields;
+using morvane::jni::flag_field;
 using morvane::jni::get_index;
 using morvane::jni::get_record;
+using morvane::jni::int_field;
+using morvane::jni::members;
 using morvane::jni::open_device_with;
 using morvane::jni::set_enum;
+using morvane::jni::set_index;
 using morvane::jni::succeeded;
 
 namespace {
@@ -26,11 +31,28 @@ constexpr uint32_t kLargestResource = 16u << 20;
 // Report 162 carries 30 entries of each screen list.
 constexpr size_t kScreenEntries = 30;
 
-template <class Set>
-void set_index(JNIEnv *env, jobject obj, jint index, Set set) {
-    command(env, obj,
-            [&](morvane_device *device) { return set(device, static_cast<uint8_t>(index)); });
-}
+// A screen's fields around its arrays: the number and flag before the
+// reserved values, the timeouts before the two lists.
+using Screen = morvane_hid_feature_screen;
+constexpr auto kScreenHead =
+    members<Screen>(int_field(&morvane_screen_screen_number_field, &Screen::screen_number),
+                    flag_field(&morvane_screen_reset_timeout_on_activity_field,
+                               &Screen::reset_timeout_on_activity));
+constexpr auto kScreenTimeouts = members<Screen>(
+    int_field(&morvane_screen_timeout_field, &Screen::timeout),
+    int_field(&morvane_screen_timeout_next_screen_field, &Screen::timeout_screen_next));
+
+// A screen modification's fields after its reserved values.
+using Edit = morvane_hid_feature_edit_screen;
+constexpr auto kScreenModify = members<Edit>(
+    flag_field(&morvane_screen_modify_add_region_field, &Edit::region_add),
+    flag_field(&morvane_screen_modify_remove_region_field, &Edit::region_delete),
+    flag_field(&morvane_screen_modify_set_timeout_field, &Edit::timeout_set),
+    int_field(&morvane_screen_modify_screen_index_field, &Edit::screen_index),
+    int_field(&morvane_screen_modify_region_index_field, &Edit::region_index),
+    int_field(&morvane_screen_modify_region_screen_next_field, &Edit::region_screen_next),
+    int_field(&morvane_screen_modify_timeout_value_field, &Edit::timeout),
+    int_field(&morvane_screen_modify_timeout_screen_next_field, &Edit::timeout_screen_next));
 
 // The resource at the current index, block by block; the first block says
 // how large it is.
@@ -270,15 +292,10 @@ JNIEXPORT jobject JNICALL Java_com_morvane_ordavis_Device_getScreen(JNIEnv *env,
                 morvane::jni::new_int_array(env, reserved, std::size(reserved));
             jintArray regions = morvane::jni::new_int_array(env, s.region_list, count);
             jintArray next = morvane::jni::new_int_array(env, s.screen_next_list, count);
-            jobject made = Args()
-                               .i(s.screen_number)
-                               .z(s.reset_timeout_on_activity)
-                               .l(reserved_values)
-                               .i(s.timeout)
-                               .i(s.timeout_screen_next)
-                               .l(regions)
-                               .l(next)
-                               .build(env, morvane_screen_class, morvane_screen_init);
+            Args args;
+            kScreenHead.put(args, s).l(reserved_values);
+            jobject made = kScreenTimeouts.put(args, s).l(regions).l(next).build(
+                env, morvane_screen_class, morvane_screen_init);
             env->DeleteLocalRef(reserved_values);
             env->DeleteLocalRef(regions);
             env->DeleteLocalRef(next);
@@ -308,8 +325,7 @@ JNIEXPORT void JNICALL Java_com_morvane_ordavis_Device_setScreen(JNIEnv *env, jo
     }
     morvane_hid_feature_screen record{};
     record.report_id = 162;
-    record.screen_number = f.u8(morvane_screen_screen_number_field);
-    record.reset_timeout_on_activity = f.flag(morvane_screen_reset_timeout_on_activity_field);
+    kScreenHead.get(f, record);
     uint8_t reserved_bytes[14] = {};
     copy_bytes(reserved, reserved_bytes, std::size(reserved_bytes));
     uint8_t *const reserved_members[] = {
@@ -319,8 +335,7 @@ JNIEXPORT void JNICALL Java_com_morvane_ordavis_Device_setScreen(JNIEnv *env, jo
         &record.reserved_13, &record.reserved_14};
     for (size_t i = 0; i < std::size(reserved_members); ++i)
         *reserved_members[i] = reserved_bytes[i];
-    record.timeout = f.u8(morvane_screen_timeout_field);
-    record.timeout_screen_next = f.u8(morvane_screen_timeout_next_screen_field);
+    kScreenTimeouts.get(f, record);
     record.region_count = static_cast<uint8_t>(regions.size());
     copy_bytes(regions, record.region_list, regions.size());
     copy_bytes(next, record.screen_next_list, regions.size());
@@ -348,14 +363,7 @@ JNIEXPORT void JNICALL Java_com_morvane_ordavis_Device_modifyScreen(JNIEnv *env,
     edit.reserved_4 = reserved_bytes[3];
     edit.reserved_5 = reserved_bytes[4];
     edit.reserved_6 = reserved_bytes[5];
-    edit.region_add = f.flag(morvane_screen_modify_add_region_field);
-    edit.region_delete = f.flag(morvane_screen_modify_remove_region_field);
-    edit.timeout_set = f.flag(morvane_screen_modify_set_timeout_field);
-    edit.screen_index = f.u8(morvane_screen_modify_screen_index_field);
-    edit.region_index = f.u8(morvane_screen_modify_region_index_field);
-    edit.region_screen_next = f.u8(morvane_screen_modify_region_screen_next_field);
-    edit.timeout = f.u8(morvane_screen_modify_timeout_value_field);
-    edit.timeout_screen_next = f.u8(morvane_screen_modify_timeout_screen_next_field);
+    kScreenModify.get(f, edit);
     if (!env->ExceptionCheck())
         succeeded(env, morvane_set_edit_screen(device, edit));
 }

@@ -52,6 +52,16 @@ class DrawingTest extends SimTestBase {
         device.close();
     }
 
+    @Test
+    void aChunkSendsEachFieldInItsPlace() {
+        Device device = opened();
+        device.writeDisplayChunk(new DisplayChunk(3, 5, 8, 2, (byte) 1,
+                new byte[] {(byte) 0xaa, (byte) 0xbb}));
+        String sent = lastSet(103);
+        device.close();
+        assertEquals("67 00 03 00 05 00 08 00 02 01 aa bb", sent.replaceAll("( 00)+$", ""));
+    }
+
     @ParameterizedTest(name = "{0} pixels")
     @CsvSource({"1, 4", "256, 1024"})
     void pixelCounts(int pixels, int bytes) {

@@ -122,8 +122,12 @@ class FeatureReportTest extends SimTestBase {
         Device device = opened();
         device.setCalibrationData(new CalibrationData((short) 2, true, 65535, 2, 3, -1, -2, 6, 7,
                 -8, 9, 10, 11, 12, 13, 14, -15));
+        String sent = lastSet(131);
         String back = describe(device.getCalibrationData());
         device.close();
+        // Each field in its own place on the wire, not only back in its place.
+        assertEquals("83 02 01 ff ff 02 00 03 00 ff ff fe ff 06 00 07 00 f8 ff ff ff 09 00 00 00 "
+                + "0a 00 00 00 0b 00 00 00 0c 00 00 00 0d 00 00 00 0e 00 00 00 f1 ff ff ff", sent);
         assertEquals("calibrationType=2 isCalibrated=true rotationScale=65535 "
                 + "localMultiplierScale=2 hostMultiplierScale=3 rotationSINScaled=-1 "
                 + "rotationCOSScaled=-2 localWidthCalibrated=6 localHeightCalibrated=7 "

@@ -89,6 +89,83 @@ class RegionTest extends SimTestBase {
         assertEquals(describe(region), describe(back));
     }
 
+    // Every field of a kind differs from its neighbours, so that a field
+    // sent in another's place changes the bytes.
+    static Stream<Arguments> regionsOnTheWire() {
+        BiConsumer<Device, Region> legacy = Device::setRegion;
+        BiConsumer<Device, Region> deviceRegion = Device::setDeviceRegion;
+        return Stream.of(
+                Arguments.of("legacy button", legacy, 112, new RegionButton(2, true, false,
+                        true, false, true, false, true, 3, 11, 222, 33, 44, (byte) 0xa1,
+                        (byte) 0xb2, (byte) 0xc3, (byte) 0xd4, (byte) 0xe5, (byte) 0xf6,
+                        (byte) 0x07, (byte) 0x18, 9, true, false, true, true, false, 0x0506,
+                        "Hi", 6, 7),
+                        "70 02 01 15 01 03 00 00 00 0b 00 de 00 21 00 2c 00 b2 c3 d4 a1 f6 07 "
+                                + "18 e5 09 05 06 00 48 69"),
+                Arguments.of("legacy container", legacy, 112, new RegionContainer(2, false, true,
+                        false, true, false, true, false, 0x01020304, 12, 200, 34, 56,
+                        (byte) 0xa1, (byte) 0xb2, (byte) 0xc3, (byte) 0xd4, (byte) 0xe5,
+                        (byte) 0xf6, (byte) 0x07, (byte) 0x18, true, 1, 6, 100),
+                        "70 02 00 0a 00 04 03 02 01 0c 00 c8 00 22 00 38 00 b2 c3 d4 a1 f6 07 "
+                                + "18 e5 03 06 64"),
+                Arguments.of("legacy line", legacy, 112, new RegionLine(2, true, true, false,
+                        false, true, true, false, 8, 13, 201, 35, 57, (byte) 0xa1, (byte) 0xb2,
+                        (byte) 0xc3, (byte) 0xd4, (byte) 0xe5, (byte) 0xf6, (byte) 0x07,
+                        (byte) 0x18, 4, 5, 0x0607),
+                        "70 02 02 13 00 08 00 00 00 0d 00 c9 00 23 00 39 00 b2 c3 d4 a1 f6 07 "
+                                + "18 e5 04 05 07"),
+                Arguments.of("device button", deviceRegion, 152, new RegionButton(2, true, false,
+                        true, false, true, false, true, 3, 11, 222, 33, 44, (byte) 0xa1,
+                        (byte) 0xb2, (byte) 0xc3, (byte) 0xd4, (byte) 0xe5, (byte) 0xf6,
+                        (byte) 0x07, (byte) 0x18, 9, true, false, true, true, false, 5, "Hi", 6,
+                        7),
+                        "98 02 01 05 01 03 00 00 00 00 00 00 00 0b 00 de 00 21 00 2c 00 b2 c3 "
+                                + "d4 a1 f6 07 18 e5 0d 05 00 00 48 69"),
+                Arguments.of("device button of resources", deviceRegion, 152, new RegionButton(2,
+                        true, false, true, false, true, false, true, 3, 11, 222, 33, 44,
+                        (byte) 0xa1, (byte) 0xb2, (byte) 0xc3, (byte) 0xd4, (byte) 0xe5,
+                        (byte) 0xf6, (byte) 0x07, (byte) 0x18, 9, false, true, false, false, true,
+                        5, "", 6, 7),
+                        "98 02 01 05 01 03 00 00 00 00 00 00 00 0b 00 de 00 21 00 2c 00 b2 c3 d4 "
+                                + "a1 f6 07 18 e5 12 05 00 00 06 07"),
+                Arguments.of("device container", deviceRegion, 152, new RegionContainer(2, false,
+                        true, false, true, false, true, false, 4, 12, 200, 34, 56, (byte) 0xa1,
+                        (byte) 0xb2, (byte) 0xc3, (byte) 0xd4, (byte) 0xe5, (byte) 0xf6,
+                        (byte) 0x07, (byte) 0x18, true, 3, 6, 7),
+                        "98 02 00 42 00 04 00 00 00 00 00 00 00 0c 00 c8 00 22 00 38 00 b2 c3 "
+                                + "d4 a1 f6 07 18 e5 01 03 06 07"),
+                Arguments.of("device line", deviceRegion, 152, new RegionLine(2, true, true,
+                        false, false, true, true, false, 8, 13, 201, 35, 57, (byte) 0xa1,
+                        (byte) 0xb2, (byte) 0xc3, (byte) 0xd4, (byte) 0xe5, (byte) 0xf6,
+                        (byte) 0x07, (byte) 0x18, 4, 5, 6),
+                        "98 02 02 47 00 08 00 00 00 00 00 00 00 0d 00 c9 00 23 00 39 00 b2 c3 "
+                                + "d4 a1 f6 07 18 e5 06 05"),
+                Arguments.of("device graphic", deviceRegion, 152, new RegionGraphic(2, false,
+                        false, true, true, true, false, true, 9, 14, 202, 36, 58, (byte) 0xa1,
+                        (byte) 0xb2, (byte) 0xc3, (byte) 0xd4, (byte) 0xe5, (byte) 0xf6,
+                        (byte) 0x07, (byte) 0x18, 5, 1, 2, 6),
+                        "98 02 03 04 01 09 00 00 00 00 00 00 00 0e 00 ca 00 24 00 3a 00 b2 c3 "
+                                + "d4 a1 f6 07 18 e5 06 05 21 06"),
+                Arguments.of("device text", deviceRegion, 152, new RegionText(2, true, false,
+                        false, true, false, true, true, 10, 15, 203, 37, 59, (byte) 0xa1,
+                        (byte) 0xb2, (byte) 0xc3, (byte) 0xd4, (byte) 0xe5, (byte) 0xf6,
+                        (byte) 0x07, (byte) 0x18, 5, 3, 2, 1, 6),
+                        "98 02 04 41 01 0a 00 00 00 00 00 00 00 0f 00 cb 00 25 00 3b 00 b2 c3 d4 "
+                                + "a1 f6 07 18 e5 06 05 03 12"));
+    }
+
+    @ParameterizedTest(name = "{0}")
+    @MethodSource("regionsOnTheWire")
+    void eachFieldReachesItsPlaceOnTheWire(String kind, BiConsumer<Device, Region> set, int id,
+            Region region, String wire) {
+        Device device = opened();
+        set.accept(device, region);
+        String sent = lastSet(id);
+        device.close();
+        // The record's zero tail left out.
+        assertEquals(wire, sent.replaceAll("( 00)+$", ""));
+    }
+
     static Stream<Arguments> captionSetters() {
         return Stream.of(
                 Arguments.of("legacy", 112, (BiConsumer<Device, Region>) Device::setRegion),

@@ -9,6 +9,7 @@ import com.morvane.ordavis.ResourceGraphic;
 import com.morvane.ordavis.ResourceInvalid;
 import com.morvane.ordavis.ResourceText;
 import com.morvane.ordavis.Screen;
+import com.morvane.ordavis.ScreenModify;
 import com.morvane.ordavis.testing.SimPads;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.params.ParameterizedTest;
@@ -150,6 +151,23 @@ class ResourceScreenTest extends SimTestBase {
         device.close();
         assertEquals(30, back.regionIndexes.length);
         assertEquals(30, back.screenNextList.length);
+    }
+
+    @Test
+    void aScreenAndAModificationSendEachFieldInItsPlace() {
+        Device device = opened();
+        device.setScreen(new Screen(3, true, new int[] {21, 22}, 5, 6, new int[] {1, 2},
+                new int[] {7, 8}));
+        device.modifyScreen(new ScreenModify(new int[] {31, 32}, true, false, true, 4, 9, 10, 11,
+                12));
+        String screen = lastSet(162);
+        String modification = lastSet(164);
+        device.close();
+        assertEquals("a2 03 10 15 16 00 00 00 00 00 00 00 00 00 00 00 00 05 06 02 01 02 00 00 00 00 "
+                + "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 07 08",
+                screen.replaceAll("( 00)+$", ""));
+        assertEquals("a4 1f 20 00 00 00 00 05 04 09 0a 0b 0c",
+                modification.replaceAll("( 00)+$", ""));
     }
 
     @Test
