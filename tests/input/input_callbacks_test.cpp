@@ -1,6 +1,7 @@
 // Input-callback registration and delivery through the drivers' hook.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -141,8 +142,14 @@ TEST_F(InputCallbacks, TheDeliveryParsesAsThePublicParse) {
 
     EXPECT_STREQ(morvane_get_last_error(),
                  "Buffer passed into morvane_parse_input_report was null or empty.");
+    // The lines of the delivery path only: the library's own threads log too.
+    const std::vector<std::string> path = {"morvane_get_driver_input_report",
+                                           "morvane_parse_input_report", "parse",
+                                           "morvane_free_input_report"};
     std::vector<std::string> lines;
-    for (const auto &line : log.lines()) lines.push_back(line.function + ": " + line.message);
+    for (const auto &line : log.lines())
+        if (std::find(path.begin(), path.end(), line.function) != path.end())
+            lines.push_back(line.function + ": " + line.message);
     const std::vector<std::string> one_delivery_opening = {
         "morvane_get_driver_input_report: ==> Entering Function",
         "morvane_parse_input_report: ==> Entering Function",
