@@ -32,11 +32,6 @@ class CallRecorder {
         return calls_;
     }
 
-    size_t count() const {
-        std::lock_guard lock(mutex_);
-        return calls_.size();
-    }
-
     // Forgets every call.
     void clear() {
         std::lock_guard lock(mutex_);
