@@ -1,11 +1,10 @@
-// The process-wide last-error text and the version texts.
+// The process-wide last-error text.
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 
 #include "base/last_error.h"
-#include "build_date.h"
 #include "morvane/morvane-device.h"
 
 namespace {
@@ -42,22 +41,6 @@ const char *morvane_get_last_error_internal(void) {
 
 const char *morvane_get_last_error(void) {
     return morvane_get_last_error_internal();
-}
-
-const char *morvane_get_ordavis_version(void) {
-    return "2.3.87";
-}
-unsigned int morvane_get_ordavis_version_major(void) {
-    return 2;
-}
-unsigned int morvane_get_ordavis_version_minor(void) {
-    return 3;
-}
-unsigned int morvane_get_ordavis_version_release(void) {
-    return 87;
-}
-const char *morvane_get_ordavis_build_date(void) {
-    return MORVANE_BUILD_DATE;
 }
 
 }  // extern "C"

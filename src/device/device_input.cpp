@@ -4,6 +4,7 @@
 #include "device/device_attachments.h"
 #include "device/device_use.h"
 #include "device/input_delivery.h"
+#include "device/input_parse.h"
 #include "morvane/morvane-driver.h"
 
 extern "C" {
@@ -13,7 +14,8 @@ void morvane_get_driver_input_report(morvane_device *device, uint8_t *buffer, si
     // A callback may free the record: that waits until the delivery is over.
     morvane::device_use::Scope use(device);
     morvane::delivery::Reader reader(device, morvane::delivery::Reader::kWithCallbacks);
-    morvane_input_report *report = morvane_parse_input_report(device, buffer, length);
+    morvane_input_report *report =
+        morvane::input::parse_report(device, reader.regions(), buffer, length);
     if (report != nullptr && reader.callbacks().has_list()) {
         const uint8_t report_id = report->type.report_id;
         for (morvane_input_callback callback : reader.callbacks()) {

@@ -5,7 +5,7 @@
 // free_device calls, and the freeing of a device list before it).
 //
 // Each part keeps the lock it always had (see the lock order in
-// morvane/morvane-device.h); the table of records has its own lock, taken
+// morvane/morvane-driver.h); the table of records has its own lock, taken
 // last and held only to find, make or drop a record.
 #pragma once
 

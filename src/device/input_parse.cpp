@@ -156,6 +156,18 @@ morvane_input_report *parse(morvane_device *device, const RegionView &view, cons
 
 }  // namespace
 
+morvane_input_report *parse_report(morvane_device *device, const RegionView &view,
+                                   const uint8_t *buffer, size_t length) {
+    // Its log lines name the public parse, whose work this is.
+    static constexpr const char *morvane_scope_function_ = "morvane_parse_input_report";
+    const log::FunctionScope scope(morvane_scope_function_, __FILE__, __LINE__);
+    if (buffer == nullptr || length == 0) {
+        MORVANE_REPORT_ERROR("Buffer passed into morvane_parse_input_report was null or empty.");
+        return nullptr;
+    }
+    return parse(device, view, buffer, length);
+}
+
 size_t expected_length(uint8_t report_id) {
     switch (report_id) {
         case kCoordinate:
@@ -183,15 +195,11 @@ extern "C" {
 // or its table is replaced.
 morvane_input_report *morvane_parse_input_report(morvane_device *device, uint8_t *buffer,
                                                  size_t length) {
-    MORVANE_FUNCTION_SCOPE();
-    if (buffer == nullptr || length == 0) {
-        MORVANE_REPORT_ERROR("Buffer passed into morvane_parse_input_report was null or empty.");
-        return nullptr;
-    }
-    if (const morvane::delivery::Reader *reader = morvane::delivery::Reader::current(device))
-        return morvane::input::parse(device, reader->regions(), buffer, length);
-    morvane::delivery::Reader reader(device, morvane::delivery::Reader::kParseOnly);
-    return morvane::input::parse(device, reader.regions(), buffer, length);
+    using morvane::delivery::Reader;
+    if (const Reader *reader = Reader::current(device))
+        return morvane::input::parse_report(device, reader->regions(), buffer, length);
+    Reader reader(device, Reader::kParseOnly);
+    return morvane::input::parse_report(device, reader.regions(), buffer, length);
 }
 
 size_t morvane_get_input_report_expected_length(uint8_t *buffer) {

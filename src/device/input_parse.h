@@ -32,4 +32,10 @@ size_t expected_length(uint8_t report_id);
 void synthesise_button(const RegionView &view, ButtonState state, const uint8_t *bytes,
                        morvane_input_report &report);
 
+// morvane_parse_input_report over the region view of a reader the caller
+// already holds: the same checks, last-error texts and log lines. The
+// result is the caller's to free with morvane_free_input_report.
+morvane_input_report *parse_report(morvane_device *device, const RegionView &view,
+                                   const uint8_t *buffer, size_t length);
+
 }  // namespace morvane::input

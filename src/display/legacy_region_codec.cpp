@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
+
+#include "reports/report_layout.h"
 
 namespace morvane::regions {
 
@@ -106,10 +109,6 @@ TypeFields type_fields(morvane_region_type type) {
 constexpr size_t kCaptionMember = sizeof(morvane_device_region_button{}.caption);
 
 }  // namespace
-
-std::span<const report::Field> common_fields() {
-    return kCommonFields;
-}
 
 void decode_region(const uint8_t *wire, uint8_t caption_length,
                    morvane_device_region_info *region) {

@@ -7,10 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 
 #include "morvane/morvane-regions.h"
-#include "reports/report_layout.h"
 
 namespace morvane::regions {
 
@@ -21,11 +19,6 @@ inline constexpr size_t kCaptionOffset = 28;
 constexpr size_t record_length(uint8_t caption_length) {
     return caption_length + kRecordFixedLength;
 }
-
-// Bytes 0 to 23, for any record whose first member is a
-// morvane_device_region_common (colours on the wire red, green, blue,
-// alpha).
-std::span<const report::Field> common_fields();
 
 // Decodes one record into `region`, which is zero-filled first so members
 // the type does not carry read 0. A caption takes at most

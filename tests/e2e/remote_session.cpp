@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 
@@ -20,6 +21,7 @@
 #include "remote/dispatch_internal.h"
 #include "remote/remote_client_internal.h"
 #include "remote/remote_test_support.h"
+#include "support/call_recorder.h"
 #include "support/message_types.h"
 #include "support/pad_commands.h"
 #include "support/slowdown.h"
@@ -27,10 +29,8 @@
 namespace morvane::e2e {
 namespace {
 
-std::mutex log_mutex;
-std::condition_variable log_changed;
-std::vector<Bytes> inputs;
-std::vector<Notice> notices;
+morvane::testing::CallRecorder<Bytes> inputs;
+morvane::testing::CallRecorder<Notice> notices;
 
 std::mutex channel_mutex;
 Bytes channel_sent;
@@ -46,38 +46,28 @@ void tap(bool sent, const uint8_t *bytes, uint32_t length) {
 
 void InputLog::callback(morvane_device *, morvane_input_report *, uint8_t, uint8_t *raw,
                         uint32_t length) {
-    std::lock_guard lock(log_mutex);
-    inputs.emplace_back(raw, raw + length);
-    log_changed.notify_all();
+    inputs.record(Bytes(raw, raw + length));
 }
 
 std::vector<Bytes> InputLog::taken() {
-    std::lock_guard lock(log_mutex);
-    return inputs;
+    return inputs.snapshot();
 }
 
 void InputLog::clear() {
-    std::lock_guard lock(log_mutex);
     inputs.clear();
 }
 
 bool InputLog::wait_for(size_t count, std::chrono::milliseconds limit) {
-    std::unique_lock lock(log_mutex);
-    return log_changed.wait_for(lock, morvane::testing::patience(limit),
-                                [count] { return inputs.size() >= count; });
+    return inputs.wait_for(count, limit);
 }
 
 void HotplugLog::callback(morvane_hotplug_type type, const char *path) {
-    std::lock_guard lock(log_mutex);
-    notices.push_back({type, path != nullptr ? path : ""});
-    log_changed.notify_all();
+    notices.record({type, path != nullptr ? path : ""});
 }
 
 std::vector<Notice> HotplugLog::wait_for(size_t count, std::chrono::milliseconds limit) {
-    std::unique_lock lock(log_mutex);
-    log_changed.wait_for(lock, morvane::testing::patience(limit),
-                         [count] { return notices.size() >= count; });
-    return notices;
+    notices.wait_for(count, limit);
+    return notices.snapshot();
 }
 
 RemoteSession::RemoteSession(const SessionOptions &options) {
@@ -127,10 +117,7 @@ RemoteSession::RemoteSession(const SessionOptions &options) {
     argv.push_back(nullptr);
 
     InputLog::clear();
-    {
-        std::lock_guard lock(log_mutex);
-        notices.clear();
-    }
+    notices.clear();
     morvane_init();
     {
         std::lock_guard lock(channel_mutex);

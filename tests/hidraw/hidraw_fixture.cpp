@@ -8,49 +8,43 @@
 
 namespace morvane::hidraw {
 
+namespace {
+
+// The calls of one kind, in the order they came.
+template <typename Kind, typename Calls>
+std::vector<Kind> of_kind(const Calls &calls) {
+    std::vector<Kind> found;
+    for (const auto &call : calls)
+        if (const Kind *kind = std::get_if<Kind>(&call))
+            found.push_back(*kind);
+    return found;
+}
+
+}  // namespace
+
 void Received::add(ReceivedInput input) {
-    std::lock_guard lock(mutex_);
-    inputs_.push_back(input);
-    changed_.notify_all();
+    calls_.record(input);
 }
 
 void Received::add(ReceivedHotplug event) {
-    std::lock_guard lock(mutex_);
-    hotplugs_.push_back(std::move(event));
-    changed_.notify_all();
+    calls_.record(std::move(event));
 }
 
 std::vector<ReceivedInput> Received::inputs() const {
-    std::lock_guard lock(mutex_);
-    return inputs_;
+    return of_kind<ReceivedInput>(calls_.snapshot());
 }
 
 std::vector<ReceivedHotplug> Received::hotplugs() const {
-    std::lock_guard lock(mutex_);
-    return hotplugs_;
+    return of_kind<ReceivedHotplug>(calls_.snapshot());
 }
 
 void Received::clear() {
-    std::lock_guard lock(mutex_);
-    inputs_.clear();
-    hotplugs_.clear();
+    calls_.clear();
 }
 
 bool Received::wait_for(const std::function<bool(const Received &)> &ready,
                         std::chrono::milliseconds limit) const {
-    const auto deadline = std::chrono::steady_clock::now() + morvane::testing::patience(limit);
-    std::unique_lock lock(mutex_);
-    while (true) {
-        lock.unlock();
-        const bool done = ready(*this);
-        lock.lock();
-        if (done)
-            return true;
-        if (changed_.wait_until(lock, deadline) == std::cv_status::timeout) {
-            lock.unlock();
-            return ready(*this);
-        }
-    }
+    return calls_.wait_until([&] { return ready(*this); }, limit);
 }
 
 Received &received() {

@@ -3,11 +3,10 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -15,6 +14,7 @@
 #include "hidraw/rig/hidraw_testbed.h"
 #include "morvane/morvane-device.h"
 #include "morvane/morvane-input.h"
+#include "support/call_recorder.h"
 #include "support/process_counts.h"
 #include "support/sim_log_capture.h"
 
@@ -48,10 +48,7 @@ class Received {
                   std::chrono::milliseconds limit = std::chrono::seconds(5)) const;
 
   private:
-    mutable std::mutex mutex_;
-    mutable std::condition_variable changed_;
-    std::vector<ReceivedInput> inputs_;
-    std::vector<ReceivedHotplug> hotplugs_;
+    morvane::testing::CallRecorder<std::variant<ReceivedInput, ReceivedHotplug>> calls_;
 };
 
 Received &received();

@@ -58,8 +58,8 @@ TEST_F(ListingTest, ListsOnlyTheMakersPadsAndSkipsWhatCannotBeLookedAt) {
     EXPECT_STREQ(records[1]->model, "Second Pad");
 
     const auto info = log.messages(MORVANE_DEBUG_LEVEL_INFO);
-    EXPECT_THAT(info, testing::Contains(HasSubstr("Skipping HID device without a USB parent: ")));
-    EXPECT_THAT(info, testing::Contains(
+    EXPECT_THAT(info, ::testing::Contains(HasSubstr("Skipping HID device without a USB parent: ")));
+    EXPECT_THAT(info, ::testing::Contains(
                           HasSubstr("Skipping HID device whose USB identifiers cannot be read: ")));
     EXPECT_TRUE(log.messages(MORVANE_DEBUG_LEVEL_WARNING).empty());
 }
@@ -90,9 +90,9 @@ TEST_F(ListingTest, TheLogNamesTheVendorEveryNodeAndWhyANodeWasSkipped) {
         text("Skipping HID device /dev/hidraw1: product 0x%04x is the skipped product", skipped),
         text("Found HID device: path: /dev/hidraw2, vendor: 0x%04x, product: 0x0101", vendor),
     };
-    for (const std::string &line : expected) EXPECT_THAT(info, testing::Contains(line)) << line;
+    for (const std::string &line : expected) EXPECT_THAT(info, ::testing::Contains(line)) << line;
     EXPECT_THAT(info,
-                testing::Not(testing::Contains(HasSubstr("Skipping HID device /dev/hidraw2"))));
+                ::testing::Not(::testing::Contains(HasSubstr("Skipping HID device /dev/hidraw2"))));
 }
 
 TEST_F(ListingTest, NoPadGivesAnEmptyChainAndSuccess) {

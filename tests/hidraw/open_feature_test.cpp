@@ -107,7 +107,7 @@ TEST_F(OpenTest, ANodeWhoseDescriptorCannotBeReadIsClosedAgain) {
 
     EXPECT_EQ(morvane_real_open_device(records[0]), MORVANE_CODE_ERROR);
     EXPECT_THAT(morvane_get_last_error(),
-                testing::StartsWith("Unable to get HID report descriptor size ("));
+                ::testing::StartsWith("Unable to get HID report descriptor size ("));
     EXPECT_EQ(node_descriptors(*testbed, node), 0);
     EXPECT_EQ(node.ioctls().features(), 0);
 }

@@ -140,7 +140,7 @@ TEST_F(ReadUntilDoneTest, ReadDoneWithoutAThreadDoesNothing) {
     morvane_device_read_done(device_);
     EXPECT_EQ(device_->open, 1);
     EXPECT_THAT(log.messages(MORVANE_DEBUG_LEVEL_INFO),
-                testing::Not(Contains(HasSubstr("Waiting for reading thread"))));
+                ::testing::Not(Contains(HasSubstr("Waiting for reading thread"))));
 }
 
 class HotplugTest : public HidrawTest {};

@@ -1,6 +1,7 @@
 // Input-callback registration and delivery through the drivers' hook.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,49 @@ TEST_F(InputCallbacks, UnknownOrShortReportsReachNoCallback) {
     EXPECT_STREQ(morvane_get_last_error(), "Buffer was too small to be a debug coordinate buffer.");
     morvane_get_driver_input_report(record.get(), nullptr, 0);
     EXPECT_TRUE(Recorder::calls().empty());
+}
+
+// The delivery's parse logs and fails as the public parse does: its
+// entry and exit lines carry that name, and an empty buffer leaves its text.
+TEST_F(InputCallbacks, TheDeliveryParsesAsThePublicParse) {
+    record.open();
+    morvane_register_input_callback(record.get(), Recorder::callback);
+    log.start(MORVANE_DEBUG_LEVEL_FINEST);
+    log.clear();
+    deliver(record.get(), kCoordinate);
+    uint8_t byte = 1;
+    morvane_get_driver_input_report(record.get(), &byte, 0);
+
+    EXPECT_STREQ(morvane_get_last_error(),
+                 "Buffer passed into morvane_parse_input_report was null or empty.");
+    // The lines of the delivery path only: the library's own threads log too.
+    const std::vector<std::string> path = {"morvane_get_driver_input_report",
+                                           "morvane_parse_input_report", "parse",
+                                           "morvane_free_input_report"};
+    std::vector<std::string> lines;
+    for (const auto &line : log.lines())
+        if (std::find(path.begin(), path.end(), line.function) != path.end())
+            lines.push_back(line.function + ": " + line.message);
+    const std::vector<std::string> one_delivery_opening = {
+        "morvane_get_driver_input_report: ==> Entering Function",
+        "morvane_parse_input_report: ==> Entering Function",
+    };
+    const std::vector<std::string> one_delivery_closing = {
+        "morvane_parse_input_report: <== Leaving Function",
+        "morvane_free_input_report: ==> Entering Function",
+        "morvane_free_input_report: <== Leaving Function",
+        "morvane_get_driver_input_report: <== Leaving Function",
+    };
+    std::vector<std::string> expected = one_delivery_opening;
+    expected.push_back("parse: Input Coordinate received of length: 6");
+    expected.insert(expected.end(), one_delivery_closing.begin(), one_delivery_closing.end());
+    expected.insert(expected.end(), one_delivery_opening.begin(), one_delivery_opening.end());
+    expected.push_back(
+        "morvane_parse_input_report: Error reported: Buffer passed into "
+        "morvane_parse_input_report was null or empty.");
+    expected.insert(expected.end(), one_delivery_closing.begin(), one_delivery_closing.end());
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(Recorder::ids(), std::vector<uint8_t>{1});
 }
 
 TEST_F(InputCallbacks, ARecordWithoutListStillFreesTheReport) {

@@ -2,15 +2,19 @@
 
 #include <algorithm>
 
+#include "support/call_recorder.h"
 #include "support/each_test_reset.h"
 
 namespace morvane::testing {
 
 namespace {
 
-std::mutex recorder_mutex;
-std::vector<Delivered> recorded;
-std::vector<int> second_positions;
+// One call, and whether second_callback made it.
+struct Recorded {
+    Delivered call;
+    bool second = false;
+};
+CallRecorder<Recorded> recorded;
 int stub_closes = 0;
 
 morvane_error_code stub_fail(morvane_device *) {
@@ -106,40 +110,37 @@ void HandRecord::close() {
 
 void Recorder::callback(morvane_device *device, morvane_input_report *report, uint8_t report_id,
                         uint8_t *buffer, uint32_t length) {
-    Delivered call = copy_of(device, report, report_id, buffer, length);
-    std::lock_guard guard(recorder_mutex);
-    recorded.push_back(std::move(call));
+    recorded.record({copy_of(device, report, report_id, buffer, length), false});
 }
 
 void Recorder::second_callback(morvane_device *device, morvane_input_report *report,
                                uint8_t report_id, uint8_t *buffer, uint32_t length) {
-    Delivered call = copy_of(device, report, report_id, buffer, length);
-    std::lock_guard guard(recorder_mutex);
-    second_positions.push_back(static_cast<int>(recorded.size()));
-    recorded.push_back(std::move(call));
+    recorded.record({copy_of(device, report, report_id, buffer, length), true});
 }
 
 std::vector<Delivered> Recorder::calls() {
-    std::lock_guard guard(recorder_mutex);
-    return recorded;
+    std::vector<Delivered> calls;
+    for (Recorded &entry : recorded.snapshot()) calls.push_back(std::move(entry.call));
+    return calls;
 }
 
 std::vector<uint8_t> Recorder::ids() {
-    std::lock_guard guard(recorder_mutex);
     std::vector<uint8_t> ids;
-    for (const Delivered &call : recorded) ids.push_back(call.report_id);
+    for (const Recorded &entry : recorded.snapshot()) ids.push_back(entry.call.report_id);
     return ids;
 }
 
 std::vector<int> Recorder::second_calls_order() {
-    std::lock_guard guard(recorder_mutex);
-    return second_positions;
+    const std::vector<Recorded> entries = recorded.snapshot();
+    std::vector<int> positions;
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].second)
+            positions.push_back(static_cast<int>(i));
+    return positions;
 }
 
 void Recorder::reset() {
-    std::lock_guard guard(recorder_mutex);
     recorded.clear();
-    second_positions.clear();
 }
 
 namespace {

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <mutex>
 #include <vector>
 
 #include "device/device_attachments.h"

@@ -4,14 +4,15 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
+#include "support/call_recorder.h"
 #include "support/each_test_reset.h"
 #include "support/hex_text.h"
 
@@ -45,9 +46,7 @@ std::string field(const void *data, uint32_t length, bool terminated = true) {
     return text;
 }
 
-std::mutex collected_mutex;
-std::condition_variable collected_changed;
-std::vector<std::string> collected;
+morvane::testing::CallRecorder<std::string> collected;
 
 }  // namespace
 
@@ -80,24 +79,18 @@ morvane_error_code read_some(int fd, uint8_t *buffer, uint32_t capacity, uint32_
 void Collected::take(morvane_messages *message) {
     std::string text = describe(*message);
     morvane_free_message(message);
-    std::lock_guard lock(collected_mutex);
-    collected.push_back(std::move(text));
-    collected_changed.notify_all();
+    collected.record(std::move(text));
 }
 
 std::vector<std::string> Collected::wait_for(size_t count) {
-    std::unique_lock lock(collected_mutex);
-    collected_changed.wait(lock, [count] { return collected.size() >= count; });
-    return collected;
+    return collected.wait_for(count);
 }
 
 std::vector<std::string> Collected::texts() {
-    std::lock_guard lock(collected_mutex);
-    return collected;
+    return collected.snapshot();
 }
 
 void Collected::reset() {
-    std::lock_guard lock(collected_mutex);
     collected.clear();
 }
 

@@ -4,7 +4,6 @@
 
 #include <pthread.h>
 
-#include <condition_variable>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -22,6 +21,7 @@
 #include "remote/dispatch_internal.h"
 #include "remote/remote_client_internal.h"
 #include "remote_client/fake_server.h"
+#include "support/call_recorder.h"
 
 namespace morvane::remote::testing {
 
@@ -36,26 +36,15 @@ class InputLog {
   public:
     static void callback(morvane_device *, morvane_input_report *, uint8_t id, uint8_t *buffer,
                          uint32_t length) {
-        std::lock_guard lock(mutex());
-        calls().push_back({id, std::this_thread::get_id(), Bytes(buffer, buffer + length)});
+        calls().record({id, std::this_thread::get_id(), Bytes(buffer, buffer + length)});
     }
-    static std::vector<InputCall> taken() {
-        std::lock_guard lock(mutex());
-        return calls();
-    }
+    static std::vector<InputCall> taken() { return calls().snapshot(); }
     // Forgets every call (before every test).
-    static void reset() {
-        std::lock_guard lock(mutex());
-        calls().clear();
-    }
+    static void reset() { calls().clear(); }
 
   private:
-    static std::mutex &mutex() {
-        static std::mutex m;
-        return m;
-    }
-    static std::vector<InputCall> &calls() {
-        static std::vector<InputCall> c;
+    static morvane::testing::CallRecorder<InputCall> &calls() {
+        static morvane::testing::CallRecorder<InputCall> c;
         return c;
     }
 };
@@ -86,33 +75,16 @@ class HotplugLog {
         morvane_serial_dispatch *dispatch = pipevc::dispatch();
         const bool reader =
             dispatch != nullptr && pthread_equal(dispatch->read_thread.thread, pthread_self());
-        std::lock_guard lock(mutex());
-        calls().push_back({type, path, reader, std::this_thread::get_id()});
-        changed().notify_all();
+        calls().record({type, path, reader, std::this_thread::get_id()});
     }
     // Waits until `count` calls have been made; returns them.
-    static std::vector<HotplugCall> wait_for(size_t count) {
-        std::unique_lock lock(mutex());
-        changed().wait(lock, [count] { return calls().size() >= count; });
-        return calls();
-    }
+    static std::vector<HotplugCall> wait_for(size_t count) { return calls().wait_for(count); }
     // Forgets every call (before every test).
-    static void reset() {
-        std::lock_guard lock(mutex());
-        calls().clear();
-    }
+    static void reset() { calls().clear(); }
 
   private:
-    static std::mutex &mutex() {
-        static std::mutex m;
-        return m;
-    }
-    static std::condition_variable &changed() {
-        static std::condition_variable c;
-        return c;
-    }
-    static std::vector<HotplugCall> &calls() {
-        static std::vector<HotplugCall> c;
+    static morvane::testing::CallRecorder<HotplugCall> &calls() {
+        static morvane::testing::CallRecorder<HotplugCall> c;
         return c;
     }
 };

@@ -162,10 +162,6 @@ void morvane_load_dll(const char *path) {
     morvane_add_device_driver(table);
 }
 
-void morvane_load_additional_drivers_hive(int hive, const char *label) {
-    morvane::windows::load_hive(hive, label);
-}
-
 void morvane_load_additional_drivers(void) {
     MORVANE_FUNCTION_SCOPE();
     morvane::windows::load_hive(0, "HKLM");

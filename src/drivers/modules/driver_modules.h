@@ -14,8 +14,6 @@ extern "C" {
 void morvane_load_dll(const char *path);
 // Whether a registered driver's name equals the name exactly.
 uint8_t morvane_driver_name_loaded(const char *name);
-// Loads the modules one hive names (0 local machine, 1 current user).
-void morvane_load_additional_drivers_hive(int hive, const char *label);
 
 }  // extern "C"
 

@@ -12,6 +12,7 @@ void SessionFixture::SetUp() {
     ASSERT_TRUE(host.start()) << host.error();
     ASSERT_TRUE(standin.loaded());
     before_start();
+    Received::clear();  // what the callbacks of the test before received
     morvane_debug_init("ordavis");
     log.start(MORVANE_DEBUG_LEVEL_INFO);
     morvane_init();

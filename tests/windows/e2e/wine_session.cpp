@@ -1,60 +1,52 @@
 #include <windows.h>
 
 #include "morvane/morvane-driver.h"
+#include "support/call_recorder.h"
 #include "windows/e2e/wine_session.h"
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <future>
-#include <mutex>
 #include <thread>
 
 namespace morvane::wine {
 namespace {
 
-std::mutex mutex;
-std::condition_variable changed;
-std::vector<Notice> notice_log;
-std::vector<Bytes> input_log;
+morvane::testing::CallRecorder<Notice> notice_log;
+morvane::testing::CallRecorder<Bytes> input_log;
 
 }  // namespace
 
 void Received::hotplug(morvane_hotplug_type type, const char *path) {
-    std::lock_guard lock(mutex);
-    notice_log.push_back({type, path != nullptr ? path : ""});
-    changed.notify_all();
+    notice_log.record({type, path != nullptr ? path : ""});
 }
 
 void Received::input(morvane_device *, morvane_input_report *, uint8_t, uint8_t *raw,
                      uint32_t length) {
-    std::lock_guard lock(mutex);
-    input_log.emplace_back(raw, raw + length);
-    changed.notify_all();
+    input_log.record(Bytes(raw, raw + length));
 }
 
 std::vector<Notice> Received::notices() {
-    std::lock_guard lock(mutex);
-    return notice_log;
+    return notice_log.snapshot();
 }
 
 std::vector<Bytes> Received::inputs() {
-    std::lock_guard lock(mutex);
-    return input_log;
+    return input_log.snapshot();
 }
 
 bool Received::wait_for_notices(size_t count, std::chrono::milliseconds limit) {
-    std::unique_lock lock(mutex);
-    return changed.wait_for(lock, morvane::testing::patience(limit),
-                            [count] { return notice_log.size() >= count; });
+    return notice_log.wait_for(count, limit);
 }
 
 bool Received::wait_for_inputs(size_t count, std::chrono::milliseconds limit) {
-    std::unique_lock lock(mutex);
-    return changed.wait_for(lock, morvane::testing::patience(limit),
-                            [count] { return input_log.size() >= count; });
+    return input_log.wait_for(count, limit);
+}
+
+void Received::clear() {
+    notice_log.clear();
+    input_log.clear();
 }
 
 Listing::Listing() {

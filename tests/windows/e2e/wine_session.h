@@ -32,6 +32,8 @@ class Received {
     // Wait until that many have come in all; false when the time is up.
     static bool wait_for_notices(size_t count, std::chrono::milliseconds limit);
     static bool wait_for_inputs(size_t count, std::chrono::milliseconds limit);
+    // Forgets everything received (before every test).
+    static void clear();
 };
 
 // A listing of all drivers, kept until the object ends.
