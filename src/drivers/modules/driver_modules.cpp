@@ -54,61 +54,6 @@ std::vector<std::string> split_multi_string(const std::string &data) {
     return paths;
 }
 
-void load_hive(int hive, const char *label) {
-    MORVANE_FUNCTION_SCOPE();
-    Port &system = port();
-    uint32_t code = 0;
-    Handle key = system.open_key(hive, kKeyPath, code);
-    if (key == nullptr) {
-        MORVANE_LOG(MORVANE_DEBUG_LEVEL_WARNING,
-                    "There was a problem attempting to open additonal drivers: hive=%s, code=%lu",
-                    label, static_cast<unsigned long>(code));
-        return;
-    }
-    uint32_t count = 0;
-    if (!system.value_count(key, count, code)) {
-        MORVANE_LOG(MORVANE_DEBUG_LEVEL_WARNING,
-                    "There was a problem attempting to enumerate additional drivers: hive=%s, "
-                    "code=%lu",
-                    label, static_cast<unsigned long>(code));
-        system.close_key(key);
-        return;
-    }
-    for (uint32_t index = 0; index < count; ++index) {
-        RegistryValue value;
-        if (!system.read_value(key, index, value, code)) {
-            MORVANE_LOG(MORVANE_DEBUG_LEVEL_WARNING,
-                        "There was a problem enumerating a key value: hive=%s, idx=%i, code=%lu, "
-                        "key=%s",
-                        label, static_cast<int>(index), static_cast<unsigned long>(code), kKeyPath);
-            continue;
-        }
-        // The data ends in two zero bytes whatever the value held, so it
-        // reads as text up to its first zero.
-        MORVANE_LOG(MORVANE_DEBUG_LEVEL_INFO,
-                    "Found an additional driver entry: hive=%s, key=%s, keyName=%s, value=%s",
-                    label, kKeyPath, value.name.c_str(),
-                    is_text_type(value.type) ? value.data.c_str() : "");
-        if (value.type == kRegMultiSz) {
-            const std::vector<std::string> paths = split_multi_string(value.data);
-            for (size_t i = 0; i < paths.size(); ++i) {
-                MORVANE_LOG(
-                    MORVANE_DEBUG_LEVEL_INFO, "Attempting to load additional driver (%i of %i): %s",
-                    static_cast<int>(i + 1), static_cast<int>(paths.size()), paths[i].c_str());
-                morvane_load_dll(paths[i].c_str());
-            }
-        } else if (value.type == kRegSz) {
-            MORVANE_LOG(MORVANE_DEBUG_LEVEL_INFO, "Attempting to load additional driver: %s",
-                        value.data.c_str());
-            morvane_load_dll(value.data.c_str());
-        } else {
-            MORVANE_LOG(MORVANE_DEBUG_LEVEL_WARNING, "Unrecognized data type for key: %s, %u",
-                        value.name.c_str(), static_cast<unsigned>(value.type));
-        }
-    }
-    system.close_key(key);
-}
-
 }  // namespace morvane::windows
 
 extern "C" {
@@ -162,10 +107,66 @@ void morvane_load_dll(const char *path) {
     morvane_add_device_driver(table);
 }
 
+void morvane_load_additional_drivers_hive(int hive, const char *label) {
+    MORVANE_FUNCTION_SCOPE();
+    using namespace morvane::windows;
+    Port &system = port();
+    uint32_t code = 0;
+    Handle key = system.open_key(hive, kKeyPath, code);
+    if (key == nullptr) {
+        MORVANE_LOG(MORVANE_DEBUG_LEVEL_WARNING,
+                    "There was a problem attempting to open additonal drivers: hive=%s, code=%lu",
+                    label, static_cast<unsigned long>(code));
+        return;
+    }
+    uint32_t count = 0;
+    if (!system.value_count(key, count, code)) {
+        MORVANE_LOG(MORVANE_DEBUG_LEVEL_WARNING,
+                    "There was a problem attempting to enumerate additional drivers: hive=%s, "
+                    "code=%lu",
+                    label, static_cast<unsigned long>(code));
+        system.close_key(key);
+        return;
+    }
+    for (uint32_t index = 0; index < count; ++index) {
+        RegistryValue value;
+        if (!system.read_value(key, index, value, code)) {
+            MORVANE_LOG(MORVANE_DEBUG_LEVEL_WARNING,
+                        "There was a problem enumerating a key value: hive=%s, idx=%i, code=%lu, "
+                        "key=%s",
+                        label, static_cast<int>(index), static_cast<unsigned long>(code), kKeyPath);
+            continue;
+        }
+        // The data ends in two zero bytes whatever the value held, so it
+        // reads as text up to its first zero.
+        MORVANE_LOG(MORVANE_DEBUG_LEVEL_INFO,
+                    "Found an additional driver entry: hive=%s, key=%s, keyName=%s, value=%s",
+                    label, kKeyPath, value.name.c_str(),
+                    is_text_type(value.type) ? value.data.c_str() : "");
+        if (value.type == kRegMultiSz) {
+            const std::vector<std::string> paths = split_multi_string(value.data);
+            for (size_t i = 0; i < paths.size(); ++i) {
+                MORVANE_LOG(
+                    MORVANE_DEBUG_LEVEL_INFO, "Attempting to load additional driver (%i of %i): %s",
+                    static_cast<int>(i + 1), static_cast<int>(paths.size()), paths[i].c_str());
+                morvane_load_dll(paths[i].c_str());
+            }
+        } else if (value.type == kRegSz) {
+            MORVANE_LOG(MORVANE_DEBUG_LEVEL_INFO, "Attempting to load additional driver: %s",
+                        value.data.c_str());
+            morvane_load_dll(value.data.c_str());
+        } else {
+            MORVANE_LOG(MORVANE_DEBUG_LEVEL_WARNING, "Unrecognized data type for key: %s, %u",
+                        value.name.c_str(), static_cast<unsigned>(value.type));
+        }
+    }
+    system.close_key(key);
+}
+
 void morvane_load_additional_drivers(void) {
     MORVANE_FUNCTION_SCOPE();
-    morvane::windows::load_hive(0, "HKLM");
-    morvane::windows::load_hive(1, "HKCU");
+    morvane_load_additional_drivers_hive(0, "HKLM");
+    morvane_load_additional_drivers_hive(1, "HKCU");
     // The remote-session drivers come after the modules, whatever names the
     // modules carry.
     morvane_add_device_driver(&morvane_citrix_driver);
