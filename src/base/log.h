@@ -58,8 +58,12 @@ inline constexpr const char *morvane_scope_function_ = nullptr;
     } while (0)
 
 // Entry and exit lines of the enclosing function at level 100.
-#define MORVANE_FUNCTION_SCOPE()                                                             \
-    static constexpr const char *morvane_scope_function_ = __func__;                         \
+#define MORVANE_FUNCTION_SCOPE() MORVANE_NAMED_FUNCTION_SCOPE(__func__)
+
+// The same under another name: for a helper that does the work of the
+// public function `name`, whose records it writes.
+#define MORVANE_NAMED_FUNCTION_SCOPE(name)                                                   \
+    static constexpr const char *morvane_scope_function_ = name;                             \
     ::morvane::log::FunctionScope morvane_function_scope_(morvane_scope_function_, __FILE__, \
                                                           __LINE__)
 

@@ -158,9 +158,7 @@ morvane_input_report *parse(morvane_device *device, const RegionView &view, cons
 
 morvane_input_report *parse_report(morvane_device *device, const RegionView &view,
                                    const uint8_t *buffer, size_t length) {
-    // Its log lines name the public parse, whose work this is.
-    static constexpr const char *morvane_scope_function_ = "morvane_parse_input_report";
-    const log::FunctionScope scope(morvane_scope_function_, __FILE__, __LINE__);
+    MORVANE_NAMED_FUNCTION_SCOPE("morvane_parse_input_report");
     if (buffer == nullptr || length == 0) {
         MORVANE_REPORT_ERROR("Buffer passed into morvane_parse_input_report was null or empty.");
         return nullptr;
