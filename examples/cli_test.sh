@@ -20,7 +20,7 @@ source "$(dirname "$0")/../tests/harness/support/cli_expect.sh"
 head -n -2 "$recording" >"$work/cancel.txt"
 printf '02 01 d8 0e 74 04 03\n02 00 d8 0e 74 04 03\n' >>"$work/cancel.txt"
 # Pen input with no button at the end.
-grep -v '^#' "$recording" | head -n 3 >"$work/pen.txt"
+awk '!/^#/ && ++lines <= 3' "$recording" >"$work/pen.txt"
 mkfifo "$work/control" "$work/output"
 
 # The pen-down positions of the recording, as each example counts them.

@@ -46,7 +46,8 @@ ensure_comma_locale() {
 
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  if [ "$status" != "install ok installed" ]; then
     missing+=("$p")
   fi
 done
@@ -60,7 +61,8 @@ echo "Installing: ${missing[*]}"
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
+foreign_architectures=$(dpkg --print-foreign-architectures)
+if ! grep -qx i386 <<<"$foreign_architectures"; then
   $SUDO dpkg --add-architecture i386
 fi
 $SUDO apt-get update -qq

@@ -4,6 +4,33 @@
 # persistent wineserver per run. The 32-bit suite needs a kernel that runs
 # i386 programs; where it does not, one line says so.
 set -euo pipefail
+
+usage() {
+  cat <<'USAGE'
+Usage: bash scripts/run-windows-tests.sh
+
+Installs what the build needs, builds both Windows DLLs (presets windows-x64
+and windows-x86) with the Linux programs their end-to-end runs start, and
+runs each one's suite under wine in a fresh prefix of its build tree. The
+32-bit suite runs where the kernel runs i386 programs; where it does not,
+one line says so and the 32-bit suite is built only. Ends with each
+architecture's test count and time. Takes no other arguments.
+USAGE
+}
+
+case "${1-}" in
+"") ;;
+-h | --help)
+  usage
+  exit 0
+  ;;
+*)
+  echo "run-windows-tests.sh: unexpected argument: $1" >&2
+  usage >&2
+  exit 2
+  ;;
+esac
+
 cd "$(dirname "$0")/.."
 source scripts/report-failure.sh
 bash scripts/install-deps.sh

@@ -54,7 +54,10 @@ check() {
 # that the server demonstration runs.
 check main-job 'button  pressed: region 2 "OK"' \
     bash -c "cd '$source' && cmake --build --preset default --target run-example"
-if ! ninja -C "$source/build/default" -t inputs run-example | grep -qx 'src/standalone/tandrel-remote-standalone'; then
+# The list is read whole first: a reader that stops at the first match
+# would leave ninja writing into a closed pipe (SIGPIPE under pipefail).
+inputs=$(ninja -C "$source/build/default" -t inputs run-example)
+if [[ $'\n'"$inputs"$'\n' != *$'\n'src/standalone/tandrel-remote-standalone$'\n'* ]]; then
     echo "FAIL main-job: run-example does not build tandrel-remote-standalone"
     failures=$((failures + 1))
 fi
