@@ -4,24 +4,42 @@
 The layer map (written by CMake into the build tree as layers.txt) has one
 line per layer target, folders relative to src/:
   <target> | <layer targets its target_link_libraries line names> | <its folder> | <its source folders>
+The include map (layer-includes.txt beside it) has one line per layer target:
+  <target> | <the folders its compiles search, in the compiler's order, ;-separated>
 A file belongs to the target whose source folders hold it (for a folder
 that no target of this build compiles, such as base/windows/ on Linux, the
-target of the nearest folder above it). A header at the root of a folder
-that makes several layer targets (drivers/local_driver.h) belongs to each
-of them. Every header a file includes, "..." or <...>, that is a file of
-src/ must, for each target the file belongs to, belong to that target or
-to one its line names; the public headers in include/, generated headers
-and system headers are not layers.
-Usage: check-layers.py <source dir> <layer map>
+target of the nearest folder above it); folders hold a file by whole path
+components (device2/ is not in device/). A file other than a .cpp or .c
+at the root of a folder that makes several layer targets
+(drivers/local_driver.h) belongs to each of them.
+
+Every file of src/ is read, whatever its suffix (a .def or .inc table is
+included as much as a header): its lines are joined where a backslash ends
+them and its comments blanked, as the compiler does, and every #include,
+#include_next or #import in it must name its header as "..." or <...>
+without a '..' in the path (with a macro the check could not tell what it
+includes). Each header is looked for where the compiler looks for it, for
+each target the file belongs to: a "..." one first in the file's own
+folder, then in the target's include folders in order. When the file found
+(links followed) is one of src/, it must belong to that target or to one
+its line names; the public headers in include/, generated headers and
+system headers are not layers. A .cpp, .c or .h file in no layer, or any
+file in no layer that includes something, fails too.
+Usage: check-layers.py <source dir> <layer map> <include map>
 """
+import os
 import pathlib
 import posixpath
 import re
 import sys
 
-INCLUDE = re.compile(r'^\s*#\s*include\s*("([^"]+)"|<([^>]+)>)')
-CHECKED = (".h", ".cpp", ".c", ".in")
+DIRECTIVE = re.compile(r"^\s*#\s*(?:include_next|include|import)\b\s*(.*?)\s*$")
+HEADER = re.compile(r'^(?:"([^"]+)"|<([^>]+)>)$')
+# String and character literals are kept (a "//" or "/*" inside one is no
+# comment); comments are blanked.
+COMMENT = re.compile(r'("(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\')|/\*.*?\*/|//[^\n]*', re.S)
 SOURCES = (".cpp", ".c")
+CODE = (".cpp", ".c", ".h")
 
 
 class Layer:
@@ -29,15 +47,21 @@ class Layer:
         self.uses = uses
         self.folder = folder
         self.source_folders = source_folders
+        self.include_folders = []
 
 
-def load_map(path):
+def load_map(path, include_path):
     layers = {}
     for line in pathlib.Path(path).read_text().splitlines():
         if not line.strip():
             continue
         target, uses, folder, source_folders = (part.split() for part in line.split("|"))
         layers[target[0]] = Layer(set(uses), folder[0], source_folders)
+    for line in pathlib.Path(include_path).read_text().splitlines():
+        if not line.strip():
+            continue
+        target, folders = line.split("|", 1)
+        layers[target.strip()].include_folders = [f for f in folders.strip().split(";") if f]
     return layers
 
 
@@ -64,48 +88,89 @@ def owners_of(relative, layers):
         nearest(folder, [(t, layer.folder) for t, layer in layers.items()])
 
 
-def resolve(header, quoted, including, src):
-    """The path under src/ of the file an include names, or None outside src/."""
-    candidates = [posixpath.join(posixpath.dirname(including), header)] if quoted else []
-    candidates.append(header)
-    for candidate in candidates:
-        if (src / candidate).is_file():
-            return posixpath.normpath(candidate)
+def directives(text):
+    """(line number, operand) of each include directive of `text`.
+
+    Lines ending in a backslash are joined to the next one (the number is
+    that of the first), then comments are blanked, keeping the line breaks
+    of the block comments so that the numbers stay right.
+    """
+    numbers, lines, pending, start = [], [], "", 1
+    for number, line in enumerate(text.replace("\r\n", "\n").split("\n"), 1):
+        if not pending:
+            start = number
+        if line.endswith("\\"):
+            pending += line[:-1]
+            continue
+        numbers.append(start)
+        lines.append(pending + line)
+        pending = ""
+    if pending:
+        numbers.append(start)
+        lines.append(pending)
+    blanked = COMMENT.sub(lambda m: m.group(1) or " " + "\n" * m.group(0).count("\n"), "\n".join(lines))
+    for number, line in zip(numbers, blanked.split("\n")):
+        match = DIRECTIVE.match(line)
+        if match:
+            yield number, match.group(1)
+
+
+def resolve(header, quoted, including, layer, src):
+    """The path under src/ of the file the compiler finds for an include
+    from `including` (a path under src/) in `layer`, or None when it finds
+    none there."""
+    folders = [src / posixpath.dirname(including)] if quoted else []
+    folders += [pathlib.Path(folder) for folder in layer.include_folders]
+    for folder in folders:
+        candidate = folder / header
+        if candidate.is_file():
+            found = pathlib.Path(os.path.realpath(candidate))
+            return found.relative_to(src).as_posix() if found.is_relative_to(src) else None
     return None
 
 
+def check_file(path, relative, layers, src):
+    """The failures of one file of src/."""
+    found = list(directives(path.read_bytes().decode("utf-8", errors="replace")))
+    own = owners_of(relative, layers)
+    if not own:
+        if relative.endswith(CODE) or found:
+            return [f"src/{relative}: the file is in no layer (add its folder with morvane_add_layer)"]
+        return []
+    failures = []
+    for number, operand in found:
+        match = HEADER.match(operand)
+        if not match:
+            failures.append(f"src/{relative}:{number}: the check cannot tell which header "
+                            f"'{operand}' names (write it as \"...\" or <...>)")
+            continue
+        header = match.group(1) or match.group(2)
+        if ".." in re.split(r"[/\\]", header):
+            failures.append(f"src/{relative}:{number}: {operand} climbs with '..' (name the header "
+                            "from src/, include/ or the file's own folder)")
+            continue
+        for target in sorted(own):
+            used_file = resolve(header, match.group(1) is not None, relative, layers[target], src)
+            used = owners_of(used_file, layers) if used_file else set()
+            allowed = layers[target].uses | {target}
+            if used and not used & allowed:
+                failures.append(
+                    f"src/{relative}:{number}: layer '{target}' includes {operand} of layer "
+                    f"'{' '.join(sorted(used))}', which it may not use (it may use: "
+                    f"{' '.join(sorted(allowed))})")
+    return failures
+
+
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) != 4:
         print(__doc__, file=sys.stderr)
         return 2
-    src = pathlib.Path(sys.argv[1]) / "src"
-    layers = load_map(sys.argv[2])
+    src = pathlib.Path(os.path.realpath(pathlib.Path(sys.argv[1]) / "src"))
+    layers = load_map(sys.argv[2], sys.argv[3])
     failures = []
     for path in sorted(src.rglob("*")):
-        if path.suffix not in CHECKED or not path.is_file():
-            continue
-        relative = path.relative_to(src).as_posix()
-        own = owners_of(relative, layers)
-        if not own:
-            failures.append(f"src/{relative}: the file is in no layer (add its folder with morvane_add_layer)")
-            continue
-        for number, text in enumerate(path.read_text(errors="replace").splitlines(), 1):
-            match = INCLUDE.match(text)
-            if not match:
-                continue
-            written, header = match.group(1), match.group(2) or match.group(3)
-            if header.startswith("../"):
-                failures.append(f"src/{relative}:{number}: relative include {written}")
-                continue
-            used_file = resolve(header, match.group(2) is not None, relative, src)
-            used = owners_of(used_file, layers) if used_file else set()
-            for target in sorted(own):
-                allowed = layers[target].uses | {target}
-                if used and not used & allowed:
-                    failures.append(
-                        f"src/{relative}:{number}: layer '{target}' includes {written} of layer "
-                        f"'{' '.join(sorted(used))}', which it may not use (it may use: "
-                        f"{' '.join(sorted(allowed))})")
+        if path.is_file():
+            failures += check_file(path, path.relative_to(src).as_posix(), layers, src)
     for failure in failures:
         print(failure)
     if failures:

@@ -37,6 +37,8 @@ drivers    morvane-windows    Windows drivers
 lifecycle  morvane-lifecycle  start-up
 """
 TREE = {
+    "CMakeLists.txt": "add_subdirectory(base)\n",
+    "layer-order.txt": "base morvane-base lists\n",
     "base/log.h": "",
     "device/device.h": '#include "base/log.h"\n',
     "graphics/bitmap.h": "",
@@ -50,9 +52,13 @@ TREE = {
 }
 
 DEVICE_MAY_USE = "(it may use: morvane-base morvane-device)"
+DEVICE_INCLUDES_PRESETS = ("layer 'morvane-device' includes {} of layer 'morvane-display', which it "
+                           f"may not use {DEVICE_MAY_USE}")
+CLIMBS = "climbs with '..' (name the header from src/, include/ or the file's own folder)"
 LINUX_DRIVER_MAY_USE = "(it may use: morvane-base morvane-device morvane-drivers)"
 
-# (what the case shows, file under src/, its text, the failure line or None)
+# (what the case shows, file under src/, its text, the failure line or None[, {target: more
+# include folders, relative to the tree, after its include/ and src/}])
 INCLUDE_CASES = [
     ("the tree as it is", None, None, None),
     ("a device file including <display/presets.h>", "device/close.cpp",
@@ -82,9 +88,31 @@ INCLUDE_CASES = [
      "src/lifecycle/open.cpp:1: layer 'morvane-lifecycle' includes \"remote/wire.h\" of layer "
      "'morvane-remote', which it may not use"),
     ("a relative include", "display/text.cpp", '#include "../device/device.h"\n',
-     'src/display/text.cpp:1: relative include "../device/device.h"'),
+     f'src/display/text.cpp:1: "../device/device.h" {CLIMBS}'),
+    ("climbing with .. through include/", "device/close.cpp",
+     '#include "morvane/../../src/display/presets.h"\n',
+     f'src/device/close.cpp:1: "morvane/../../src/display/presets.h" {CLIMBS}'),
+    ("climbing with .. to a layer it may use", "display/text.cpp", "#include <device/../base/log.h>\n",
+     f"src/display/text.cpp:1: <device/../base/log.h> {CLIMBS}"),
+    ("an include in a .def table", "device/table.def", '#include "display/presets.h"\n',
+     "src/device/table.def:1: " + DEVICE_INCLUDES_PRESETS.format('"display/presets.h"')),
+    ("an include in a .inc part", "device/part.inc", "#include <display/presets.h>\n",
+     "src/device/part.inc:1: " + DEVICE_INCLUDES_PRESETS.format("<display/presets.h>")),
+    ("an include in a file without a suffix", "device/TABLE", '#include "display/presets.h"\n',
+     "src/device/TABLE:1: " + DEVICE_INCLUDES_PRESETS.format('"display/presets.h"')),
+    ("an include behind a comment and a line continuation", "device/close.cpp",
+     '/* one\n   two */ #include \\\n  "display/presets.h" // three\n',
+     "src/device/close.cpp:2: " + DEVICE_INCLUDES_PRESETS.format('"display/presets.h"')),
+    ("an include of a macro", "device/close.cpp", '#define PRESETS "display/presets.h"\n#include PRESETS\n',
+     "src/device/close.cpp:2: the check cannot tell which header 'PRESETS' names (write it as "
+     '"..." or <...>)'),
+    ("an include folder inside src/", "device/close.cpp", '#include "presets.h"\n',
+     "src/device/close.cpp:1: " + DEVICE_INCLUDES_PRESETS.format('"presets.h"'),
+     {"morvane-device": ["src/display"]}),
     ("a file in no layer", "newlayer/thing.cpp", "",
      "src/newlayer/thing.cpp: the file is in no layer (add its folder with morvane_add_layer)"),
+    ("a folder named like a layer's", "device2/extra.h", "",
+     "src/device2/extra.h: the file is in no layer (add its folder with morvane_add_layer)"),
 ]
 
 # (what the case shows, {target: links} replacing the map's, order text, the failure line or None)
@@ -97,6 +125,12 @@ ORDER_CASES = [
     ("a layer target missing from the order", {}, ORDER.replace("remote     morvane-remote     protocol\n", ""),
      "layer target morvane-remote is not in the order: add its line"),
 ]
+
+
+def write_include_map(path, tree, extra):
+    lines = [f"{target} | " + ";".join(str(tree / f) for f in ["include", "src"] + extra.get(target, []))
+             for target in MAP]
+    path.write_text("\n".join(lines) + "\n")
 
 
 def write_map(path, links):
@@ -118,7 +152,7 @@ class LayerChecks(unittest.TestCase):
         return done.returncode, done.stdout + done.stderr
 
     def test_includes(self):
-        for name, added, text, failure in INCLUDE_CASES:
+        for name, added, text, failure, *extra in INCLUDE_CASES:
             with self.subTest(name):
                 tree = self.root / name.replace(" ", "_")
                 files = dict(TREE)
@@ -127,9 +161,12 @@ class LayerChecks(unittest.TestCase):
                 for relative, content in files.items():
                     (tree / "src" / relative).parent.mkdir(parents=True, exist_ok=True)
                     (tree / "src" / relative).write_text(content)
+                (tree / "include/morvane").mkdir(parents=True)
+                (tree / "include/morvane/morvane-device.h").write_text("")
                 write_map(tree / "layers.txt", {})
+                write_include_map(tree / "layer-includes.txt", tree, extra[0] if extra else {})
                 status, output = self.run_check([sys.executable, SOURCE_DIR / "scripts/check-layers.py",
-                                                  tree, tree / "layers.txt"])
+                                                  tree, tree / "layers.txt", tree / "layer-includes.txt"])
                 if failure is None:
                     self.assertEqual(status, 0, output)
                     self.assertIn("layering check passed: 8 layers", output)
