@@ -333,7 +333,8 @@ TEST_F(DeviceRequestsTest, AFloodOfBulkReadsOnAnIdlePadIsCapped) {
 
 // Every request that repeats its path in the reply is answered, however long
 // the path, within the protocol's message size: the texts are cut to what
-// fits.
+// fits, the failure text first, then the path (a request's path may hold up
+// to 4087 bytes, more than a reply has room for beside its other fields).
 struct LongPathCase {
     morvane_serial_message_types request;
     morvane_serial_message_types reply;
@@ -395,6 +396,14 @@ TEST_P(LongPathTest, APadThatIsNotOpenIsAnsweredWithinTheMessageSize) {
     EXPECT_EQ(sent[0]->common.seq_num, 20u);
     EXPECT_LE(sent_sizes().back(), static_cast<uint32_t>(MORVANE_SERIAL_BUFFER_SIZE));
     const auto [echoed, text] = path_and_text(*sent[0]);
+    if (length > 4000) {
+        // The path itself is cut: the reply is full with the path's start.
+        EXPECT_EQ(sent_sizes().back(), static_cast<uint32_t>(MORVANE_SERIAL_BUFFER_SIZE));
+        EXPECT_LT(echoed.size(), path.size());
+        EXPECT_EQ(echoed, path.substr(0, echoed.size()));
+        EXPECT_EQ(text, "");
+        return;
+    }
     EXPECT_EQ(echoed, path);
     if (kind.text == nullptr) {
         EXPECT_EQ(text, "");
@@ -424,7 +433,7 @@ INSTANTIATE_TEST_SUITE_P(
                          nullptr},
             LongPathCase{MORVANE_MESSAGE_GET_FEATURE_REQUEST, MORVANE_MESSAGE_GET_FEATURE_RESPONSE,
                          nullptr}),
-        ::testing::Values(size_t{2034}, size_t{2035}, size_t{4000})),
+        ::testing::Values(size_t{2034}, size_t{2035}, size_t{4000}, size_t{4083}, size_t{4087})),
     [](const ::testing::TestParamInfo<std::tuple<LongPathCase, size_t>> &info) {
         return "Type" + std::to_string(std::get<0>(info.param).request) + "Path" +
                std::to_string(std::get<1>(info.param));
