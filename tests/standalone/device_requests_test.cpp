@@ -3,8 +3,11 @@
 
 #include <ostream>
 
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <utility>
 
@@ -252,6 +255,38 @@ TEST_F(DeviceRequestsTest, CloseAndReopenWithInputInFlight) {
     EXPECT_EQ(reply->common.seq_num, 62u);
     ASSERT_EQ(reply->read_bulk_resp.success, 1) << reply->read_bulk_resp.error_msg;
     EXPECT_EQ(bulk_reports(*reply), std::vector<Bytes>{coordinate(9)});
+}
+
+// The reply to a read the close drops may find no memory: its turn to send is
+// passed all the same, so the close's own reply and every later message go.
+std::atomic<int> allocations_left{0};
+
+void *failing_after_some(size_t count, size_t size) {
+    return allocations_left.fetch_sub(1) > 0 ? std::calloc(count, size) : nullptr;
+}
+
+TEST_F(DeviceRequestsTest, ADroppedReadWhoseReplyCannotBeBuiltHoldsUpNoLaterMessage) {
+    enumerate();
+    open("1");
+    deliver(bulk_read(60, "1", 0));  // stays pending until the close
+    allocations_left = 1;            // the close's reply; the dropped read's fails
+    set_allocation_for_testing(failing_after_some);
+    std::thread closer([] { deliver(path_request(MORVANE_MESSAGE_CLOSE_REQUEST, 61, "1")); });
+    MessagePtr reply = next_reply();
+    set_allocation_for_testing(nullptr);
+    // A close whose reply waits for ever is left behind: the test fails
+    // instead of hanging.
+    if (reply != nullptr)
+        closer.join();
+    else
+        closer.detach();
+    ASSERT_NE(reply, nullptr) << "the close's reply waits for the turn of the read's";
+    EXPECT_EQ(reply->common.message_id, MORVANE_MESSAGE_CLOSE_RESPONSE);
+    EXPECT_EQ(reply->common.seq_num, 61u);
+    EXPECT_EQ(reply->close_response.success, 1);
+    reply = ask(remote::testing::make_message(MORVANE_MESSAGE_PING, 62));
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(reply->common.message_id, MORVANE_MESSAGE_PONG);
 }
 
 TEST_F(DeviceRequestsTest, UnplugAnsweresThePendingReadThenSendsTheLocalPath) {
