@@ -3,8 +3,11 @@
 
 #include <ostream>
 
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <utility>
 
@@ -254,6 +257,38 @@ TEST_F(DeviceRequestsTest, CloseAndReopenWithInputInFlight) {
     EXPECT_EQ(bulk_reports(*reply), std::vector<Bytes>{coordinate(9)});
 }
 
+// The reply to a read the close drops may find no memory: its turn to send is
+// passed all the same, so the close's own reply and every later message go.
+std::atomic<int> allocations_left{0};
+
+void *failing_after_some(size_t count, size_t size) {
+    return allocations_left.fetch_sub(1) > 0 ? std::calloc(count, size) : nullptr;
+}
+
+TEST_F(DeviceRequestsTest, ADroppedReadWhoseReplyCannotBeBuiltHoldsUpNoLaterMessage) {
+    enumerate();
+    open("1");
+    deliver(bulk_read(60, "1", 0));  // stays pending until the close
+    allocations_left = 1;            // the close's reply; the dropped read's fails
+    set_allocation_for_testing(failing_after_some);
+    std::thread closer([] { deliver(path_request(MORVANE_MESSAGE_CLOSE_REQUEST, 61, "1")); });
+    MessagePtr reply = next_reply();
+    set_allocation_for_testing(nullptr);
+    // A close whose reply waits for ever is left behind: the test fails
+    // instead of hanging.
+    if (reply != nullptr)
+        closer.join();
+    else
+        closer.detach();
+    ASSERT_NE(reply, nullptr) << "the close's reply waits for the turn of the read's";
+    EXPECT_EQ(reply->common.message_id, MORVANE_MESSAGE_CLOSE_RESPONSE);
+    EXPECT_EQ(reply->common.seq_num, 61u);
+    EXPECT_EQ(reply->close_response.success, 1);
+    reply = ask(remote::testing::make_message(MORVANE_MESSAGE_PING, 62));
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(reply->common.message_id, MORVANE_MESSAGE_PONG);
+}
+
 TEST_F(DeviceRequestsTest, UnplugAnsweresThePendingReadThenSendsTheLocalPath) {
     enumerate();
     open("1");
@@ -333,7 +368,8 @@ TEST_F(DeviceRequestsTest, AFloodOfBulkReadsOnAnIdlePadIsCapped) {
 
 // Every request that repeats its path in the reply is answered, however long
 // the path, within the protocol's message size: the texts are cut to what
-// fits.
+// fits, the failure text first, then the path (a request's path may hold up
+// to 4087 bytes, more than a reply has room for beside its other fields).
 struct LongPathCase {
     morvane_serial_message_types request;
     morvane_serial_message_types reply;
@@ -395,6 +431,14 @@ TEST_P(LongPathTest, APadThatIsNotOpenIsAnsweredWithinTheMessageSize) {
     EXPECT_EQ(sent[0]->common.seq_num, 20u);
     EXPECT_LE(sent_sizes().back(), static_cast<uint32_t>(MORVANE_SERIAL_BUFFER_SIZE));
     const auto [echoed, text] = path_and_text(*sent[0]);
+    if (length > 4000) {
+        // The path itself is cut: the reply is full with the path's start.
+        EXPECT_EQ(sent_sizes().back(), static_cast<uint32_t>(MORVANE_SERIAL_BUFFER_SIZE));
+        EXPECT_LT(echoed.size(), path.size());
+        EXPECT_EQ(echoed, path.substr(0, echoed.size()));
+        EXPECT_EQ(text, "");
+        return;
+    }
     EXPECT_EQ(echoed, path);
     if (kind.text == nullptr) {
         EXPECT_EQ(text, "");
@@ -424,7 +468,7 @@ INSTANTIATE_TEST_SUITE_P(
                          nullptr},
             LongPathCase{MORVANE_MESSAGE_GET_FEATURE_REQUEST, MORVANE_MESSAGE_GET_FEATURE_RESPONSE,
                          nullptr}),
-        ::testing::Values(size_t{2034}, size_t{2035}, size_t{4000})),
+        ::testing::Values(size_t{2034}, size_t{2035}, size_t{4000}, size_t{4083}, size_t{4087})),
     [](const ::testing::TestParamInfo<std::tuple<LongPathCase, size_t>> &info) {
         return "Type" + std::to_string(std::get<0>(info.param).request) + "Path" +
                std::to_string(std::get<1>(info.param));

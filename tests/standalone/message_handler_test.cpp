@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <vector>
 
 #include "standalone/server_fixture.h"
 
@@ -102,6 +103,40 @@ TEST_F(LivenessTest, PongNumberIsLearnedAndLearnedAnewAfterATimeOut) {
     EXPECT_EQ(log->count("Pingpong timeout occurred, closing open devices."), 1u);
     EXPECT_EQ(log->count("Was expecting pingpong seq of 7 but got 8 instead."), 1u);
     EXPECT_EQ(take_sent().size(), 0u);  // a PONG gets no reply
+}
+
+// A time-out wipes the whole queue, the pad's index of its entries too: once
+// the pad is open again, a read gets its new input and nothing of the old.
+TEST_F(LivenessTest, AfterATimeOutAReopenedPadReadsOnlyItsNewInput) {
+    const auto coordinate = [](uint8_t tag) { return Bytes{1, tag, 0x01, 0x02, 0x03, 0x04}; };
+    set_clock(5000);
+    open("sim:0");
+    for (uint8_t tag = 1; tag <= 3; ++tag) pad0->push_input(coordinate(tag));
+    ASSERT_TRUE(eventually([] { return queued() == 3; }));
+    set_clock(clock() + 20000);
+    MessagePtr reply = ask(remote::testing::make_message(MORVANE_MESSAGE_PING, 0));
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(reply->common.message_id, MORVANE_MESSAGE_PONG);
+    ASSERT_EQ(log->count("Pingpong timeout occurred, closing open devices."), 1u);
+    EXPECT_EQ(queued(), 0u);
+
+    open("sim:0");
+    pad0->push_input(coordinate(9));
+    ASSERT_TRUE(eventually([] { return queued() == 1; }));
+    morvane_remote_server *s = morvane_remote_state();
+    morvane_mutex_lock(&s->queueMutex);
+    const size_t indexed = queued_entries("sim:0", 100).size();
+    morvane_mutex_unlock(&s->queueMutex);
+    // Checked before any read: an index that kept the wiped entries would
+    // have the read walk freed memory.
+    ASSERT_EQ(indexed, 1u) << "the pad's index still lists the wiped entries";
+
+    reply = ask(bulk_read(61, "sim:0", 20));
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(reply->common.seq_num, 61u);
+    ASSERT_EQ(reply->read_bulk_resp.success, 1) << reply->read_bulk_resp.error_msg;
+    EXPECT_EQ(bulk_reports(*reply), std::vector<Bytes>{coordinate(9)});
+    EXPECT_EQ(queued(), 0u);
 }
 
 TEST_F(LivenessTest, VersionPingAndResponseTypes) {

@@ -168,6 +168,22 @@ INSTANTIATE_TEST_SUITE_P(
                  {{10, true, true, {bytes_of(1), bytes_of(2)}, ""}, {11, true, false, {}, kError}},
                  {12},
                  0},
+        // A bulk read's walk ends at a failed read: the failure answers the
+        // next read alone, and the reports behind it wait for the one after.
+        Scenario{"FailedReadBetweenReportsEndsTheBulkWalk",
+                 {report(kPadA, 1), failure(kPadA, kError), report(kPadA, 2)},
+                 {{10, kPadA, true, 20}, {11, kPadA, true, 20}, {12, kPadA, true, 20}},
+                 {{10, true, true, {bytes_of(1)}, ""},
+                  {11, true, false, {}, kError},
+                  {12, true, true, {bytes_of(2)}, ""}},
+                 {},
+                 0},
+        Scenario{"FailedReadFirstAnswersABulkReadAlone",
+                 {failure(kPadA, kError), report(kPadA, 1)},
+                 {{10, kPadA, true, 20}, {11, kPadA, true, 20}},
+                 {{10, true, false, {}, kError}, {11, true, true, {bytes_of(1)}, ""}},
+                 {},
+                 0},
         Scenario{"SingleReadOfAFailedEntry",
                  {failure(kPadA, kError)},
                  {{10, kPadA, false}},
@@ -221,19 +237,62 @@ TEST(ReadPumpLimits, CardSwipesTravelInRepliesThatFitTheProtocol) {
     EXPECT_EQ(sent_sizes().size(), 2u);  // 17 swipes fit in one reply, 8 follow
 }
 
-TEST(ReadPumpLimits, AFullQueueDropsTheOldestReportsButNoFailure) {
-    install_capture();
-    queue(failure(kPadA, kError));
-    for (int i = 0; i < MORVANE_REMOTE_QUEUE_LIMIT + 5; ++i)
-        queue(report(kPadA, static_cast<uint8_t>(i)));
-    EXPECT_EQ(queued(), static_cast<size_t>(MORVANE_REMOTE_QUEUE_LIMIT));
-    auto *first =
-        static_cast<morvane_remote_queue_entry *>(morvane_remote_state()->inputQueue->first->ptr);
-    EXPECT_EQ(first->is_report, 0);
-    auto *second = static_cast<morvane_remote_queue_entry *>(
-        morvane_remote_state()->inputQueue->first->next->ptr);
-    EXPECT_EQ(second->data[1], 6);  // the failure stays; reports 0 to 5 went
+// A pad keeps its newest MORVANE_REMOTE_QUEUE_LIMIT entries: each report past
+// them pushes out its oldest report, one for one; a failed read stays.
+struct OverflowCase {
+    const char *name;
+    bool failure_first;  // a failed read queued before the reports
+    int over;            // reports queued past the limit
+};
+
+void PrintTo(const OverflowCase &value, std::ostream *out) {
+    *out << value.name;
 }
+
+// A report numbered in its first two data bytes.
+Bytes numbered(int number) {
+    return {1, static_cast<uint8_t>(number), static_cast<uint8_t>(number >> 8), 0x30};
+}
+
+int number_of(const morvane_remote_queue_entry &entry) {
+    return entry.is_report != 0 && entry.len == 4 ? entry.data[1] | entry.data[2] << 8 : -1;
+}
+
+class ReadPumpOverflow : public ::testing::TestWithParam<OverflowCase> {
+  protected:
+    void SetUp() override { install_capture(); }
+};
+
+TEST_P(ReadPumpOverflow, AFullQueueDropsTheOldestReportsButNoFailure) {
+    const OverflowCase &c = GetParam();
+    if (c.failure_first)
+        queue(failure(kPadA, kError));
+    const int reports = MORVANE_REMOTE_QUEUE_LIMIT + c.over;
+    for (int i = 0; i < reports; ++i) queue({kPadA, numbered(i), ""});
+
+    ASSERT_EQ(queued(), static_cast<size_t>(MORVANE_REMOTE_QUEUE_LIMIT));
+    std::vector<int> numbers;
+    for (auto *item = morvane_remote_state()->inputQueue->first; item; item = item->next)
+        numbers.push_back(number_of(*static_cast<morvane_remote_queue_entry *>(item->ptr)));
+    if (c.failure_first) {
+        EXPECT_EQ(numbers.front(), -1) << "the failed read went";
+        numbers.erase(numbers.begin());
+    }
+    // The newest reports stay, in order.
+    const int first_kept = reports - static_cast<int>(numbers.size());
+    EXPECT_EQ(numbers.front(), first_kept);
+    EXPECT_EQ(numbers.back(), reports - 1);
+    for (size_t i = 0; i < numbers.size(); ++i)
+        ASSERT_EQ(numbers[i], first_kept + static_cast<int>(i)) << "entry " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadPumpOverflow,
+                         ::testing::Values(OverflowCase{"OneOver", false, 1},
+                                           OverflowCase{"FailureAndFourOver", true, 4},
+                                           OverflowCase{"FailureAndFiveOver", true, 5}),
+                         [](const ::testing::TestParamInfo<OverflowCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 // A reply that cannot be built for want of memory takes no report out of
 // the queue: the read stays pending and gets them all once memory is there.

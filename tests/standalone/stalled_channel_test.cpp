@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -88,6 +89,44 @@ TEST_F(StalledChannelTest, InputDuringAHalfSecondStallIsAllDelivered) {
     std::vector<int> all(kReports + 1 - lost);
     for (int i = 0; i < static_cast<int>(all.size()); ++i) all[i] = i;
     EXPECT_EQ(numbers, all);
+}
+
+// A turn taken before its sender waits (the pump's, taken under the queue
+// locks and sent after them) may be waited for after a later one: when the
+// channel frees, every waiting sender goes, in turn order.
+TEST_F(StalledChannelTest, SendersWaitingOutOfTurnOrderAllLeaveInTurnOrder) {
+    const auto send = [](uint32_t seq, SendTurn turn) {
+        send_quiet(new_message(MORVANE_MESSAGE_PONG, seq), QuietSend::ReadReply, turn);
+    };
+    hold_channel();
+    std::vector<std::thread> senders;
+    senders.emplace_back(send, 1, take_send_turn());
+    wait_for_held_send();
+    const SendTurn second = take_send_turn();
+    const SendTurn third = take_send_turn();
+    senders.emplace_back(send, 3, third);  // the later turn waits first
+    EXPECT_TRUE(eventually([] { return sends_waiting_for_turn() == 1; }));
+    senders.emplace_back(send, 2, second);
+    EXPECT_TRUE(eventually([] { return sends_waiting_for_turn() == 2; }));
+    release_channel();
+
+    std::vector<uint32_t> order;
+    while (order.size() < senders.size()) {
+        MessagePtr sent = next_sent();
+        if (sent == nullptr)
+            break;
+        order.push_back(sent->common.seq_num);
+    }
+    // Senders that wait for ever are left behind: the test fails instead of
+    // hanging.
+    const bool all_sent = order.size() == senders.size();
+    for (std::thread &sender : senders) {
+        if (all_sent)
+            sender.join();
+        else
+            sender.detach();
+    }
+    EXPECT_EQ(order, (std::vector<uint32_t>{1, 2, 3})) << "a sender missed its turn";
 }
 
 // While the reply to a read waits in a channel the client does not read, a
