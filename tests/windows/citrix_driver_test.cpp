@@ -271,6 +271,7 @@ TEST_F(CitrixTest, AShutDownReturnsOnlyOnceASessionThreadThatEndedByItselfHasExi
 TEST_F(CitrixTest, AThreadEndedWithoutAShutDownIsReplacedByTheNextStart) {
     log.start(MORVANE_DEBUG_LEVEL_FINEST);
     ASSERT_EQ(morvane_citrix_driver_init(), MORVANE_CODE_SUCCESS);
+    // The thread's last record, written once it has marked itself ended.
     auto ended = [&] {
         for (const sim::LogLine &line : log.lines())
             if (line.function == "morvane_check_citrix_thread" &&
