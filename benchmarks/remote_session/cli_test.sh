@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The command line of bench_remote_session: its help names every option
-# with its default, and every value it cannot use is refused with a message
-# and status 2, before any run.
+# with its default, every value it cannot use is refused with a message
+# and status 2, before any run, and the top of each range is taken.
 #
 #   cli_test.sh [RUNNER...] BENCH_REMOTE_SESSION
 #
@@ -42,6 +42,12 @@ for case in "seconds-word|--seconds|abc|$seconds_wanted" \
     value_pattern=$(printf '%s' "$value" | sed 's/[][\.*^$+?(){}]/\\&/g')
     expect "$name" 2 stderr "^bench_remote_session: $wanted '$value_pattern'\$" -- "${bench[@]}" "$option" "$value"
     grep -q '^Pen reports pushed' "$work/stdout" && fail "$name" "started a run"
+done
+# The top of each range is taken: the parse goes on to the option after it,
+# the first mistake, and still starts no run.
+for case in "seconds-top|--seconds|600" "rates-top|--rates|100000" "pads-top|--pads|16"; do
+    IFS='|' read -r name option value <<<"$case"
+    expect "$name" 2 stderr "^bench_remote_session: unknown option '--bogus'\$" -- "${bench[@]}" "$option" "$value" --bogus
 done
 expect unknown-option 2 stderr "^bench_remote_session: unknown option '--bogus'\$" -- "${bench[@]}" --bogus
 expect missing-value 2 stderr '^bench_remote_session: --rates needs a value$' -- "${bench[@]}" --rates

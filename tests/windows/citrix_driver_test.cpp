@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <future>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/sleep_hook.h"
@@ -14,6 +16,7 @@
 #include "morvane/morvane-debug.h"
 #include "morvane/morvane-remote-client.h"
 #include "support/sim_log_capture.h"
+#include "support/slowdown.h"
 #include "windows/fake_citrix.h"
 #include "windows/listing_reply.h"
 #include "windows/slot_race.h"
@@ -22,6 +25,9 @@ namespace morvane::windows::testing {
 namespace {
 
 void no_sleep(unsigned) {}
+
+// A generous wait of a native run, stretched by the runner's slowdown factor.
+const auto kPatience = ::morvane::testing::patience(std::chrono::seconds(20));
 
 class CitrixTest : public ::testing::Test {
   protected:
@@ -220,6 +226,70 @@ TEST_F(CitrixTest, AThreadEndedDuringAShutDownIsReplacedByTheNextStart) {
     citrix.raise(citrix::kConnectEvent);
     EXPECT_TRUE(active());
     EXPECT_EQ(citrix.opens, 3);
+}
+
+// The session thread's wait as a shut-down reaches it through the driver's
+// table: it lets a held session thread end, then waits for it.
+void release_then_wait() {
+    FakeCitrix::current()->release_thread_exit();
+    morvane_citrix_thread_wait();
+}
+
+// A session thread that ended by itself during a shut-down has exited by
+// the time the shut-down returns: nothing of the library runs on after it
+// (a host may unload the library then). The thread holds its end until the
+// shut-down comes to wait for it.
+TEST_F(CitrixTest, AShutDownReturnsOnlyOnceASessionThreadThatEndedByItselfHasExited) {
+    citrix.hold_thread_exit = true;
+    start();
+    citrix.wait_until_waiting();
+    port.before_window_close = [&] {
+        {
+            std::lock_guard lock(citrix.mutex);
+            citrix.events.push_back(citrix::kConnectEvent);
+            citrix.changed.notify_all();
+        }
+        citrix.wait_until_exiting();
+    };
+    const morvane_driver_thread_wait_func wait =
+        std::exchange(morvane_citrix_driver.wait_thread, release_then_wait);
+    morvane_destroy();
+    morvane_citrix_driver.wait_thread = wait;
+    stopped();
+    {
+        std::lock_guard lock(citrix.mutex);
+        EXPECT_EQ(citrix.exited_threads, 1) << "the shut-down returned before its session thread";
+    }
+    citrix.release_thread_exit();
+    citrix.wait_until_exited();  // the fake outlives the thread
+}
+
+// A start while the local driver is stopped (here, before the library
+// starts) runs a session thread that ends at once, and no shut-down waits
+// for it. The next start, with the local driver running, replaces it with
+// one that follows the session.
+TEST_F(CitrixTest, AThreadEndedWithoutAShutDownIsReplacedByTheNextStart) {
+    log.start(MORVANE_DEBUG_LEVEL_FINEST);
+    ASSERT_EQ(morvane_citrix_driver_init(), MORVANE_CODE_SUCCESS);
+    // The thread's last record, written once it has marked itself ended.
+    auto ended = [&] {
+        for (const sim::LogLine &line : log.lines())
+            if (line.function == "morvane_check_citrix_thread" &&
+                line.message == "<== Leaving Function")
+                return true;
+        return false;
+    };
+    while (!ended()) std::this_thread::yield();
+
+    start();
+    {
+        std::unique_lock lock(citrix.mutex);
+        ASSERT_TRUE(citrix.changed.wait_for(lock, kPatience, [&] { return citrix.waiting; }))
+            << "no session thread follows the session";
+        citrix.channel_alive = false;
+    }
+    citrix.raise(citrix::kDisconnectEvent);
+    EXPECT_FALSE(active());
 }
 
 TEST_F(CitrixTest, ConcurrentWritesNeverInterleave) {

@@ -1,7 +1,7 @@
 // A scripted stand-in for the Citrix channel module: session events raised
 // by the test, a flush that is lost unless a wait is under way, a channel
-// that records what was written and can be broken, and counts of what was
-// handed out and freed.
+// that records what was written and can be broken, counts of what was
+// handed out and freed, and session threads held at their very end.
 #pragma once
 
 #include <condition_variable>
@@ -32,6 +32,7 @@ struct FakeCitrix {
     uint32_t max_chunk = 0xffffffffu;  // bytes one write takes at most
     bool hold_next_wait = false;       // the next wait stops before it waits
     bool answer_listings = true;       // a device list request gets an empty list
+    bool hold_thread_exit = false;     // a session thread that waits ends only once it is clear
     std::set<std::string> missing;     // entry points not exported
     // observation
     std::deque<uint32_t> events;
@@ -40,6 +41,8 @@ struct FakeCitrix {
     bool held = false;
     int waits = 0;
     int lost_flushes = 0;
+    int exiting_threads = 0;  // session threads held at their end, or past it
+    int exited_threads = 0;   // session threads let past their end
     int opens = 0;
     int buffers_out = 0;
     std::vector<uint8_t> written;
@@ -73,10 +76,38 @@ struct FakeCitrix {
         hold_next_wait = false;
         changed.notify_all();
     }
+    void wait_until_exiting() {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return exiting_threads > 0; });
+    }
+    void release_thread_exit() {
+        std::lock_guard lock(mutex);
+        hold_thread_exit = false;
+        changed.notify_all();
+    }
+    void wait_until_exited() {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return exited_threads == exiting_threads; });
+    }
     size_t written_size() {
         std::lock_guard lock(mutex);
         return written.size();
     }
+
+    // The end of a session thread that waited under hold_thread_exit: runs
+    // as the thread ends, after the last of the library's code on it, and
+    // holds it there while the hold lasts.
+    struct ThreadEnd {
+        FakeCitrix &fake;
+        ~ThreadEnd() {
+            std::unique_lock lock(fake.mutex);
+            ++fake.exiting_threads;
+            fake.changed.notify_all();
+            fake.changed.wait(lock, [&] { return !fake.hold_thread_exit; });
+            ++fake.exited_threads;
+            fake.changed.notify_all();
+        }
+    };
 
     // --- entry points ---
     static int MORVANE_WINAPI query_session(void *, uint32_t, int, char **buffer, uint32_t *bytes) {
@@ -167,6 +198,9 @@ struct FakeCitrix {
                 ++f.lost_flushes;
             f.changed.notify_all();
             return 1;
+        }
+        if (f.hold_thread_exit) {
+            static thread_local ThreadEnd end{f};  // once per session thread
         }
         if (f.hold_next_wait) {
             f.held = true;

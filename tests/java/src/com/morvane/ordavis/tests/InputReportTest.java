@@ -92,42 +92,50 @@ class InputReportTest extends SimTestBase {
 
     @ParameterizedTest(name = "a listener error costs the others nothing: {0}")
     @MethodSource("failingPushes")
-    void aListenerErrorCostsTheOthersNothing(String where) {
+    void aListenerErrorCostsTheOthersNothing(String where, List<String> raw,
+            List<String> expected) {
         Device device = opened();
-        List<String> seen = new ArrayList<>();
-        device.addInputListener(new Recorder() {
+        Recorder failing = new Recorder() {
             @Override
             public void rawInputReport(Device d, byte[] report) {
-                seen.add("raw");
-                if (where.equals("raw")) {
-                    throw new IllegalStateException("from the listener");
-                }
+                super.rawInputReport(d, report);
+                failIn("raw");
             }
 
             @Override
             public void coordinate(Device d, com.morvane.ordavis.input.Coordinate c) {
-                seen.add("coordinate");
-                if (where.equals("typed")) {
+                super.coordinate(d, c);
+                failIn("coordinate");
+            }
+
+            @Override
+            public void buttonEvent(Device d, com.morvane.ordavis.input.ButtonEvent e) {
+                super.buttonEvent(d, e);
+                failIn("button");
+            }
+
+            private void failIn(String push) {
+                if (where.equals(push)) {
                     throw new IllegalStateException("from the listener");
                 }
             }
-        });
+        };
+        device.addInputListener(failing);
         Recorder after = new Recorder();
         device.addInputListener(after);
         List<Throwable> reported = new ArrayList<>();
         Thread reader = Thread.currentThread();
         reader.setUncaughtExceptionHandler((thread, error) -> reported.add(error));
         try {
-            SimPads.pushInput(PATH, hex("01 01 10 00 20 00"));
-            device.read();
-            SimPads.pushInput(PATH, hex("01 00 11 00 21 00"));
-            device.read();
+            for (String report : raw) {
+                SimPads.pushInput(PATH, hex(report));
+                device.read();
+            }
         } finally {
             reader.setUncaughtExceptionHandler(null);
         }
-        assertEquals(List.of("raw", "coordinate", "raw", "coordinate"), seen);
-        assertEquals(List.of("raw 01 01 10 00 20 00", "coordinate true false 16 32",
-                "raw 01 00 11 00 21 00", "coordinate false false 17 33"), after.events);
+        assertEquals(expected, failing.events);
+        assertEquals(expected, after.events);
         assertEquals(2, reported.size());
         for (Throwable error : reported) {
             assertEquals("from the listener", error.getMessage());
@@ -154,7 +162,17 @@ class InputReportTest extends SimTestBase {
         assertEquals(expected, after.events);
     }
 
-    static Stream<String> failingPushes() {
-        return Stream.of("raw", "typed");
+    // Which push throws, the reports read and what every listener receives all the same.
+    static Stream<Arguments> failingPushes() {
+        List<String> pen = List.of("01 01 10 00 20 00", "01 00 11 00 21 00");
+        List<String> penPushes = List.of("raw 01 01 10 00 20 00", "coordinate true false 16 32",
+                "raw 01 00 11 00 21 00", "coordinate false false 17 33");
+        return Stream.of(
+                Arguments.of("raw", pen, penPushes),
+                Arguments.of("coordinate", pen, penPushes),
+                Arguments.of("button",
+                        List.of("02 01 14 00 37 00 02", "02 00 15 00 38 00 02"),
+                        List.of("raw 02 01 14 00 37 00 02", "ButtonDown 20 55 2",
+                                "raw 02 00 15 00 38 00 02", "ButtonPress 21 56 2")));
     }
 }
