@@ -117,6 +117,19 @@ void start_session_thread(State &s) {
     s.session_thread = std::thread(morvane_check_citrix_thread);
 }
 
+// Whether the session thread ends now: when the local driver has stopped or
+// the wait is gone. Decided under the lock a start checks, so that a start
+// that found the thread still running can leave the session to it.
+bool session_thread_ends(State &s, bool wait_gone) {
+    std::lock_guard lock(s.thread_mutex);
+    if (!wait_gone && morvane_real_thread_running() != 0)
+        return false;
+    MORVANE_LOG(MORVANE_DEBUG_LEVEL_INFO, "Citrix session thread exiting");
+    s.thread_ended = true;
+    s.thread_changed.notify_all();
+    return true;
+}
+
 void pause_session_thread() {
     for (int step = 0; step < kPauseSteps && morvane_real_thread_running() != 0; ++step)
         sleep_us(kPauseStepUs);
@@ -262,10 +275,10 @@ morvane_error_code morvane_citrix_read_channel(uint8_t *buffer, uint32_t capacit
 void morvane_check_citrix_thread(void) {
     MORVANE_FUNCTION_SCOPE();
     citrix::State &s = citrix::state();
-    while (morvane_real_thread_running() != 0) {
+    for (;;) {
         citrix::WaitSystemEventFunc wait = s.api.wait_event.load();
-        if (wait == nullptr)
-            break;
+        if (citrix::session_thread_ends(s, wait == nullptr))
+            return;
         uint32_t flags = 0;
         const bool waited = wait(nullptr, citrix::kAllEvents, &flags) != 0;
         bool handled = false;
@@ -281,10 +294,6 @@ void morvane_check_citrix_thread(void) {
         if (!handled)
             citrix::pause_session_thread();
     }
-    MORVANE_LOG(MORVANE_DEBUG_LEVEL_INFO, "Citrix session thread exiting");
-    std::lock_guard lock(s.thread_mutex);
-    s.thread_ended = true;
-    s.thread_changed.notify_all();
 }
 
 morvane_error_code morvane_citrix_driver_destroy(morvane_device_driver *) {
