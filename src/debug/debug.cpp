@@ -131,6 +131,12 @@ FILE *ModuleHold::trace_handle() const {
 void ModuleHold::set_trace_handle(FILE *file) const {
     state().traceHandle = file;
 }
+bool ModuleHold::trace_name_refused() const {
+    return state().traceNameRefused;
+}
+void ModuleHold::set_trace_name_refused() const {
+    state().traceNameRefused = true;
+}
 
 void recompute_max_level() {
     int lowest = MORVANE_DEBUG_LEVEL_NONE;
@@ -175,6 +181,7 @@ void morvane_debug_init(const char *label) {
         s.debugFile = nullptr;
         s.traceFile = nullptr;
         s.traceHandle = nullptr;
+        s.traceNameRefused = false;
         s.handlers = morvane_create_list();
         morvane_mutex_init(&s.traceLock);
 

@@ -10,6 +10,13 @@ namespace morvane::debug {
 // Folder, the platform's separator and a file name ("%s%c%s").
 std::string join_path(const char *folder, const char *name);
 
+// Whether `name`, the file name the environment variable `variable` gave,
+// names a file inside `folder`. Joined to the folder, a whole path would
+// name a file nobody meant: then the standard error says that no `what`
+// (such as "debug log") is written, and why.
+bool file_name_fits_folder(const char *what, const char *variable, const char *name,
+                           const char *folder);
+
 // Opens a file for writing, truncating it, with mode 0600. A symbolic link
 // in the last component is refused. Null when the file cannot be opened.
 FILE *open_private_file(const char *path);

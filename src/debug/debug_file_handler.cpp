@@ -31,6 +31,17 @@ std::string join_path(const char *folder, const char *name) {
     return path;
 }
 
+bool file_name_fits_folder(const char *what, const char *variable, const char *name,
+                           const char *folder) {
+    if (!is_absolute_path(name))
+        return true;
+    std::fprintf(stderr,
+                 "morvane: no %s is written: %s (%s) must be a file name inside the folder "
+                 "MORVANE_DEBUG_LOCATION (%s), not a whole path\n",
+                 or_empty(what), or_empty(variable), or_empty(name), or_empty(folder));
+    return false;
+}
+
 }  // namespace morvane::debug
 
 extern "C" {
@@ -55,14 +66,9 @@ void morvane_debug_file_handler_open(morvane_debug_handler *handler) {
     const morvane::debug::ModuleState &s = morvane::debug::state();
     if (s.debugPath == nullptr || s.debugFile == nullptr)
         return;
-    // Joined to the folder, a whole path would name a file nobody meant.
-    if (morvane::debug::is_absolute_path(s.debugFile)) {
-        std::fprintf(stderr,
-                     "morvane: no debug log is written: MORVANE_DEBUG_FILE (%s) must be a file "
-                     "name inside the folder MORVANE_DEBUG_LOCATION (%s), not a whole path\n",
-                     s.debugFile, s.debugPath);
+    if (!morvane::debug::file_name_fits_folder("debug log", "MORVANE_DEBUG_FILE", s.debugFile,
+                                               s.debugPath))
         return;
-    }
     std::string path = morvane::debug::join_path(s.debugPath, s.debugFile);
     data->file = morvane::debug::open_private_file(path.c_str());
     data->open = data->file != nullptr ? 1 : 0;

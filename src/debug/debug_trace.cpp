@@ -96,6 +96,27 @@ timespec now() {
     return time;
 }
 
+// Opens the trace file, when not yet open, and writes its header. Call with
+// the trace lock held.
+void open_trace_file(const ModuleHold &hold) {
+    if (hold.trace_handle() != nullptr || hold.trace_name_refused())
+        return;
+    // Refused once per start, however often the header is asked for.
+    if (!file_name_fits_folder("packet trace", "MORVANE_TRACE_FILE", hold.trace_file_name(),
+                               hold.debug_folder())) {
+        hold.set_trace_name_refused();
+        return;
+    }
+    const std::string path = hold.trace_file_path();
+    FILE *file = open_private_file(path.c_str());
+    if (file == nullptr)
+        return;
+    const auto header = global_header();
+    std::fwrite(header.data(), 1, header.size(), file);
+    std::fflush(file);
+    hold.set_trace_handle(file);
+}
+
 }  // namespace
 
 void set_trace_clock_for_testing(TraceClock clock) {
@@ -118,16 +139,7 @@ void morvane_debug_write_trace_header(void) {
         return;
     morvane_mutex *lock = hold.trace_lock();
     morvane_mutex_lock(lock);
-    if (hold.trace_handle() == nullptr) {
-        const std::string path = hold.trace_file_path();
-        FILE *file = morvane::debug::open_private_file(path.c_str());
-        if (file != nullptr) {
-            const auto header = morvane::debug::global_header();
-            std::fwrite(header.data(), 1, header.size(), file);
-            std::fflush(file);
-            hold.set_trace_handle(file);
-        }
-    }
+    morvane::debug::open_trace_file(hold);
     morvane_mutex_unlock(lock);
 }
 

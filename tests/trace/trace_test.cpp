@@ -117,6 +117,25 @@ TEST_F(TraceTest, SymbolicLinkIsNotFollowed) {
     EXPECT_FALSE(std::filesystem::exists(target));
 }
 
+// MORVANE_TRACE_FILE names a file inside MORVANE_DEBUG_LOCATION. A whole
+// path writes no trace, and the standard error says why, once.
+TEST_F(TraceTest, WholePathAsFileNameWritesNoTraceAndSaysWhy) {
+    const std::string whole = folder_.file("whole.pcap");
+    ::setenv("MORVANE_TRACE_FILE", whole.c_str(), 1);
+    ::testing::internal::CaptureStderr();
+    start_tracing();
+    morvane_debug_write_trace_header();
+    morvane_debug_write_trace_header();
+    const uint8_t chunk[2] = {1, 2};
+    morvane_debug_write_trace(chunk, sizeof chunk, MORVANE_TRACE_DIRECTION_WRITE);
+    morvane_debug_destroy();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "morvane: no packet trace is written: MORVANE_TRACE_FILE (" + whole +
+                  ") must be a file name inside the folder MORVANE_DEBUG_LOCATION (" +
+                  folder_.path() + "), not a whole path\n");
+    EXPECT_TRUE(folder_.entries().empty());
+}
+
 TEST_F(TraceTest, TracingOffLeavesTheDispatchAndCreatesNoFile) {
     morvane_debug_init("ordavis");
     morvane_serial_dispatch dispatch{};

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The command line of simpad-run: help, every mistake named, reported
-# playback trouble (a folder, a pad never opened), a display picture that
-# is no PNG or cannot be saved (refused before the program runs when its
-# name or path is wrong) and control lines.
+# playback trouble (a folder, a pad never opened), files in the options
+# refused with their reason (a missing playback file or control FIFO, a
+# control path that is no FIFO), a display picture that is no PNG or cannot
+# be saved (refused before the program runs when its name or path is wrong)
+# and control lines.
 #
 #   cli_test.sh [RUNNER...] SIMPAD_RUN
 #
@@ -40,6 +42,19 @@ expect playback-never-started 0 stderr 'the playback of .*good.txt did not start
 expect playback-folder 2 stderr "^simpad-run: $work is a folder, not a playback file\$" -- \
     "${simpad_run[@]}" --playback "$work" -- touch "$work/ran-folder"
 [ ! -e "$work/ran-folder" ] || fail playback-folder "the program ran"
+# A file named in the options that cannot be used is refused, with the
+# reason, before the program runs (a missing FIFO with how to make it).
+echo plain >"$work/plain"
+for refused in "playback-missing|--playback|$work/nonexistent|cannot read $work/nonexistent: No such file or directory" \
+    "control-missing|--control|$work/no-fifo|cannot open $work/no-fifo: No such file or directory; make the FIFO first: mkfifo $work/no-fifo" \
+    "control-regular-file|--control|$work/plain|$work/plain is not a FIFO; --control reads commands from one \(made with mkfifo\)" \
+    "control-folder|--control|$work|$work is not a FIFO; --control reads commands from one \(made with mkfifo\)"; do
+    IFS='|' read -r name option path message <<<"$refused"
+    expect "$name" 2 stderr "^simpad-run: $message\$" -- \
+        "${simpad_run[@]}" "$option" "$path" -- touch "$work/ran-$name"
+    [ ! -e "$work/ran-$name" ] || fail "$name" "the program ran"
+done
+[ "$(cat "$work/plain")" = plain ] || fail control-regular-file "changed the file"
 # With more pads, a program that opened another pad is told so. (A program
 # of this machine under the emulator of a cross build does not reach the
 # pads: natively only.)

@@ -1,11 +1,14 @@
 // The control pipe; see control.h.
 #include "control.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "control_line.h"
 
@@ -14,8 +17,24 @@ namespace morvane::simpad {
 ControlPipe::ControlPipe(const std::string &path, hidraw::HidrawTestbed &testbed,
                          std::vector<hidraw::SimNode *> pads)
     : testbed_(testbed), pads_(std::move(pads)) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) {
+        const int reason = errno;
+        error_ = "cannot open " + path + ": " + std::strerror(reason);
+        if (reason == ENOENT)
+            error_ += "; make the FIFO first: mkfifo " + path;
+        return;
+    }
+    // A regular file is always readable: its lines would run once, then the
+    // wait for more would spin.
+    if (!S_ISFIFO(info.st_mode)) {
+        error_ = path + " is not a FIFO; --control reads commands from one (made with mkfifo)";
+        return;
+    }
     // Read and write, so the pipe never reports an end when a writer leaves.
     fd_ = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0)
+        error_ = "cannot open " + path + ": " + std::strerror(errno);
 }
 
 ControlPipe::~ControlPipe() {

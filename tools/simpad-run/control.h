@@ -13,7 +13,8 @@ namespace morvane::simpad {
 class ControlPipe {
   public:
     // Opens `path` (a FIFO) for reading without blocking; `pads` are the
-    // nodes in pad order.
+    // nodes in pad order. Another kind of file is not opened: error() says
+    // why (for a missing FIFO, how to make it).
     ControlPipe(const std::string &path, hidraw::HidrawTestbed &testbed,
                 std::vector<hidraw::SimNode *> pads);
     ~ControlPipe();
@@ -21,6 +22,8 @@ class ControlPipe {
     ControlPipe &operator=(const ControlPipe &) = delete;
 
     bool is_open() const { return fd_ >= 0; }
+    // Why the pipe is not open, such as "cannot open PATH: REASON".
+    const std::string &error() const { return error_; }
     // Carries out every complete command that has arrived.
     void poll();
     // Waits at most `limit_ms` (-1: no limit) for commands or for `other`
@@ -32,6 +35,7 @@ class ControlPipe {
     void run(const std::string &line);
 
     int fd_ = -1;
+    std::string error_;
     std::string pending_;
     hidraw::HidrawTestbed &testbed_;
     std::vector<hidraw::SimNode *> pads_;

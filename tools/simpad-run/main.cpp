@@ -260,7 +260,7 @@ int main(int argc, char **argv) {
         for (auto &node : testbed.nodes()) pads.push_back(node.get());
         control = std::make_unique<morvane::simpad::ControlPipe>(options.control, testbed, pads);
         if (!control->is_open()) {
-            std::fprintf(stderr, "simpad-run: cannot open %s\n", options.control.c_str());
+            std::fprintf(stderr, "simpad-run: %s\n", control->error().c_str());
             return 2;
         }
     }

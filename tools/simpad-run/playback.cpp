@@ -1,7 +1,10 @@
 #include "playback.h"
 
+#include <errno.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -72,9 +75,12 @@ std::optional<std::vector<Report>> load_playback(const std::string &path, std::s
         error = path + " is a folder, not a playback file";
         return std::nullopt;
     }
+    errno = 0;
     std::ifstream file(path);
     if (!file) {
-        error = "cannot read " + path;
+        const int reason = errno;
+        error = "cannot read " + path + ": " +
+                (reason != 0 ? std::strerror(reason) : "the file could not be opened");
         return std::nullopt;
     }
     std::vector<Report> reports;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The command line of standin-sign: help, refused arguments and an output
-# that cannot be written (the document or its picture, found before either
-# is written), each with its message and exit status.
+# The command line of standin-sign: help, refused arguments (a picture name
+# not ending in .png among them) and an output that cannot be written (the
+# document or its picture, found before either is written), each with its
+# message and exit status.
 #
 #   cli_test.sh [RUNNER...] STANDIN_SIGN
 #
@@ -17,7 +18,17 @@ expect help-options 0 stdout '--filled +the capture application' -- "${standin_s
 [ ! -e --help ] && [ ! -e -h ] || fail help "wrote a file named after the option"
 expect unknown-option 2 stderr '^standin-sign: unknown option --bogus' -- "${standin_sign[@]}" --bogus out.pdf
 expect no-output 2 stderr '^usage: standin-sign' -- "${standin_sign[@]}" --filled
-expect too-many 2 stderr '^usage: standin-sign' -- "${standin_sign[@]}" a.pdf b.png c
+expect too-many 2 stderr '^standin-sign: unexpected argument: c$' -- "${standin_sign[@]}" a.pdf b.png c
+grep -q '^usage: standin-sign' "$work/stderr" || fail too-many "no usage after the message"
+# The picture is a PNG: another name is refused before anything is written.
+for picture in y.jpg ypng y.png.bak; do
+    expect "picture-not-png-$picture" 2 stderr \
+        "^standin-sign: the picture of the page is saved as PNG: its file name ends in .png, not '$work/$picture'\$" -- \
+        "${standin_sign[@]}" "$work/x.pdf" "$work/$picture"
+    for file in x.pdf "$picture" "$picture.png"; do
+        [ ! -e "$work/$file" ] || fail "picture-not-png-$picture" "wrote $file"
+    done
+done
 
 for output in "missing-folder|$work/missing/out.pdf|No such file or directory" \
     "folder|$work|Is a directory"; do
@@ -34,5 +45,7 @@ grep -q '^wrote' "$work/stdout" && fail unwritable-picture "claims to have writt
 [ ! -e "$work/first.pdf" ] || fail unwritable-picture "wrote the document"
 expect signed 0 stdout "^wrote $work/signed.pdf\$" -- "${standin_sign[@]}" "$work/signed.pdf"
 [ -s "$work/signed.pdf" ] || fail signed "no document"
+expect signed-picture 0 stdout "^wrote $work/page.png\$" -- "${standin_sign[@]}" "$work/page.pdf" "$work/page.png"
+[ -s "$work/page.png" ] && [ ! -e "$work/page.png.png" ] || fail signed-picture "no picture, or one under another name"
 
 finish

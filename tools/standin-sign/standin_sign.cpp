@@ -32,7 +32,8 @@ void help() {
         "\n"
         "Signs a sample document as the PDF host would, with the real plug-in and the\n"
         "stand-in capture application, writes the signed document to OUT.pdf and, with\n"
-        "OUT.png, a picture of its page (made by pdftoppm).\n"
+        "OUT.png, a picture of its page (made by pdftoppm; a name not ending in .png\n"
+        "is refused).\n"
         "\n"
         "  --filled   the capture application answers with a signature on a filled\n"
         "             background with a coloured text\n"
@@ -86,17 +87,27 @@ int main(int argc, char **argv) {
             files.push_back(word);
         }
     }
-    if (files.empty() || files.size() > 2) {
+    if (files.empty()) {
         std::fputs(kUsage, stderr);
+        return 2;
+    }
+    if (files.size() > 2) {
+        std::fprintf(stderr, "standin-sign: unexpected argument: %s\n%s", files[2].c_str(), kUsage);
         return 2;
     }
     const std::string pdf = files[0];
     const std::string png = files.size() == 2 ? files[1] : "";
+    if (!png.empty() && !png.ends_with(".png")) {
+        std::fprintf(stderr,
+                     "standin-sign: the picture of the page is saved as PNG: its file name ends "
+                     "in .png, not '%s'\n%s",
+                     png.c_str(), kUsage);
+        return 2;
+    }
     // pdftoppm adds ".png" to the name it is given.
-    const std::string png_base =
-        png.size() > 4 && png.ends_with(".png") ? png.substr(0, png.size() - 4) : png;
+    const std::string png_base = png.empty() ? png : png.substr(0, png.size() - 4);
     // Both outputs are checked before either is written.
-    if (!can_write(pdf) || (!png.empty() && !can_write(png_base + ".png")))
+    if (!can_write(pdf) || (!png.empty() && !can_write(png)))
         return 1;
 
     TempDir work;
@@ -132,7 +143,7 @@ int main(int argc, char **argv) {
             std::fprintf(stderr, "standin-sign: pdftoppm failed\n");
             return 1;
         }
-        std::printf("wrote %s.png\n", png_base.c_str());
+        std::printf("wrote %s\n", png.c_str());
     }
     return result;
 }
