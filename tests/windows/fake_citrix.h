@@ -63,13 +63,17 @@ struct FakeCitrix {
         // Handled once the session thread waits again.
         changed.wait(lock, [&] { return events.empty() && waiting && waits > before; });
     }
-    void wait_until_waiting() {
+    // Waits until `done`, read under the fake's lock, holds.
+    template <typename Done>
+    void wait_until(Done done) {
         std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return waiting; });
+        changed.wait(lock, done);
+    }
+    void wait_until_waiting() {
+        wait_until([&] { return waiting; });
     }
     void wait_until_held() {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return held; });
+        wait_until([&] { return held; });
     }
     void release_hold() {
         std::lock_guard lock(mutex);
@@ -77,8 +81,7 @@ struct FakeCitrix {
         changed.notify_all();
     }
     void wait_until_exiting() {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return exiting_threads > 0; });
+        wait_until([&] { return exiting_threads > 0; });
     }
     void release_thread_exit() {
         std::lock_guard lock(mutex);
@@ -86,8 +89,7 @@ struct FakeCitrix {
         changed.notify_all();
     }
     void wait_until_exited() {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return exited_threads == exiting_threads; });
+        wait_until([&] { return exited_threads == exiting_threads; });
     }
     size_t written_size() {
         std::lock_guard lock(mutex);
