@@ -5,7 +5,7 @@ cmake_minimum_required(VERSION 3.25)
 # (vendor 0x845e), so the kit, built for the pads' vendor, finds no pad:
 #   BUILD_DIR  the build tree        COMPILER  the build's C compiler
 #   PREFIX     the install folder    EXAMPLE   examples/signature_capture.c
-#   RUNNER     the wine loader
+#   RUNNER     the wine loader       VENDOR    the configured vendor id
 set(program_dir ${PREFIX}-program)
 file(REMOVE_RECURSE ${PREFIX} ${program_dir})
 file(MAKE_DIRECTORY ${program_dir})
@@ -31,7 +31,8 @@ execute_process(COMMAND ${RUNNER} ${program} WORKING_DIRECTORY ${program_dir}
 set(said "exit status ${status}\n--- standard output:\n${out}--- standard error:\n${err}")
 string(TOLOWER "${out}${err}" lowered)
 if(NOT err MATCHES "No signature pad found\\." OR lowered MATCHES "vid_845e")
-  message(FATAL_ERROR "the installed example lists wine's virtual HID devices as pads:\n${said}")
+  message(FATAL_ERROR "the installed example lists wine's virtual HID devices as pads "
+                      "(the build's MORVANE_USB_VENDOR_ID is ${VENDOR}):\n${said}")
 endif()
 # The example's status for "no pad" (STATUS_ERROR).
 if(NOT status EQUAL 1)
