@@ -1,6 +1,6 @@
-// tandrel-remote-standalone.exe under wine, against wine's virtual HID
-// devices: the channel carries raw bytes both ways (CR, LF and Ctrl-Z
-// included), and input goes on after such bytes.
+// tandrel-remote-standalone.exe, as delivered, under wine: the channel
+// carries raw bytes both ways (CR, LF and Ctrl-Z included), and input goes
+// on after such bytes.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -8,7 +8,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -62,26 +61,14 @@ Bytes header(morvane_serial_message_types type, uint32_t seq) {
     return bytes;
 }
 
-// The listing wine's devices give the server: its mouse as alias "1" (its
-// keyboard carries the product id the build skips).
-Bytes wine_mouse_listing(uint32_t seq) {
-    char path[] = "1";
-    uint8_t model[] = "Wine HID mouse";
-    uint8_t maker[] = "The Wine Project";
-    morvane_message_device device{};
-    device.path_len = static_cast<uint32_t>(std::strlen(path));
-    device.path = path;
-    device.product_id = 0x0001;
-    device.vendor_id = 0x845e;
-    device.model_len = sizeof model - 1;
-    device.model = model;
-    device.manufacturer_len = sizeof maker - 1;
-    device.manufacturer = maker;
+// The listing the server gives under wine: no pad, since wine's virtual HID
+// devices are not of the pads' vendor.
+Bytes empty_listing(uint32_t seq) {
     morvane_messages reply{};
     reply.common.message_id = MORVANE_MESSAGE_DEVICEENUM_RESPONSE;
     reply.common.seq_num = seq;
-    reply.enum_response.device_count = 1;
-    reply.enum_response.device_list = &device;
+    reply.enum_response.device_count = 0;
+    reply.enum_response.device_list = nullptr;
     return encode(reply);
 }
 
@@ -226,7 +213,7 @@ TEST(WineServerProgram, CarriesNewlineAndEndOfFileBytesUnchangedBothWays) {
     // in, and write CR LF for the LF on the way out.
     const uint32_t awkward = 0x0D1A0A0D;
     const uint32_t plain = 0x00000042;
-    const std::vector<Bytes> answers{wine_mouse_listing(awkward), wine_mouse_listing(plain)};
+    const std::vector<Bytes> answers{empty_listing(awkward), empty_listing(plain)};
     ASSERT_FALSE(answers[0].empty());
 
     ServerProgram server;
