@@ -1,32 +1,35 @@
 // hidapi_side_by_side: the input path of this library beside hidapi's, on
 // the same simulated hidraw node, in one run.
 //
-//   simpad-run -- hidapi_side_by_side [--short] [--save FILE] [--only SIDE]
+//   simpad-run -- hidapi_side_by_side [--short] [--runs N] [--only SIDE] [--save FILE]
 //
 // Reports are written into the pad's node as the kernel would hand them to
 // hidraw; each side in turn opens the pad and receives them: latency (p50,
 // p99) at 1000 reports a second and flat out, the highest paced rate it
-// sustains without losing a report, and the CPU time of its receiving
-// thread per report; then the time to list and to open the pad. Ratios are
-// library / hidapi. --short runs a few hundred reports per measurement,
-// --save writes a copy of the figures to FILE, --only measures only the
-// sides whose name starts with SIDE ("library", "hidapi", "bare").
+// sustains without losing a report (rate_search.h; the whole search runs
+// several times and each side's figure comes with its spread), and the CPU
+// time of its receiving thread per report; then the time to list and to
+// open the pad. Ratios are library / hidapi. --help describes the options
+// (command_line.cpp).
 #include <hidapi/hidapi.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "command_line.h"
 #include "morvane/morvane-device.h"
 #include "node_feeder.h"
 #include "open_timing.h"
+#include "rate_search.h"
 #include "receipts.h"
 #include "sides.h"
+#include "spread.h"
 
 namespace morvane::bench {
 
@@ -34,53 +37,11 @@ namespace {
 
 const std::string kNode = "/dev/hidraw0";
 
-struct Settings {
-    int rounds = 5;             // each side measured in turn, this many times
-    int reports = 1000;         // per latency run
-    int search_reports = 3000;  // per step of the rate search
-    int open_repeats = 15;
-    int warm_up = 50;
-};
-
 struct SideResult {
     std::string name;
     Receipts::Summary paced;
     Receipts::Summary flat_out;
-    double highest_rate = 0;  // per second, no loss
-};
-
-// Doubles the paced rate from 1000 a second until a report is lost, then
-// halves the gap between the last rate without loss and the first with.
-// A rate counts as lost only when three tries lost reports: a shared
-// machine can stall a reader for longer than 64 reports now and then.
-class RateSearch {
-  public:
-    bool done() const { return done_; }
-    double next() const { return next_; }
-    double highest() const { return good_; }
-    void record(bool lost) {
-        if (lost && ++failed_tries_ < kTries)
-            return;  // the same rate again
-        failed_tries_ = 0;
-        (lost ? bad_ : good_) = next_;
-        if (bad_ == 0) {
-            next_ *= 2;
-            done_ = next_ > 512000;
-        } else if (good_ == 0 || halvings_++ == 4) {
-            done_ = true;
-        } else {
-            next_ = (good_ + bad_) / 2;
-        }
-    }
-
-  private:
-    static constexpr int kTries = 3;
-    double next_ = 1000;
-    double good_ = 0;
-    double bad_ = 0;
-    int halvings_ = 0;
-    int failed_tries_ = 0;
-    bool done_ = false;
+    Spread highest_rate;  // per second, no loss, over the searches
 };
 
 // The sides take turns on the node (each report reaches one reader only),
@@ -103,28 +64,28 @@ class Bench {
                 run(settings_.warm_up, 1000);
                 paced[i].add(run(settings_.reports, 1000));
                 flat_out[i].add(run(settings_.reports, 0));
-                sides_[i]->stop();
+                stop(*sides_[i]);
             }
         }
-        std::vector<RateSearch> searches(sides_.size());
-        for (bool searching = true; searching;) {
-            searching = false;
-            for (size_t i = 0; i < sides_.size(); ++i) {
-                if (searches[i].done())
-                    continue;
-                if (!start(*sides_[i]))
-                    return false;
-                run(settings_.warm_up, 1000);
-                searches[i].record(
-                    run(settings_.search_reports, searches[i].next()).summary().lost > 0);
-                sides_[i]->stop();
-                searching = searching || !searches[i].done();
+        std::vector<std::vector<double>> highest(sides_.size());
+        for (int search = 0; search < settings_.searches; ++search) {
+            std::vector<RateSearch> searches(sides_.size(), RateSearch(settings_.search));
+            for (bool searching = true; searching;) {
+                searching = false;
+                for (size_t i = 0; i < sides_.size(); ++i) {
+                    if (searches[i].done())
+                        continue;
+                    if (!try_rate(*sides_[i], searches[i]))
+                        return false;
+                    searching = searching || !searches[i].done();
+                }
             }
+            for (size_t i = 0; i < sides_.size(); ++i) highest[i].push_back(searches[i].highest());
         }
         results.clear();
         for (size_t i = 0; i < sides_.size(); ++i)
             results.push_back({sides_[i]->name(), paced[i].summary(), flat_out[i].summary(),
-                               searches[i].highest()});
+                               spread_of(highest[i])});
         return true;
     }
 
@@ -134,6 +95,26 @@ class Bench {
             return true;
         std::fprintf(stderr, "%s: cannot open %s\n", side.name(), kNode.c_str());
         return false;
+    }
+
+    // Once the side stopped, no receiving thread holds a run any more.
+    void stop(Side &side) {
+        side.stop();
+        all_.clear();
+    }
+
+    // Opens the side and tries the search's next rate until the search
+    // moves on: each try writes the rate's reports for a fixed time.
+    bool try_rate(Side &side, RateSearch &search) {
+        if (!start(side))
+            return false;
+        run(settings_.warm_up, 1000);
+        const double rate = search.next();
+        const int reports = static_cast<int>(std::lround(rate * settings_.try_seconds));
+        while (!search.done() && search.next() == rate)
+            search.record(run(reports, rate).summary().lost == 0);
+        stop(side);
+        return true;
     }
 
     // One run of `reports` at `per_second` (0: flat out) into the open side.
@@ -165,7 +146,8 @@ class Bench {
     Settings settings_;
     NodeFeeder feeder_;
     std::vector<std::unique_ptr<Side>> sides_;
-    // Kept to the end: a receiving thread may still hold a finished run.
+    // Kept until the side stops: its receiving thread may still hold a
+    // finished run.
     std::vector<std::unique_ptr<Receipts>> all_;
 };
 
@@ -209,18 +191,23 @@ void print_ratios(std::FILE *out, const std::vector<SideResult> &results) {
                 l.cpu_us_per_report - n.cpu_us_per_report,
                 h.cpu_us_per_report - n.cpu_us_per_report);
         }
-        std::fprintf(out, "    highest rate without loss %.3f\n",
-                     ratio(library.highest_rate, hidapi.highest_rate));
+        std::fprintf(out, "    highest rate without loss (medians) %.3f\n",
+                     ratio(library.highest_rate.median, hidapi.highest_rate.median));
     }
 }
 
-void print_rates(std::FILE *out, const std::vector<SideResult> &results, int reports) {
+void print_rates(std::FILE *out, const std::vector<SideResult> &results, const Settings &settings) {
     std::fprintf(out,
-                 "\nHighest paced rate without loss over %d reports (the node holds 64 unread "
-                 "reports)\n",
-                 reports);
-    for (const SideResult &result : results)
-        std::fprintf(out, "  %-31s %9.0f reports/s\n", result.name.c_str(), result.highest_rate);
+                 "\nHighest paced rate without loss, reports/s: median (least-most) of %d "
+                 "search%s\n  (a rate holds when %d tries of %.1f s at it all lose nothing; the "
+                 "node holds 64 unread reports)\n",
+                 settings.searches, settings.searches == 1 ? "" : "es", settings.search.tries,
+                 settings.try_seconds);
+    for (const SideResult &result : results) {
+        const Spread &rate = result.highest_rate;
+        std::fprintf(out, "  %-31s %9.0f (%.0f-%.0f)\n", result.name.c_str(), rate.median,
+                     rate.least, rate.most);
+    }
 }
 
 void print_open_times(std::FILE *out, const OpenTimes &t, int repeats) {
@@ -242,38 +229,21 @@ void print_open_times(std::FILE *out, const OpenTimes &t, int repeats) {
 
 int main(int argc, char **argv) {
     using namespace morvane::bench;
-    Settings settings;
-    std::string only;  // profiling aid: measure the one side whose name starts so
-    std::string save;  // a copy of the figures
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--short") == 0) {
-            settings.rounds = 1;
-            settings.reports = 300;
-            settings.search_reports = 300;
-            settings.open_repeats = 3;
-            settings.warm_up = 20;
-        } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
-            only = argv[++i];
-        } else if (std::strcmp(argv[i], "--save") == 0 && i + 1 < argc) {
-            save = argv[++i];
-        } else {
-            std::fprintf(stderr,
-                         "usage: simpad-run -- hidapi_side_by_side [--short] "
-                         "[--only library|hidapi|bare] [--save FILE]\n");
-            return 2;
-        }
-    }
+    Options options;
+    if (const std::optional<int> status = parse_command_line(argc, argv, options))
+        return *status;
+    const Settings &settings = options.settings;
     std::vector<std::unique_ptr<Side>> sides;
     sides.push_back(library_read_until_done());
     sides.push_back(library_read_loop());
     sides.push_back(hidapi_read_loop());
     sides.push_back(bare_node_read_loop());
-    if (!only.empty()) {
+    if (!options.only.empty()) {
         std::erase_if(sides, [&](const std::unique_ptr<Side> &side) {
-            return std::string(side->name()).rfind(only, 0) != 0;
+            return std::string(side->name()).rfind(options.only, 0) != 0;
         });
         if (sides.empty())
-            return 2;
+            return only_mistake(options.only);
     }
     Bench bench(settings, std::move(sides));
     if (!bench.ready()) {
@@ -294,15 +264,16 @@ int main(int argc, char **argv) {
         print_latency(out, "At 1000 reports/s", results, &SideResult::paced);
         print_latency(out, "Flat out (the writer waits for room, nothing is dropped)", results,
                       &SideResult::flat_out);
-        print_rates(out, results, settings.search_reports);
-        if (only.empty()) {
+        print_rates(out, results, settings);
+        if (options.only.empty()) {
             print_ratios(out, results);
             print_open_times(out, times, settings.open_repeats);
         }
     };
     if (ok) {
         report(stdout);
-        if (std::FILE *file = save.empty() ? nullptr : std::fopen(save.c_str(), "w")) {
+        if (std::FILE *file =
+                options.save.empty() ? nullptr : std::fopen(options.save.c_str(), "w")) {
             report(file);
             std::fclose(file);
         }
