@@ -29,8 +29,7 @@ for case in "runs-word|--runs|abc|$runs_wanted" \
     "only-other|--only|usb|$only_wanted" \
     "only-empty|--only||$only_wanted"; do
     IFS='|' read -r name option value wanted <<<"$case"
-    value_pattern=$(printf '%s' "$value" | sed 's/[][\.*^$+?(){}]/\\&/g')
-    expect "$name" 2 stderr "^hidapi_side_by_side: $wanted '$value_pattern'\$" -- "${bench[@]}" "$option" "$value"
+    expect_value_refused "$name" "hidapi_side_by_side: $wanted" "$option" "$value" -- "${bench[@]}"
     expect "$name-usage" 2 stderr "$usage" -- "${bench[@]}" "$option" "$value"
 done
 expect unknown-option 2 stderr "^hidapi_side_by_side: unknown option '--bogus'\$" -- "${bench[@]}" --bogus

@@ -39,8 +39,7 @@ for case in "seconds-word|--seconds|abc|$seconds_wanted" \
     "pads-zero|--pads|0|$pads_wanted" \
     "pads-too-many|--pads|17|$pads_wanted"; do
     IFS='|' read -r name option value wanted <<<"$case"
-    value_pattern=$(printf '%s' "$value" | sed 's/[][\.*^$+?(){}]/\\&/g')
-    expect "$name" 2 stderr "^bench_remote_session: $wanted '$value_pattern'\$" -- "${bench[@]}" "$option" "$value"
+    expect_value_refused "$name" "bench_remote_session: $wanted" "$option" "$value" -- "${bench[@]}"
     grep -q '^Pen reports pushed' "$work/stdout" && fail "$name" "started a run"
 done
 # The top of each range is taken: the parse goes on to the option after it,

@@ -21,6 +21,17 @@ expect() {
     fi
 }
 
+# expect_value_refused NAME TEXT OPTION VALUE -- COMMAND...: runs COMMAND
+# OPTION VALUE, which must end with status 2 and say on standard error
+# "TEXT 'VALUE'" (TEXT an extended regular expression, VALUE taken as it is).
+expect_value_refused() {
+    local name=$1 text=$2 option=$3 value=$4
+    shift 5
+    local value_pattern
+    value_pattern=$(printf '%s' "$value" | sed 's/[][\.*^$+?(){}|]/\\&/g')
+    expect "$name" 2 stderr "^$text '$value_pattern'\$" -- "$@" "$option" "$value"
+}
+
 # fail NAME WHY: records a failed check of the caller's own.
 fail() {
     echo "FAIL $1: $2"
