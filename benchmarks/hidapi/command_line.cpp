@@ -1,13 +1,16 @@
 // The command line of hidapi_side_by_side; see command_line.h.
 #include "command_line.h"
 
+#include <cstdint>
 #include <cstdio>
+
+#include "../common/count_option.h"
 
 namespace morvane::bench {
 
 namespace {
 
-constexpr int kMostRuns = 50;
+constexpr uint32_t kMostRuns = 50;
 constexpr int kMistake = 2;
 
 constexpr const char *kUsage =
@@ -25,7 +28,7 @@ void help() {
         "\n"
         "  --short             a few hundred reports per latency run, one rate search\n"
         "                      with 2 tries a rate\n"
-        "  --runs N            the whole rate search N times, 1 to %d (default %d, 1 with\n"
+        "  --runs N            the whole rate search N times, 1 to %u (default %d, 1 with\n"
         "                      --short): each side's figure with its spread over them\n"
         "  --only SIDE         measure only the sides whose name starts with SIDE:\n"
         "                      library, hidapi or bare (default: all, with the ratios)\n"
@@ -49,18 +52,6 @@ void make_short(Settings &settings) {
     settings.warm_up = 20;
 }
 
-// A whole number from 1 to `most` written in decimal digits alone.
-bool parse_count(const std::string &text, int most, int &value) {
-    if (text.empty() || text.size() > 9 ||
-        text.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    const int number = std::stoi(text);
-    if (number < 1 || number > most)
-        return false;
-    value = number;
-    return true;
-}
-
 // A mistake in the options: says what it is, then the usage, on standard
 // error; the exit status.
 int option_mistake(const std::string &what) {
@@ -79,7 +70,7 @@ int only_mistake(const std::string &value) {
 
 std::optional<int> parse_command_line(int argc, char **argv, Options &options) {
     bool short_mode = false;
-    int runs = 0;  // 0: the mode's own
+    uint32_t runs = 0;  // 0: the mode's own
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
         if (word == "--help" || word == "-h") {
@@ -110,7 +101,7 @@ std::optional<int> parse_command_line(int argc, char **argv, Options &options) {
     if (short_mode)
         make_short(options.settings);
     if (runs != 0)
-        options.settings.searches = runs;
+        options.settings.searches = static_cast<int>(runs);
     return std::nullopt;
 }
 

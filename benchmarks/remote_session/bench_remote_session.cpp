@@ -37,6 +37,7 @@
 #include <thread>
 #include <vector>
 
+#include "../common/count_option.h"
 #include "arrivals.h"
 #include "e2e/remote_session.h"
 #include "local_path.h"
@@ -169,18 +170,6 @@ constexpr int kMistake = 2;
 int mistake(const std::string &what) {
     std::fprintf(stderr, "bench_remote_session: %s\n%s", what.c_str(), kUsage);
     return kMistake;
-}
-
-// A whole number from 1 to `most` written in decimal digits alone.
-bool parse_count(const std::string &text, uint32_t most, uint32_t &value) {
-    if (text.empty() || text.size() > 9 ||
-        text.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    const unsigned long number = std::stoul(text);
-    if (number < 1 || number > most)
-        return false;
-    value = static_cast<uint32_t>(number);
-    return true;
 }
 
 // Fills `options`; nothing to go on and run, else the exit status (after

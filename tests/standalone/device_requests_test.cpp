@@ -3,8 +3,6 @@
 
 #include <ostream>
 
-#include <atomic>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -259,18 +257,11 @@ TEST_F(DeviceRequestsTest, CloseAndReopenWithInputInFlight) {
 
 // The reply to a read the close drops may find no memory: its turn to send is
 // passed all the same, so the close's own reply and every later message go.
-std::atomic<int> allocations_left{0};
-
-void *failing_after_some(size_t count, size_t size) {
-    return allocations_left.fetch_sub(1) > 0 ? std::calloc(count, size) : nullptr;
-}
-
 TEST_F(DeviceRequestsTest, ADroppedReadWhoseReplyCannotBeBuiltHoldsUpNoLaterMessage) {
     enumerate();
     open("1");
     deliver(bulk_read(60, "1", 0));  // stays pending until the close
-    allocations_left = 1;            // the close's reply; the dropped read's fails
-    set_allocation_for_testing(failing_after_some);
+    fail_allocations_after(1);       // the close's reply; the dropped read's fails
     std::thread closer([] { deliver(path_request(MORVANE_MESSAGE_CLOSE_REQUEST, 61, "1")); });
     MessagePtr reply = next_reply();
     set_allocation_for_testing(nullptr);

@@ -4,7 +4,6 @@
 
 #include <ostream>
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -296,12 +295,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadPumpOverflow,
 
 // A reply that cannot be built for want of memory takes no report out of
 // the queue: the read stays pending and gets them all once memory is there.
-std::atomic<int> allocations_left{0};
-
-void *failing_after_some(size_t count, size_t size) {
-    return allocations_left.fetch_sub(1) > 0 ? std::calloc(count, size) : nullptr;
-}
-
 struct AllocationCase {
     const char *name;
     bool bulk;
@@ -325,8 +318,7 @@ TEST_P(ReadPumpAllocation, ReportsStayQueuedUntilTheReplyCanBeBuilt) {
     const AllocationCase &c = GetParam();
     for (uint8_t tag = 1; tag <= 3; ++tag) queue(report(kPadA, tag));
     add_pending({10, kPadA, c.bulk, 20});
-    allocations_left = c.succeeding;
-    set_allocation_for_testing(failing_after_some);
+    fail_allocations_after(c.succeeding);
     pump_pass();
     set_allocation_for_testing(nullptr);
     EXPECT_TRUE(take_sent().empty());

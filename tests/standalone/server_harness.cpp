@@ -1,6 +1,7 @@
 // The in-process harness; see server_harness.h.
 #include "standalone/server_harness.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -101,7 +102,18 @@ void reset_server_state() {
 
 const morvane::testing::ResetBeforeEachTest reset_server(&reset_server_state);
 
+std::atomic<int> allocations_left{0};
+
+void *failing_after_some(size_t count, size_t size) {
+    return allocations_left.fetch_sub(1) > 0 ? std::calloc(count, size) : nullptr;
+}
+
 }  // namespace
+
+void fail_allocations_after(int succeeding) {
+    allocations_left = succeeding;
+    set_allocation_for_testing(failing_after_some);
+}
 
 void install_capture() {
     Capture &c = capture();

@@ -40,6 +40,10 @@ void release_channel();
 void wait_for_held_send();
 // How many sends wait on the held channel now.
 int held_sends();
+// Lets the server's next `succeeding` message allocations through, then
+// fails every one until the test calls set_allocation_for_testing(nullptr).
+void fail_allocations_after(int succeeding);
+
 // Waits until `condition` holds, looking again every millisecond; false
 // when it still does not after `limit`.
 bool eventually(const std::function<bool()> &condition,

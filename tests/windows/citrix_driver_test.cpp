@@ -279,7 +279,12 @@ TEST_F(CitrixTest, AThreadEndedWithoutAShutDownIsReplacedByTheNextStart) {
                 return true;
         return false;
     };
-    while (!ended()) std::this_thread::yield();
+    const auto until = std::chrono::steady_clock::now() + kPatience;
+    while (!ended()) {
+        ASSERT_LT(std::chrono::steady_clock::now(), until)
+            << "the first session thread never ended";
+        std::this_thread::yield();
+    }
 
     start();
     {
