@@ -44,10 +44,20 @@ ensure_comma_locale() {
   fi
 }
 
+# One query for all: a line per installed architecture of each package, so
+# "pkg-config" may answer for amd64 and i386 both. A name without an
+# architecture is present when the machine's own (or "all") is installed,
+# whatever else is; "name:arch" only by that architecture's own status.
+native_architecture=$(dpkg --print-architecture)
+installed=$'\n'$(dpkg-query -W -f='${Package}:${Architecture} ${Status}\n' "${packages[@]}" 2>/dev/null || true)$'\n'
+is_installed() {
+  [[ "$installed" == *$'\n'"$1 install ok installed"$'\n'* ]]
+}
 missing=()
 for p in "${packages[@]}"; do
-  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
-  if [ "$status" != "install ok installed" ]; then
+  if [[ "$p" == *:* ]]; then
+    is_installed "$p" || missing+=("$p")
+  elif ! is_installed "$p:$native_architecture" && ! is_installed "$p:all"; then
     missing+=("$p")
   fi
 done

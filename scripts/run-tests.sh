@@ -22,6 +22,7 @@ which command failed, with its status.
 USAGE
 }
 
+# Every argument is checked before anything starts.
 for argument in "$@"; do
   case "$argument" in
   -h | --help)
@@ -30,6 +31,12 @@ for argument in "$@"; do
     ;;
   -*)
     echo "run-tests.sh: unknown option: $argument" >&2
+    usage >&2
+    exit 2
+    ;;
+  default | windows | linux-i386) ;;
+  *)
+    echo "run-tests.sh: unknown preset: ${argument:-"''"}" >&2
     usage >&2
     exit 2
     ;;

@@ -7,29 +7,40 @@ set -euo pipefail
 
 usage() {
   cat <<'USAGE'
-Usage: bash scripts/run-windows-tests.sh
+Usage: bash scripts/run-windows-tests.sh [-- CTEST-ARGUMENTS...]
 
 Installs what the build needs, builds both Windows DLLs (presets windows-x64
 and windows-x86) with the Linux programs their end-to-end runs start, and
 runs each one's suite under wine in a fresh prefix of its build tree. The
 32-bit suite runs where the kernel runs i386 programs; where it does not,
 one line says so and the 32-bit suite is built only. Ends with each
-architecture's test count and time. Takes no other arguments.
+architecture's test count and time. What follows "--" is handed to each
+suite's ctest run, for example `-- -R CitrixTest` to run only those tests.
 USAGE
 }
 
-case "${1-}" in
-"") ;;
--h | --help)
-  usage
-  exit 0
-  ;;
-*)
-  echo "run-windows-tests.sh: unexpected argument: $1" >&2
-  usage >&2
-  exit 2
-  ;;
-esac
+# Every argument is checked before anything starts; what follows "--" goes
+# to ctest.
+ctest_args=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+  -h | --help)
+    usage
+    exit 0
+    ;;
+  --)
+    shift
+    ctest_args=("$@")
+    break
+    ;;
+  *)
+    echo "run-windows-tests.sh: unexpected argument: ${1:-"''"}" >&2
+    usage >&2
+    exit 2
+    ;;
+  esac
+  shift
+done
 
 cd "$(dirname "$0")/.."
 source scripts/report-failure.sh
@@ -143,7 +154,6 @@ REG
   return $run_status
 }
 
-ctest_args=("$@")
 status=0
 run_wine_suite windows-x64 /usr/lib/wine/wine64 win64 || status=1
 if i386_runs; then

@@ -13,8 +13,8 @@ source "$source_dir/tests/harness/support/cli_expect.sh"
 # that it was started.
 stubs=$work/stubs
 mkdir -p "$stubs"
-for program in cmake ctest ninja dpkg dpkg-query apt-get sudo localedef gcc \
-    x86_64-w64-mingw32-objdump i686-w64-mingw32-objdump; do
+for program in cmake ctest ninja dpkg dpkg-query apt-get sudo localedef locale gcc \
+    x86_64-w64-mingw32-objdump i686-w64-mingw32-objdump tee pgrep; do
     printf '#!/bin/sh\necho "%s $*" >>"%s"\nexit 1\n' "$program" "$work/started" >"$stubs/$program"
     chmod +x "$stubs/$program"
 done
@@ -31,19 +31,101 @@ started_nothing() {
 
 run_tests=$source_dir/scripts/run-tests.sh
 run_windows_tests=$source_dir/scripts/run-windows-tests.sh
+# ARGUMENTS are words as the shell reads them ('' is an empty argument).
 while IFS='|' read -r name status stream pattern script arguments; do
-    # shellcheck disable=SC2086
+    eval "words=($arguments)"
     expect "$name" "$status" "$stream" "$pattern" -- \
-        env PATH="$stubs:$PATH" bash "${!script}" $arguments
+        env PATH="$stubs:$PATH" bash "${!script}" "${words[@]}"
+    if [ "$status" -eq 2 ] && ! grep -Eq '^Usage: bash scripts/' "$work/stderr"; then
+        fail "$name" "the refusal gives no usage on standard error"
+    fi
     started_nothing "$name"
 done <<'CASES'
 run-tests-help|0|stdout|^Usage: bash scripts/run-tests.sh \[PRESET\.\.\.\]$|run_tests|--help
 run-tests-h|0|stdout|^Usage: bash scripts/run-tests.sh|run_tests|-h
 run-tests-help-after-preset|0|stdout|^Usage: bash scripts/run-tests.sh|run_tests|default --help
 run-tests-unknown-option|2|stderr|^run-tests.sh: unknown option: --bogus$|run_tests|--bogus
-run-windows-tests-help|0|stdout|^Usage: bash scripts/run-windows-tests.sh$|run_windows_tests|--help
-run-windows-tests-h|0|stdout|^Usage: bash scripts/run-windows-tests.sh$|run_windows_tests|-h
+run-tests-unknown-short-option|2|stderr|^run-tests.sh: unknown option: -x$|run_tests|-x
+run-tests-unknown-preset|2|stderr|^run-tests.sh: unknown preset: bogus$|run_tests|bogus
+run-tests-preset-in-capitals|2|stderr|^run-tests.sh: unknown preset: Default$|run_tests|Default
+run-tests-unknown-preset-after-a-good-one|2|stderr|^run-tests.sh: unknown preset: bogus$|run_tests|default bogus
+run-tests-build-preset-of-the-windows-script|2|stderr|^run-tests.sh: unknown preset: windows-x64$|run_tests|windows-x64
+run-tests-empty-preset|2|stderr|^run-tests.sh: unknown preset: ''$|run_tests|''
+run-windows-tests-help|0|stdout|^Usage: bash scripts/run-windows-tests.sh \[-- CTEST-ARGUMENTS\.\.\.\]$|run_windows_tests|--help
+run-windows-tests-h|0|stdout|^Usage: bash scripts/run-windows-tests.sh|run_windows_tests|-h
 run-windows-tests-argument|2|stderr|^run-windows-tests.sh: unexpected argument: x64$|run_windows_tests|x64
+run-windows-tests-empty-then-option|2|stderr|^run-windows-tests.sh: unexpected argument: ''$|run_windows_tests|'' --bogus
+run-windows-tests-ctest-argument-without-separator|2|stderr|^run-windows-tests.sh: unexpected argument: -R$|run_windows_tests|-R CitrixTest
 CASES
+
+# The dependency script, with the package tools answering as on a machine
+# where every package is installed for amd64 and for i386 (as the i386
+# packages leave pkg-config, libssl-dev and the like), except those named in
+# NOT_INSTALLED: it must start no apt-get, sudo, dpkg --add-architecture or
+# localedef when all is present, and ask for just the missing ones.
+packages=$work/packages
+mkdir -p "$packages"
+cat >"$packages/dpkg-query" <<'STUB'
+#!/usr/bin/env bash
+# dpkg-query -W -f=FORMAT NAME...: FORMAT filled in for each installed
+# architecture of each NAME (amd64 and i386 for a plain name, its own for
+# NAME:ARCH), "not-installed" for those in NOT_INSTALLED.
+format=${2#-f=}
+for name in "${@:3}"; do
+  case "$name" in
+  *:*) architectures=${name#*:} name=${name%%:*} ;;
+  *) architectures="amd64 i386" ;;
+  esac
+  for architecture in $architectures; do
+    status="install ok installed"
+    for absent in $NOT_INSTALLED; do
+      if [ "$absent" = "$name:$architecture" ]; then status="unknown ok not-installed"; fi
+    done
+    line=${format//'${Package}'/$name}
+    line=${line//'${Architecture}'/$architecture}
+    line=${line//'${Status}'/$status}
+    printf '%b' "$line"
+  done
+done
+STUB
+cat >"$packages/dpkg" <<'STUB'
+#!/bin/sh
+case "$1" in
+--print-architecture) echo amd64 ;;
+--print-foreign-architectures) echo i386 ;;
+*) echo "dpkg $*" >>"$STARTED"; exit 1 ;;
+esac
+STUB
+printf '#!/bin/sh\nprintf "C\\nC.utf8\\nde_DE.utf8\\nPOSIX\\n"\n' >"$packages/locale"
+# apt-get notes what it was asked and succeeds; sudo notes itself and runs
+# the rest; localedef is never wanted, the comma locale being there.
+printf '#!/bin/sh\necho "apt-get $*" >>"$STARTED"\n' >"$packages/apt-get"
+printf '#!/bin/sh\necho "sudo $*" >>"$STARTED"\nexec "$@"\n' >"$packages/sudo"
+printf '#!/bin/sh\necho "localedef $*" >>"$STARTED"\nexit 1\n' >"$packages/localedef"
+chmod +x "$packages"/*
+
+install_deps=$source_dir/scripts/install-deps.sh
+export STARTED=$work/installing
+expect install-deps-all-present 0 stdout '' -- \
+    env PATH="$packages:$PATH" NOT_INSTALLED="" bash "$install_deps"
+if [ -s "$work/stdout" ] || [ -s "$work/stderr" ]; then
+    fail install-deps-all-present "printed: $(cat "$work/stdout" "$work/stderr")"
+fi
+if [ -s "$STARTED" ]; then
+    fail install-deps-all-present "started $(cat "$STARTED")"
+fi
+rm -f "$STARTED"
+
+# One missing, of either kind: it alone is asked for.
+for absent in libssl-dev:amd64 libssl-dev:i386; do
+    wanted=${absent%:amd64}
+    expect "install-deps-missing-$absent" 0 stdout "^Installing: $wanted\$" -- \
+        env PATH="$packages:$PATH" NOT_INSTALLED="$absent" bash "$install_deps"
+    asked=$(grep -E '^apt-get install ' "$STARTED" 2>/dev/null)
+    if ! [[ "$asked" =~ ^apt-get\ install(\ -[^ ]+)*\ $wanted$ ]]; then
+        fail "install-deps-missing-$absent" "asked apt-get for '${asked#apt-get install }'"
+    fi
+    rm -f "$STARTED"
+done
 
 finish
