@@ -61,6 +61,23 @@ class TraceTest : public ::testing::Test {
         morvane_debug_init("ordavis");
     }
 
+    // One start with tracing on: the header asked for twice and a chunk
+    // traced between two log records. Answers what the standard error said.
+    std::string said_by_one_traced_start() {
+        ::testing::internal::CaptureStderr();
+        start_tracing();
+        morvane_debug_report_message("TestBody", "trace_test.cpp", 1, MORVANE_DEBUG_LEVEL_SEVERE,
+                                     "%s", "before the trace's start");
+        morvane_debug_write_trace_header();
+        morvane_debug_write_trace_header();
+        const uint8_t chunk[2] = {1, 2};
+        morvane_debug_write_trace(chunk, sizeof chunk, MORVANE_TRACE_DIRECTION_WRITE);
+        morvane_debug_report_message("TestBody", "trace_test.cpp", 1, MORVANE_DEBUG_LEVEL_SEVERE,
+                                     "%s", "the log goes on");
+        morvane_debug_destroy();
+        return ::testing::internal::GetCapturedStderr();
+    }
+
     std::string trace_path() const {
         return folder_.file("morvane-trace-ordavis-" + pid_text() + ".pcap");
     }
@@ -124,14 +141,7 @@ TEST_F(TraceTest, SymbolicLinkIsNotFollowed) {
 TEST_F(TraceTest, WholePathAsFileNameWritesNoTraceAndSaysWhy) {
     const std::string whole = folder_.file("whole.pcap");
     ::setenv("MORVANE_TRACE_FILE", whole.c_str(), 1);
-    ::testing::internal::CaptureStderr();
-    start_tracing();
-    morvane_debug_write_trace_header();
-    morvane_debug_write_trace_header();
-    const uint8_t chunk[2] = {1, 2};
-    morvane_debug_write_trace(chunk, sizeof chunk, MORVANE_TRACE_DIRECTION_WRITE);
-    morvane_debug_destroy();
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(said_by_one_traced_start(),
               "morvane: no packet trace is written: MORVANE_TRACE_FILE (" + whole +
                   ") must be a file name inside the folder MORVANE_DEBUG_LOCATION (" +
                   folder_.path() + "), not a whole path\n");
@@ -149,16 +159,9 @@ TEST_F(TraceTest, NameThatCannotBeCreatedWritesNoTraceAndSaysWhy) {
     for (const auto &name : cases) {
         SCOPED_TRACE(name.name);
         ::setenv("MORVANE_TRACE_FILE", name.name, 1);
-        ::testing::internal::CaptureStderr();
-        start_tracing();
-        morvane_debug_write_trace_header();
-        morvane_debug_write_trace_header();
-        const uint8_t chunk[2] = {1, 2};
-        morvane_debug_write_trace(chunk, sizeof chunk, MORVANE_TRACE_DIRECTION_WRITE);
-        morvane_debug_destroy();
-        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-                  "morvane: no packet trace is written: cannot open " + folder_.file(name.name) +
-                      ": " + std::strerror(name.error) + "\n");
+        EXPECT_EQ(said_by_one_traced_start(), "morvane: no packet trace is written: cannot open " +
+                                                  folder_.file(name.name) + ": " +
+                                                  std::strerror(name.error) + "\n");
         EXPECT_EQ(folder_.entries(), std::vector<std::string>{"taken"});
     }
 }
@@ -173,18 +176,7 @@ TEST_F(TraceTest, NameOfTheLogFileIsRefused) {
     for (const std::string &trace_name : {log_name, "./" + log_name}) {
         SCOPED_TRACE(trace_name);
         ::setenv("MORVANE_TRACE_FILE", trace_name.c_str(), 1);
-        ::testing::internal::CaptureStderr();
-        start_tracing();
-        morvane_debug_report_message("TestBody", "trace_test.cpp", 1, MORVANE_DEBUG_LEVEL_SEVERE,
-                                     "%s", "before the trace's start");
-        morvane_debug_write_trace_header();
-        morvane_debug_write_trace_header();
-        const uint8_t chunk[2] = {1, 2};
-        morvane_debug_write_trace(chunk, sizeof chunk, MORVANE_TRACE_DIRECTION_WRITE);
-        morvane_debug_report_message("TestBody", "trace_test.cpp", 1, MORVANE_DEBUG_LEVEL_SEVERE,
-                                     "%s", "the log goes on");
-        morvane_debug_destroy();
-        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+        EXPECT_EQ(said_by_one_traced_start(),
                   "morvane: no packet trace is written: MORVANE_TRACE_FILE (" + trace_name +
                       ") names the debug log's file " + folder_.file(trace_name) + "\n");
         EXPECT_EQ(folder_.entries(), std::vector<std::string>{log_name});
@@ -212,11 +204,7 @@ TEST_F(TraceTest, RefusalEndsWithItsStart) {
         SCOPED_TRACE(refusal.kind);
         ::setenv("MORVANE_DEBUG", refusal.debug, 1);
         ::setenv("MORVANE_TRACE_FILE", refusal.trace_file, 1);
-        ::testing::internal::CaptureStderr();
-        start_tracing();
-        morvane_debug_write_trace_header();
-        morvane_debug_destroy();
-        EXPECT_NE(::testing::internal::GetCapturedStderr(), "");
+        EXPECT_NE(said_by_one_traced_start(), "");
 
         ::setenv("MORVANE_DEBUG", "0", 1);
         ::setenv("MORVANE_TRACE_FILE", good.c_str(), 1);
