@@ -131,11 +131,11 @@ FILE *ModuleHold::trace_handle() const {
 void ModuleHold::set_trace_handle(FILE *file) const {
     state().traceHandle = file;
 }
-bool ModuleHold::trace_name_refused() const {
-    return state().traceNameRefused;
+bool ModuleHold::trace_refused() const {
+    return state().traceRefused;
 }
-void ModuleHold::set_trace_name_refused() const {
-    state().traceNameRefused = true;
+void ModuleHold::set_trace_refused() const {
+    state().traceRefused = true;
 }
 
 void recompute_max_level() {
@@ -181,7 +181,7 @@ void morvane_debug_init(const char *label) {
         s.debugFile = nullptr;
         s.traceFile = nullptr;
         s.traceHandle = nullptr;
-        s.traceNameRefused = false;
+        s.traceRefused = false;
         s.handlers = morvane_create_list();
         morvane_mutex_init(&s.traceLock);
 

@@ -10,6 +10,10 @@ namespace morvane::debug {
 // Folder, the platform's separator and a file name ("%s%c%s").
 std::string join_path(const char *folder, const char *name);
 
+// Says on the standard error that no `what` (such as "debug log") is
+// written, and why. The program goes on without that file.
+void say_not_written(const char *what, const std::string &why);
+
 // Whether `name`, the file name the environment variable `variable` gave,
 // names a file inside `folder`. Joined to the folder, a whole path would
 // name a file nobody meant: then the standard error says that no `what`
@@ -18,8 +22,17 @@ bool file_name_fits_folder(const char *what, const char *variable, const char *n
                            const char *folder);
 
 // Opens a file for writing, truncating it, with mode 0600. A symbolic link
-// in the last component is refused. Null when the file cannot be opened.
+// in the last component is refused. Null when the file cannot be opened,
+// with errno telling why.
 FILE *open_private_file(const char *path);
+
+// open_private_file(), and when the file cannot be opened, the standard
+// error says that no `what` is written, naming the path and the reason.
+FILE *open_private_file_or_say_why(const char *what, const std::string &path);
+
+// Whole path of the log file while the file handler has it open, else
+// empty. Call under a ModuleHold.
+std::string open_log_file_path();
 
 // The separator between folder and file name: '/' here, '\\' on Windows.
 char path_separator();

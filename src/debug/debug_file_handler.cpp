@@ -1,8 +1,10 @@
 // The built-in log handler: formats each record and appends it to the log
 // file in one write, so records of different threads never interleave.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "debug/debug_file.h"
@@ -31,15 +33,36 @@ std::string join_path(const char *folder, const char *name) {
     return path;
 }
 
+void say_not_written(const char *what, const std::string &why) {
+    std::fprintf(stderr, "morvane: no %s is written: %s\n", or_empty(what), why.c_str());
+}
+
 bool file_name_fits_folder(const char *what, const char *variable, const char *name,
                            const char *folder) {
     if (!is_absolute_path(name))
         return true;
-    std::fprintf(stderr,
-                 "morvane: no %s is written: %s (%s) must be a file name inside the folder "
-                 "MORVANE_DEBUG_LOCATION (%s), not a whole path\n",
-                 or_empty(what), or_empty(variable), or_empty(name), or_empty(folder));
+    say_not_written(what, std::string(or_empty(variable)) + " (" + or_empty(name) +
+                              ") must be a file name inside the folder MORVANE_DEBUG_LOCATION (" +
+                              or_empty(folder) + "), not a whole path");
     return false;
+}
+
+FILE *open_private_file_or_say_why(const char *what, const std::string &path) {
+    FILE *file = open_private_file(path.c_str());
+    if (file == nullptr) {
+        const int error = errno;
+        say_not_written(what, "cannot open " + path + ": " + std::strerror(error));
+    }
+    return file;
+}
+
+std::string open_log_file_path() {
+    const auto *data = static_cast<const morvane_debug_file_handler_data *>(
+        morvane_debug_file_handler.handlerData);
+    const ModuleState &s = state();
+    if (data == nullptr || data->open == 0 || s.debugPath == nullptr || s.debugFile == nullptr)
+        return {};
+    return join_path(s.debugPath, s.debugFile);
 }
 
 }  // namespace morvane::debug
@@ -69,8 +92,8 @@ void morvane_debug_file_handler_open(morvane_debug_handler *handler) {
     if (!morvane::debug::file_name_fits_folder("debug log", "MORVANE_DEBUG_FILE", s.debugFile,
                                                s.debugPath))
         return;
-    std::string path = morvane::debug::join_path(s.debugPath, s.debugFile);
-    data->file = morvane::debug::open_private_file(path.c_str());
+    const std::string path = morvane::debug::join_path(s.debugPath, s.debugFile);
+    data->file = morvane::debug::open_private_file_or_say_why("debug log", path);
     data->open = data->file != nullptr ? 1 : 0;
 }
 

@@ -30,7 +30,7 @@ struct ModuleState {
     char *debugFile = nullptr;         // log file name, tokens applied
     char *traceFile = nullptr;         // trace file name, tokens applied
     FILE *traceHandle = nullptr;       // open trace file, guarded by traceLock
-    bool traceNameRefused = false;     // its name was refused, guarded by traceLock
+    bool traceRefused = false;         // no trace this start, guarded by traceLock
     morvane_mutex traceLock{};         // valid while initDone
 };
 
@@ -99,10 +99,10 @@ class ModuleHold {
     // the module closes it when it stops.
     FILE *trace_handle() const;
     void set_trace_handle(FILE *file) const;
-    // Whether the trace file's name was refused since the module started
-    // (said once). Call with trace_lock() held.
-    bool trace_name_refused() const;
-    void set_trace_name_refused() const;
+    // Whether the trace file was refused or could not be opened since the
+    // module started (said once). Call with trace_lock() held.
+    bool trace_refused() const;
+    void set_trace_refused() const;
 
   private:
     bool locked_ = false;

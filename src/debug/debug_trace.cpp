@@ -9,6 +9,8 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "base/log.h"
 #include "debug/debug_file.h"
@@ -96,21 +98,41 @@ timespec now() {
     return time;
 }
 
+// Whether `path` names the file the log writes: opening it for the trace
+// would cut the log and mix records of both.
+bool is_the_log_file(const std::string &path) {
+    const std::string log = open_log_file_path();
+    std::error_code not_there;
+    return !log.empty() && std::filesystem::equivalent(log, path, not_there);
+}
+
+// The trace file, opened; null when it is refused or cannot be opened, and
+// then the standard error says why.
+FILE *open_trace_file(const ModuleHold &hold) {
+    constexpr const char *kWhat = "packet trace";
+    if (!file_name_fits_folder(kWhat, "MORVANE_TRACE_FILE", hold.trace_file_name(),
+                               hold.debug_folder()))
+        return nullptr;
+    const std::string path = hold.trace_file_path();
+    if (is_the_log_file(path)) {
+        say_not_written(kWhat, std::string("MORVANE_TRACE_FILE (") + hold.trace_file_name() +
+                                   ") names the debug log's file " + path);
+        return nullptr;
+    }
+    return open_private_file_or_say_why(kWhat, path);
+}
+
 // Opens the trace file, when not yet open, and writes its header. Call with
 // the trace lock held.
-void open_trace_file(const ModuleHold &hold) {
-    if (hold.trace_handle() != nullptr || hold.trace_name_refused())
+void start_trace_file(const ModuleHold &hold) {
+    if (hold.trace_handle() != nullptr || hold.trace_refused())
         return;
-    // Refused once per start, however often the header is asked for.
-    if (!file_name_fits_folder("packet trace", "MORVANE_TRACE_FILE", hold.trace_file_name(),
-                               hold.debug_folder())) {
-        hold.set_trace_name_refused();
+    FILE *file = open_trace_file(hold);
+    // Said once per start, however often the header is asked for.
+    if (file == nullptr) {
+        hold.set_trace_refused();
         return;
     }
-    const std::string path = hold.trace_file_path();
-    FILE *file = open_private_file(path.c_str());
-    if (file == nullptr)
-        return;
     const auto header = global_header();
     std::fwrite(header.data(), 1, header.size(), file);
     std::fflush(file);
@@ -139,7 +161,7 @@ void morvane_debug_write_trace_header(void) {
         return;
     morvane_mutex *lock = hold.trace_lock();
     morvane_mutex_lock(lock);
-    morvane::debug::open_trace_file(hold);
+    morvane::debug::start_trace_file(hold);
     morvane_mutex_unlock(lock);
 }
 

@@ -4,7 +4,9 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -16,6 +18,7 @@
 #include "debug/debug_test_support.h"
 #include "morvane/morvane-debug.h"
 #include "morvane/morvane-device.h"
+#include "morvane/morvane-trace.h"
 
 namespace morvane::debug::testing {
 namespace {
@@ -156,13 +159,70 @@ TEST_F(DebugFileTest, SymbolicLinkIsNotFollowed) {
     EXPECT_EQ(data->open, 0);
 }
 
-TEST_F(DebugFileTest, UnopenableFolderLeavesLoggingSilent) {
-    ::setenv("MORVANE_DEBUG_LOCATION", folder_.file("missing/deeper").c_str(), 1);
-    morvane_debug_init("ordavis");
-    EXPECT_EQ(morvane::log::max_level.load(), 0);
-    MORVANE_LOG(MORVANE_DEBUG_LEVEL_SEVERE, "%s", "nowhere");
-    EXPECT_TRUE(folder_.entries().empty());
+// A log folder that cannot take a file.
+struct UnusableFolder {
+    const char *kind;
+    // Makes the folder's situation inside the test's folder; answers the
+    // value of MORVANE_DEBUG_LOCATION.
+    std::string (*prepare)(const TempFolder &folder);
+    int error;  // what opening a file in it fails with
+};
+
+const UnusableFolder kUnusableFolders[] = {
+    {"missing", [](const TempFolder &folder) { return folder.file("missing/deeper"); }, ENOENT},
+    {"regular_file",
+     [](const TempFolder &folder) {
+         folder.write("plain", "not a folder\n");
+         return folder.file("plain");
+     },
+     ENOTDIR},
+    // sysfs takes no new file from anyone, root included, where permission
+    // bits on a folder of our own would not stop root.
+    {"unwritable", [](const TempFolder &) { return std::string("/sys"); }, EACCES},
+};
+
+void PrintTo(const UnusableFolder &folder, std::ostream *out) {
+    *out << folder.kind;
 }
+
+class UnusableFolderTest : public DebugFileTest,
+                           public ::testing::WithParamInterface<UnusableFolder> {};
+
+// The program goes on without log or trace, and the standard error says
+// once a start, for each file, which whole path could not be opened and why.
+TEST_P(UnusableFolderTest, WritesNothingAndSaysWhyOnce) {
+    const UnusableFolder &folder = GetParam();
+    const std::string location = folder.prepare(folder_);
+    if (location == "/sys" && !std::filesystem::is_directory(location))
+        GTEST_SKIP() << "this system has no /sys to stand for an unwritable folder";
+    const std::vector<std::string> before = folder_.entries();
+    ::setenv("MORVANE_DEBUG_LOCATION", location.c_str(), 1);
+
+    ::testing::internal::CaptureStderr();
+    morvane_debug_init("ordavis");
+    MORVANE_LOG(MORVANE_DEBUG_LEVEL_SEVERE, "%s", "first record");
+    MORVANE_LOG(MORVANE_DEBUG_LEVEL_SEVERE, "%s", "second record");
+    morvane_debug_write_trace_header();
+    morvane_debug_write_trace_header();
+    const uint8_t chunk[2] = {1, 2};
+    morvane_debug_write_trace(chunk, sizeof chunk, MORVANE_TRACE_DIRECTION_WRITE);
+    morvane_debug_destroy();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+
+    const std::string log = location + "/morvane-debug-ordavis-" + pid_text() + ".log";
+    const std::string trace = location + "/morvane-trace-ordavis-" + pid_text() + ".pcap";
+    const std::string reason = std::strerror(folder.error);
+    EXPECT_EQ(said, "morvane: no debug log is written: cannot open " + log + ": " + reason +
+                        "\nmorvane: no packet trace is written: cannot open " + trace + ": " +
+                        reason + "\n");
+    EXPECT_EQ(folder_.entries(), before);
+    EXPECT_FALSE(std::filesystem::exists(log));
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, UnusableFolderTest, ::testing::ValuesIn(kUnusableFolders),
+                         [](const ::testing::TestParamInfo<UnusableFolder> &info) {
+                             return std::string(info.param.kind);
+                         });
 
 // MORVANE_DEBUG_FILE names a file inside MORVANE_DEBUG_LOCATION. A whole
 // path writes no log, and the standard error says why, once.

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <string>
@@ -57,6 +59,23 @@ class TraceTest : public ::testing::Test {
     void start_tracing() {
         ::setenv("MORVANE_TRACE", "1", 1);
         morvane_debug_init("ordavis");
+    }
+
+    // One start with tracing on: the header asked for twice and a chunk
+    // traced between two log records. Answers what the standard error said.
+    std::string said_by_one_traced_start() {
+        ::testing::internal::CaptureStderr();
+        start_tracing();
+        morvane_debug_report_message("TestBody", "trace_test.cpp", 1, MORVANE_DEBUG_LEVEL_SEVERE,
+                                     "%s", "before the trace's start");
+        morvane_debug_write_trace_header();
+        morvane_debug_write_trace_header();
+        const uint8_t chunk[2] = {1, 2};
+        morvane_debug_write_trace(chunk, sizeof chunk, MORVANE_TRACE_DIRECTION_WRITE);
+        morvane_debug_report_message("TestBody", "trace_test.cpp", 1, MORVANE_DEBUG_LEVEL_SEVERE,
+                                     "%s", "the log goes on");
+        morvane_debug_destroy();
+        return ::testing::internal::GetCapturedStderr();
     }
 
     std::string trace_path() const {
@@ -122,18 +141,79 @@ TEST_F(TraceTest, SymbolicLinkIsNotFollowed) {
 TEST_F(TraceTest, WholePathAsFileNameWritesNoTraceAndSaysWhy) {
     const std::string whole = folder_.file("whole.pcap");
     ::setenv("MORVANE_TRACE_FILE", whole.c_str(), 1);
-    ::testing::internal::CaptureStderr();
-    start_tracing();
-    morvane_debug_write_trace_header();
-    morvane_debug_write_trace_header();
-    const uint8_t chunk[2] = {1, 2};
-    morvane_debug_write_trace(chunk, sizeof chunk, MORVANE_TRACE_DIRECTION_WRITE);
-    morvane_debug_destroy();
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(said_by_one_traced_start(),
               "morvane: no packet trace is written: MORVANE_TRACE_FILE (" + whole +
                   ") must be a file name inside the folder MORVANE_DEBUG_LOCATION (" +
                   folder_.path() + "), not a whole path\n");
     EXPECT_TRUE(folder_.entries().empty());
+}
+
+// A trace name that cannot be created in a good folder: no trace, and the
+// standard error says once which whole path could not be opened and why.
+TEST_F(TraceTest, NameThatCannotBeCreatedWritesNoTraceAndSaysWhy) {
+    ASSERT_TRUE(std::filesystem::create_directory(folder_.file("taken")));
+    const struct {
+        const char *name;
+        int error;
+    } cases[] = {{"absent/trace.pcap", ENOENT}, {"taken", EISDIR}};
+    for (const auto &name : cases) {
+        SCOPED_TRACE(name.name);
+        ::setenv("MORVANE_TRACE_FILE", name.name, 1);
+        EXPECT_EQ(said_by_one_traced_start(), "morvane: no packet trace is written: cannot open " +
+                                                  folder_.file(name.name) + ": " +
+                                                  std::strerror(name.error) + "\n");
+        EXPECT_EQ(folder_.entries(), std::vector<std::string>{"taken"});
+    }
+}
+
+// Both names, after their tokens, naming one file would mix trace records
+// into the log: the trace's is refused, once, and the log goes on.
+TEST_F(TraceTest, NameOfTheLogFileIsRefused) {
+    const std::string log_name = "both-" + pid_text() + ".out";
+    ::setenv("MORVANE_DEBUG", "1", 1);
+    ::setenv("MORVANE_DEBUG_LEVEL", "SEVERE", 1);
+    ::setenv("MORVANE_DEBUG_FILE", "both-${pid}.out", 1);
+    for (const std::string &trace_name : {log_name, "./" + log_name}) {
+        SCOPED_TRACE(trace_name);
+        ::setenv("MORVANE_TRACE_FILE", trace_name.c_str(), 1);
+        EXPECT_EQ(said_by_one_traced_start(),
+                  "morvane: no packet trace is written: MORVANE_TRACE_FILE (" + trace_name +
+                      ") names the debug log's file " + folder_.file(trace_name) + "\n");
+        EXPECT_EQ(folder_.entries(), std::vector<std::string>{log_name});
+        const std::string log = read_file(folder_.file(log_name));
+        EXPECT_EQ(log.find("\xD4\xC3\xB2\xA1"), std::string::npos);
+        EXPECT_EQ(log.rfind("TestBody() [level: SEVERE", 0), 0u) << log;
+        EXPECT_NE(log.find("before the trace's start"), std::string::npos);
+        EXPECT_NE(log.find("the log goes on"), std::string::npos);
+    }
+}
+
+// A refusal holds for the start that made it: the next start, in the same
+// process, with a good name writes its trace.
+TEST_F(TraceTest, RefusalEndsWithItsStart) {
+    const std::string good = "morvane-trace-ordavis-" + pid_text() + ".pcap";
+    const std::string whole = folder_.file("whole.pcap");
+    const struct {
+        const char *kind;
+        const char *debug;
+        const char *trace_file;
+    } refusals[] = {{"whole path", "0", whole.c_str()},
+                    {"the log's file", "1", "morvane-debug-ordavis-${pid}.log"},
+                    {"cannot be created", "0", "absent/trace.pcap"}};
+    for (const auto &refusal : refusals) {
+        SCOPED_TRACE(refusal.kind);
+        ::setenv("MORVANE_DEBUG", refusal.debug, 1);
+        ::setenv("MORVANE_TRACE_FILE", refusal.trace_file, 1);
+        EXPECT_NE(said_by_one_traced_start(), "");
+
+        ::setenv("MORVANE_DEBUG", "0", 1);
+        ::setenv("MORVANE_TRACE_FILE", good.c_str(), 1);
+        start_tracing();
+        morvane_debug_write_trace_header();
+        morvane_debug_destroy();
+        EXPECT_EQ(hex(read_file(folder_.file(good)), 0, 100), kGlobalHeader);
+        std::filesystem::remove(folder_.file(good));
+    }
 }
 
 TEST_F(TraceTest, TracingOffLeavesTheDispatchAndCreatesNoFile) {

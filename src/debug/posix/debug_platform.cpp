@@ -6,6 +6,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -35,21 +36,34 @@ void ModuleLock::unlock_shared() {
     pthread_rwlock_unlock(&lock_);
 }
 
+namespace {
+
+// Closes a descriptor on a failed open; the caller reports the first error.
+void close_keeping_errno(int fd) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+}
+
+}  // namespace
+
 FILE *open_private_file(const char *path) {
-    if (path == nullptr || path[0] == '\0')
+    if (path == nullptr || path[0] == '\0') {
+        errno = ENOENT;
         return nullptr;
+    }
     int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return nullptr;
     // A file that existed before keeps its old mode through open(); the log
     // may hold device data, so it is made private in every case.
     if (::fchmod(fd, 0600) != 0) {
-        ::close(fd);
+        close_keeping_errno(fd);
         return nullptr;
     }
     FILE *file = ::fdopen(fd, "w");
     if (file == nullptr)
-        ::close(fd);
+        close_keeping_errno(fd);
     return file;
 }
 

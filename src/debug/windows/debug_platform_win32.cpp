@@ -3,6 +3,7 @@
 // are expanded.
 #include <windows.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -40,8 +41,10 @@ void ModuleLock::unlock_shared() {
 }
 
 FILE *open_private_file(const char *path) {
-    if (path == nullptr || path[0] == '\0')
+    if (path == nullptr || path[0] == '\0') {
+        errno = ENOENT;
         return nullptr;
+    }
     return std::fopen(path, "w");
 }
 
