@@ -14,8 +14,11 @@ at the root of a folder that makes several layer targets
 (drivers/local_driver.h) belongs to each of them.
 
 Every file of src/ is read, whatever its suffix (a .def or .inc table is
-included as much as a header): its lines are joined where a backslash ends
-them and its comments blanked, as the compiler does, and every #include,
+included as much as a header), but for the build files (CMakeLists.txt,
+*.cmake), whose '#' lines are comments: a UTF-8 byte-order mark is dropped,
+its lines are joined where a backslash ends them and its comments blanked,
+as the compiler does (a ' inside a number such as 1'000 or 0xFF'FF is a
+digit separator, not the start of a character literal), and every #include,
 #include_next or #import in it must name its header as "..." or <...>
 without a '..' in the path (with a macro the check could not tell what it
 includes). Each header is looked for where the compiler looks for it, for
@@ -36,8 +39,11 @@ import sys
 DIRECTIVE = re.compile(r"^\s*#\s*(?:include_next|include|import)\b\s*(.*?)\s*$")
 HEADER = re.compile(r'^(?:"([^"]+)"|<([^>]+)>)$')
 # String and character literals are kept (a "//" or "/*" inside one is no
-# comment); comments are blanked.
-COMMENT = re.compile(r'("(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\')|/\*.*?\*/|//[^\n]*', re.S)
+# comment); comments are blanked. Identifiers and numbers are kept whole, so
+# that the ' of a digit separator (1'000) starts no character literal while
+# that of a prefixed literal (u8'a') still does.
+COMMENT = re.compile(r'("(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'|[A-Za-z_]\w*|'
+                     r'\.?\d(?:[eEpP][+-]|\'\w|[\w.])*)|/\*.*?\*/|//[^\n]*', re.S)
 SOURCES = (".cpp", ".c")
 CODE = (".cpp", ".c", ".h")
 
@@ -129,9 +135,17 @@ def resolve(header, quoted, including, layer, src):
     return None
 
 
+def is_build_file(relative):
+    """Whether a file is one of the build's own, not C or C++."""
+    return posixpath.basename(relative) == "CMakeLists.txt" or relative.endswith(".cmake")
+
+
 def check_file(path, relative, layers, src):
     """The failures of one file of src/."""
-    found = list(directives(path.read_bytes().decode("utf-8", errors="replace")))
+    if is_build_file(relative):
+        found = []
+    else:
+        found = list(directives(path.read_bytes().decode("utf-8-sig", errors="replace")))
     own = owners_of(relative, layers)
     if not own:
         if relative.endswith(CODE) or found:

@@ -103,6 +103,22 @@ INCLUDE_CASES = [
     ("an include behind a comment and a line continuation", "device/close.cpp",
      '/* one\n   two */ #include \\\n  "display/presets.h" // three\n',
      "src/device/close.cpp:2: " + DEVICE_INCLUDES_PRESETS.format('"display/presets.h"')),
+    ("an #include_next", "device/close.cpp", "#include_next <display/presets.h>\n",
+     "src/device/close.cpp:1: " + DEVICE_INCLUDES_PRESETS.format("<display/presets.h>")),
+    ("an #import", "device/close.cpp", '#import "display/presets.h"\n',
+     "src/device/close.cpp:1: " + DEVICE_INCLUDES_PRESETS.format('"display/presets.h"')),
+    ("an include behind a byte-order mark", "device/close.cpp", '\ufeff#include "display/presets.h"\n',
+     "src/device/close.cpp:1: " + DEVICE_INCLUDES_PRESETS.format('"display/presets.h"')),
+    ("an include in a comment after a digit separator", "device/close.cpp",
+     "constexpr int kThousand = 1'000; /* it's a thousand:\n#include \"display/presets.h\"\n*/\n", None),
+    ("an include after a hex digit separator and a string holding /*", "device/close.cpp",
+     "constexpr unsigned kMask = 0xFF'FF; constexpr char kAll[] = \"it's /dev/*\";\n"
+     "#include \"display/presets.h\"\n/* the tables */\n",
+     "src/device/close.cpp:2: " + DEVICE_INCLUDES_PRESETS.format('"display/presets.h"')),
+    ("an include in a comment after a prefixed character literal", "device/close.cpp",
+     "constexpr char kA = u8'a'; /* it's the first:\n#include \"display/presets.h\"\n*/\n", None),
+    ("a comment of a CMakeLists.txt", "device/CMakeLists.txt", "# include the tables\nadd_library(x)\n", None),
+    ("a comment of a .cmake file", "device/tables.cmake", "# include the tables in order\n", None),
     ("an include of a macro", "device/close.cpp", '#define PRESETS "display/presets.h"\n#include PRESETS\n',
      "src/device/close.cpp:2: the check cannot tell which header 'PRESETS' names (write it as "
      '"..." or <...>)'),
@@ -113,6 +129,8 @@ INCLUDE_CASES = [
      "src/newlayer/thing.cpp: the file is in no layer (add its folder with morvane_add_layer)"),
     ("a folder named like a layer's", "device2/extra.h", "",
      "src/device2/extra.h: the file is in no layer (add its folder with morvane_add_layer)"),
+    ("an including .inc part in no layer", "stash/table.inc", '#include "display/presets.h"\n',
+     "src/stash/table.inc: the file is in no layer (add its folder with morvane_add_layer)"),
 ]
 
 # (what the case shows, {target: links} replacing the map's, order text, the failure line or None)
@@ -160,7 +178,7 @@ class LayerChecks(unittest.TestCase):
                     files[added] = text
                 for relative, content in files.items():
                     (tree / "src" / relative).parent.mkdir(parents=True, exist_ok=True)
-                    (tree / "src" / relative).write_text(content)
+                    (tree / "src" / relative).write_text(content, encoding="utf-8")
                 (tree / "include/morvane").mkdir(parents=True)
                 (tree / "include/morvane/morvane-device.h").write_text("")
                 write_map(tree / "layers.txt", {})

@@ -1,6 +1,7 @@
 // "CITRIXVC" against a scripted channel module: start-up, session events,
 // the shut-down flush, whole writes and slot calls racing a destroy.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -12,13 +13,16 @@
 #include <vector>
 
 #include "base/sleep_hook.h"
+#include "drivers/local_driver.h"
 #include "drivers/session/citrix_driver.h"
 #include "morvane/morvane-debug.h"
 #include "morvane/morvane-remote-client.h"
 #include "support/sim_log_capture.h"
 #include "support/slowdown.h"
+#include "support/thread_waits.h"
 #include "windows/fake_citrix.h"
 #include "windows/listing_reply.h"
+#include "windows/record_hold.h"
 #include "windows/slot_race.h"
 
 namespace morvane::windows::testing {
@@ -264,33 +268,43 @@ TEST_F(CitrixTest, AShutDownReturnsOnlyOnceASessionThreadThatEndedByItselfHasExi
     citrix.wait_until_exited();  // the fake outlives the thread
 }
 
-// A start while the local driver is stopped (here, before the library
-// starts) runs a session thread that ends at once, and no shut-down waits
-// for it. The next start, with the local driver running, replaces it with
-// one that follows the session.
-TEST_F(CitrixTest, AThreadEndedWithoutAShutDownIsReplacedByTheNextStart) {
-    log.start(MORVANE_DEBUG_LEVEL_FINEST);
-    ASSERT_EQ(morvane_citrix_driver_init(), MORVANE_CODE_SUCCESS);
-    // The thread's last record, written once it has marked itself ended.
-    auto ended = [&] {
-        for (const sim::LogLine &line : log.lines())
-            if (line.function == "morvane_check_citrix_thread" &&
-                line.message == "<== Leaving Function")
-                return true;
-        return false;
-    };
+// A start that comes while the session thread is on its way out (it found
+// the local driver stopped) leaves the session a thread: the ending one
+// has not yet decided, or the start replaces it. The thread is held at its
+// last record, once it has decided to end; meanwhile another thread starts
+// the local driver, then this driver. Once that start has returned or
+// waits (for the lock the ending thread holds), the thread may go on.
+TEST_F(CitrixTest, AStartWhileTheSessionThreadEndsLeavesTheSessionAThread) {
+    RecordHold exiting("Citrix session thread exiting");
+    ASSERT_EQ(morvane_citrix_driver_init(), MORVANE_CODE_SUCCESS);  // before the library starts
+    ASSERT_TRUE(exiting.wait_until_held(kPatience)) << "the first session thread never ended";
+
+    std::atomic<pid_t> starter{0};
+    auto started = std::async(std::launch::async, [&] {
+        EXPECT_EQ(morvane_real_driver_init(), MORVANE_CODE_SUCCESS);
+        starter = ::gettid();
+        return morvane_citrix_driver_init();
+    });
     const auto until = std::chrono::steady_clock::now() + kPatience;
-    while (!ended()) {
-        ASSERT_LT(std::chrono::steady_clock::now(), until)
-            << "the first session thread never ended";
+    bool settled = false;
+    while (!settled && std::chrono::steady_clock::now() < until) {
+        settled = started.wait_for(std::chrono::seconds(0)) == std::future_status::ready ||
+                  (starter != 0 && proc::thread_waits(starter));
         std::this_thread::yield();
     }
+    exiting.release();
+    ASSERT_TRUE(settled) << "the start neither returned nor waited";
+    ASSERT_EQ(started.get(), MORVANE_CODE_SUCCESS);
 
-    start();
+    bool follows = false;
     {
         std::unique_lock lock(citrix.mutex);
-        ASSERT_TRUE(citrix.changed.wait_for(lock, kPatience, [&] { return citrix.waiting; }))
-            << "no session thread follows the session";
+        follows = citrix.changed.wait_for(lock, kPatience, [&] { return citrix.waiting; });
+    }
+    start();  // the library takes the running drivers over, and TearDown stops them
+    ASSERT_TRUE(follows) << "no session thread follows the session";
+    {
+        std::lock_guard lock(citrix.mutex);
         citrix.channel_alive = false;
     }
     citrix.raise(citrix::kDisconnectEvent);
