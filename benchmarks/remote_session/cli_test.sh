@@ -65,8 +65,8 @@ done
 # --stages: a folder that cannot take the stamps is refused before any run
 # and nothing is made on disk.
 touch "$work/plain"
-for case in "stages-missing|$work/missing|No such file or directory" \
-    "stages-missing-parent|$work/missing/stamps|No such file or directory" \
+for case in "stages-missing-parent|$work/missing/stamps|No such file or directory" \
+    "stages-missing|$work/missing|No such file or directory" \
     "stages-plain-file|$work/plain|Not a directory"; do
     IFS='|' read -r name folder reason <<<"$case"
     expect "$name" 2 stderr "^bench_remote_session: --stages cannot write into '$folder': $reason\$" -- \
@@ -79,9 +79,12 @@ done
 # found it: the user's files stay, even those named like stamp files.
 mkdir "$work/stages"
 echo "my notes" >"$work/stages/stamps-notes.txt"
-expect stages-run 0 stdout '^  remote +1000 +[1-9][0-9]* ' -- \
+expect stages-run 0 stdout '^Where the time goes' -- \
     "${bench[@]}" --seconds 1 --rates 1000 --stages "$work/stages"
-grep -Eq '^  local +1000 +[1-9][0-9]* ' "$work/stdout" || fail stages-run "no local report stamped at every stage"
+split=$(sed -n '/^Where the time goes/,/^$/p' "$work/stdout")
+for path in local remote; do
+    grep -Eq "^  $path +1000 +[1-9][0-9]* " <<<"$split" || fail stages-run "no $path report stamped at every stage"
+done
 [ "$(cat "$work/stages/stamps-notes.txt" 2>/dev/null)" = "my notes" ] ||
     fail stages-keeps-own-files "stamps-notes.txt was removed or changed"
 left=$(ls -A "$work/stages")
