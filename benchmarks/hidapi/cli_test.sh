@@ -43,17 +43,11 @@ expect no-rig 1 stderr "$no_rig" -- env -u UMOCKDEV_DIR "${bench[@]}" --short
 
 # --save: a file that cannot be written is refused before any measurement,
 # and nothing is made or changed on disk.
-touch "$work/plain"
-for case in "save-missing-folder|$work/missing/figures.txt|No such file or directory" \
-    "save-folder-is-a-file|$work/plain/figures.txt|Not a directory" \
-    "save-file-is-a-folder|$work|Is a directory"; do
-    IFS='|' read -r name file reason <<<"$case"
-    expect "$name" 2 stderr "^hidapi_side_by_side: --save cannot write '$file': $reason\$" -- \
-        env -u UMOCKDEV_DIR "${bench[@]}" --short --save "$file"
-    expect "$name-usage" 2 stderr "$usage" -- env -u UMOCKDEV_DIR "${bench[@]}" --save "$file"
-done
-[ -e "$work/missing" ] && fail save-missing-folder "made $work/missing"
-[ -s "$work/plain" ] && fail save-folder-is-a-file "wrote into $work/plain"
+expect_unwritable_paths save "hidapi_side_by_side: --save cannot write" --save -- \
+    env -u UMOCKDEV_DIR "${bench[@]}" --short
+expect save-folder 2 stderr "^hidapi_side_by_side: --save cannot write '$work': Is a directory\$" -- \
+    env -u UMOCKDEV_DIR "${bench[@]}" --short --save "$work"
+expect save-usage 2 stderr "$usage" -- env -u UMOCKDEV_DIR "${bench[@]}" --save "$work"
 # A file that can be written is taken, and left as it was when the run
 # does not come to saving.
 echo "earlier figures" >"$work/figures.txt"

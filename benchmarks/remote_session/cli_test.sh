@@ -63,18 +63,13 @@ for case in "reader-words|abc def" "reader-zero-tag|0 1000" "reader-count-too-bi
 done
 
 # --stages: a folder that cannot take the stamps is refused before any run
-# and nothing is made on disk.
-touch "$work/plain"
-for case in "stages-missing-parent|$work/missing/stamps|No such file or directory" \
-    "stages-missing|$work/missing|No such file or directory" \
-    "stages-plain-file|$work/plain|Not a directory"; do
-    IFS='|' read -r name folder reason <<<"$case"
-    expect "$name" 2 stderr "^bench_remote_session: --stages cannot write into '$folder': $reason\$" -- \
-        "${bench[@]}" --seconds 1 --rates 1000 --stages "$folder"
-    grep -q '^Pen reports pushed' "$work/stdout" && fail "$name" "started a run"
-done
-[ -e "$work/missing" ] && fail stages-missing "made $work/missing"
-[ -s "$work/plain" ] && fail stages-plain-file "wrote into $work/plain"
+# and nothing is made on disk; the folder named is not made either.
+expect_unwritable_paths stages "bench_remote_session: --stages cannot write into" --stages -- \
+    "${bench[@]}" --seconds 1 --rates 1000
+expect stages-no-folder 2 stderr \
+    "^bench_remote_session: --stages cannot write into '$work/missing': No such file or directory\$" -- \
+    "${bench[@]}" --seconds 1 --rates 1000 --stages "$work/missing"
+[ -e "$work/missing" ] && fail stages-no-folder "made $work/missing"
 # A run takes its stamps from its own files and leaves the folder as it
 # found it: the user's files stay, even those named like stamp files.
 mkdir "$work/stages"
