@@ -2,7 +2,8 @@
 # The command line of hidapi_side_by_side: --help prints the usage and the
 # options on standard output with status 0; a mistake in the options is
 # named, then the usage follows, on standard error with status 2, before
-# any measurement (none of these cases needs simpad-run).
+# any measurement, a --save file that cannot be written among them (none
+# of these cases needs simpad-run).
 #
 #   cli_test.sh [RUNNER...] HIDAPI_SIDE_BY_SIDE
 #
@@ -37,7 +38,24 @@ expect unknown-option-usage 2 stderr "$usage" -- "${bench[@]}" --bogus
 [ -s "$work/stdout" ] && fail unknown-option-quiet "a mistake wrote to standard output"
 expect missing-value 2 stderr '^hidapi_side_by_side: --runs needs a value$' -- "${bench[@]}" --runs
 # Outside simpad-run the options are fine but there is no pad to measure.
-expect no-rig 1 stderr '^hidapi_side_by_side: UMOCKDEV_DIR is not set: run under simpad-run$' -- \
+no_rig='^hidapi_side_by_side: UMOCKDEV_DIR is not set: run under simpad-run$'
+expect no-rig 1 stderr "$no_rig" -- env -u UMOCKDEV_DIR "${bench[@]}" --short
+
+# --save: a file that cannot be written is refused before any measurement,
+# and nothing is made or changed on disk.
+expect_unwritable_paths save "hidapi_side_by_side: --save cannot write" --save -- \
     env -u UMOCKDEV_DIR "${bench[@]}" --short
+expect save-folder 2 stderr "^hidapi_side_by_side: --save cannot write '$work': Is a directory\$" -- \
+    env -u UMOCKDEV_DIR "${bench[@]}" --short --save "$work"
+expect save-usage 2 stderr "$usage" -- env -u UMOCKDEV_DIR "${bench[@]}" --save "$work"
+# A file that can be written is taken, and left as it was when the run
+# does not come to saving.
+echo "earlier figures" >"$work/figures.txt"
+expect save-existing-file 1 stderr "$no_rig" -- \
+    env -u UMOCKDEV_DIR "${bench[@]}" --short --save "$work/figures.txt"
+[ "$(cat "$work/figures.txt")" = "earlier figures" ] || fail save-existing-file "the file was changed"
+expect save-new-file 1 stderr "$no_rig" -- \
+    env -u UMOCKDEV_DIR "${bench[@]}" --short --save "$work/new.txt"
+[ -e "$work/new.txt" ] && fail save-new-file "left $work/new.txt"
 
 finish

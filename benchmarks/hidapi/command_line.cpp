@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "../common/count_option.h"
+#include "save_file.h"
 
 namespace morvane::bench {
 
@@ -35,8 +36,8 @@ void help() {
         "  --save FILE         also write the figures to FILE\n"
         "  --help              show this text\n"
         "\n"
-        "The exit status is 0 when the runs are done, 1 when they cannot run, 2 for a\n"
-        "mistake in the options.\n",
+        "The exit status is 0 when the runs are done, 1 when they cannot run or the\n"
+        "figures cannot be saved, 2 for a mistake in the options.\n",
         kUsage, full.search.tries, full.try_seconds, kMostRuns, full.searches);
 }
 
@@ -97,6 +98,11 @@ std::optional<int> parse_command_line(int argc, char **argv, Options &options) {
         } else {
             options.save = value;
         }
+    }
+    if (!options.save.empty()) {
+        const std::string refusal = save_refusal(options.save);
+        if (!refusal.empty())
+            return option_mistake("--save cannot write '" + options.save + "': " + refusal);
     }
     if (short_mode)
         make_short(options.settings);

@@ -1,5 +1,6 @@
 // The rate search of hidapi_side_by_side over outcomes given here instead
-// of timed tries, and the spread of a figure over runs.
+// of timed tries, the spread of a figure over runs, and how the highest
+// rates are printed.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -7,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "rate_figures.h"
 #include "rate_search.h"
 #include "spread.h"
 
@@ -110,6 +112,38 @@ TEST(SpreadOverRuns, IsTheMedianAndTheRange) {
         EXPECT_EQ(spread.median, c.median);
         EXPECT_EQ(spread.least, c.least);
         EXPECT_EQ(spread.most, c.most);
+    }
+}
+
+TEST(HighestRateFigure, SaysASideLostReportsAtTheFirstRateInsteadOfAFigure) {
+    const struct {
+        std::vector<double> highest;
+        std::string figure;
+    } cases[] = {
+        {{8000, 4000, 6000}, "     6000 (4000-8000)"},
+        {{0, 4000, 6000}, "     4000 (0-6000)"},
+        {{0}, "lost reports at the first rate tried, 1000/s"},
+        {{0, 0, 4000}, "lost reports at the first rate tried, 1000/s (in 2 of 3 searches)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.highest));
+        EXPECT_EQ(highest_rate_figure(c.highest, 1000), c.figure);
+    }
+}
+
+TEST(HighestRateRatio, IsNoneWhereASideHasNoFigure) {
+    const struct {
+        std::vector<double> library, hidapi;
+        std::string ratio;
+    } cases[] = {
+        {{6000, 8000, 4000}, {4000}, "1.500"},
+        {{0}, {4000}, "none, a side lost reports at the first rate tried"},
+        {{4000}, {0, 0, 8000}, "none, a side lost reports at the first rate tried"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.library) + " / " +
+                     ::testing::PrintToString(c.hidapi));
+        EXPECT_EQ(highest_rate_ratio(c.library, c.hidapi), c.ratio);
     }
 }
 

@@ -26,10 +26,11 @@
 #include "morvane/morvane-device.h"
 #include "node_feeder.h"
 #include "open_timing.h"
+#include "rate_figures.h"
 #include "rate_search.h"
 #include "receipts.h"
+#include "save_file.h"
 #include "sides.h"
-#include "spread.h"
 
 namespace morvane::bench {
 
@@ -41,7 +42,7 @@ struct SideResult {
     std::string name;
     Receipts::Summary paced;
     Receipts::Summary flat_out;
-    Spread highest_rate;  // per second, no loss, over the searches
+    std::vector<double> highest_rates;  // per second, no loss, one a search
 };
 
 // The sides take turns on the node (each report reaches one reader only),
@@ -84,8 +85,8 @@ class Bench {
         }
         results.clear();
         for (size_t i = 0; i < sides_.size(); ++i)
-            results.push_back({sides_[i]->name(), paced[i].summary(), flat_out[i].summary(),
-                               spread_of(highest[i])});
+            results.push_back(
+                {sides_[i]->name(), paced[i].summary(), flat_out[i].summary(), highest[i]});
         return true;
     }
 
@@ -191,8 +192,8 @@ void print_ratios(std::FILE *out, const std::vector<SideResult> &results) {
                 l.cpu_us_per_report - n.cpu_us_per_report,
                 h.cpu_us_per_report - n.cpu_us_per_report);
         }
-        std::fprintf(out, "    highest rate without loss (medians) %.3f\n",
-                     ratio(library.highest_rate.median, hidapi.highest_rate.median));
+        std::fprintf(out, "    highest rate without loss (medians) %s\n",
+                     highest_rate_ratio(library.highest_rates, hidapi.highest_rates).c_str());
     }
 }
 
@@ -203,11 +204,9 @@ void print_rates(std::FILE *out, const std::vector<SideResult> &results, const S
                  "node holds 64 unread reports)\n",
                  settings.searches, settings.searches == 1 ? "" : "es", settings.search.tries,
                  settings.try_seconds);
-    for (const SideResult &result : results) {
-        const Spread &rate = result.highest_rate;
-        std::fprintf(out, "  %-31s %9.0f (%.0f-%.0f)\n", result.name.c_str(), rate.median,
-                     rate.least, rate.most);
-    }
+    for (const SideResult &result : results)
+        std::fprintf(out, "  %-31s %s\n", result.name.c_str(),
+                     highest_rate_figure(result.highest_rates, settings.search.first).c_str());
 }
 
 void print_open_times(std::FILE *out, const OpenTimes &t, int repeats) {
@@ -270,15 +269,18 @@ int main(int argc, char **argv) {
             print_open_times(out, times, settings.open_repeats);
         }
     };
+    std::string save_error;
     if (ok) {
         report(stdout);
-        if (std::FILE *file =
-                options.save.empty() ? nullptr : std::fopen(options.save.c_str(), "w")) {
-            report(file);
-            std::fclose(file);
-        }
+        if (!options.save.empty())
+            save_error = save_file(options.save, report);
     }
     hid_exit();
     morvane_destroy();
+    if (!save_error.empty()) {
+        std::fprintf(stderr, "hidapi_side_by_side: cannot save the figures to '%s': %s\n",
+                     options.save.c_str(), save_error.c_str());
+        return 1;
+    }
     return ok ? 0 : 1;
 }

@@ -20,14 +20,15 @@
 // --pads runs N pads at the first rate each, the client reading only the
 // first (many_pads.h), instead of the comparison.
 //
-// --stages stamps every report on its way through the rig into FOLDER and
-// prints where the time goes (stage_split.h). Ends with one line per rate
+// --stages stamps every report on its way through the rig into files in a
+// folder of the run's own inside FOLDER and prints where the time goes
+// (stage_split.h); the run's folder goes when the run ends. Ends with one line per rate
 // for scripts:
 //   remote-session rate=R lost=N late=N p50_us=X p99_us=X server_cpu_us=X client_cpu_us=X
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -212,6 +213,23 @@ std::optional<int> parse(int argc, char **argv, Options &options) {
     return std::nullopt;
 }
 
+// The local reader that run_local starts under simpad-run:
+// --local-reader BASE COUNT, the tags of the run it receives.
+int local_reader(int argc, char **argv) {
+    constexpr uint32_t kMostTag = UINT32_MAX;
+    constexpr uint32_t kMostCount = kMaxRate * kMaxSeconds;
+    uint32_t base = 0;
+    uint32_t count = 0;
+    if (argc == 4 && parse_count(argv[2], kMostTag, base) &&
+        parse_count(argv[3], kMostCount, count))
+        return local_reader_main(base, count);
+    std::string values;
+    for (int i = 2; i < argc; ++i) values += (i == 2 ? "" : " ") + std::string(argv[i]);
+    return mistake("--local-reader needs a first tag from 1 to " + std::to_string(kMostTag) +
+                   " and a count from 1 to " + std::to_string(kMostCount) + ", not '" + values +
+                   "'");
+}
+
 void print_row(const char *path, uint32_t rate, const Result &r) {
     std::printf("  %-7s %7u %8u %8u %6u %6u %9.1f %9.1f %10.2f %10.2f %10.2f%s\n", path, rate,
                 r.figures.pushed, r.figures.received, r.figures.lost, r.figures.late,
@@ -227,18 +245,19 @@ void print_split(const char *path, uint32_t rate, const StageSplit &s) {
 }  // namespace
 
 int main(int argc, char **argv) {
-    if (argc == 4 && std::strcmp(argv[1], "--local-reader") == 0)
-        return local_reader_main(static_cast<uint32_t>(std::stoul(argv[2])),
-                                 static_cast<uint32_t>(std::stoul(argv[3])));
+    if (argc >= 2 && std::strcmp(argv[1], "--local-reader") == 0)
+        return local_reader(argc, argv);
     Options options;
     if (const std::optional<int> ended = parse(argc, argv, options))
         return *ended;
     if (options.pads > 1)
         return run_many_pads(options.pads, options.rates.front(), options.seconds);
+    RunStamps stamps;
     if (!options.stages.empty()) {
-        mkdir(options.stages.c_str(), 0755);
-        clear_stamps(options.stages);
-        setenv("MORVANE_STAGE_STAMPS", options.stages.c_str(), 1);
+        std::string error;
+        if (!stamps.make(options.stages, error))
+            return mistake("--stages cannot write into '" + options.stages + "': " + error);
+        setenv("MORVANE_STAGE_STAMPS", stamps.folder().c_str(), 1);
     }
     char self[4096];
     const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
@@ -275,8 +294,8 @@ int main(int argc, char **argv) {
         next_base += count + 1000;
         run_remote(rate, remote, row.remote);
         if (!options.stages.empty()) {
-            row.local.split = split_of(local, options.stages);
-            row.remote.split = split_of(remote, options.stages);
+            row.local.split = split_of(local, stamps.folder());
+            row.remote.split = split_of(remote, stamps.folder());
         }
         print_row("local", rate, row.local);
         print_row("remote", rate, row.remote);

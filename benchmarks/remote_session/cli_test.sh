@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The command line of bench_remote_session: its help names every option
 # with its default, every value it cannot use is refused with a message
-# and status 2, before any run, and the top of each range is taken.
+# and status 2, before any run, and the top of each range is taken; a run
+# with --stages keeps the files it did not write.
 #
 #   cli_test.sh [RUNNER...] BENCH_REMOTE_SESSION
 #
@@ -50,5 +51,38 @@ for case in "seconds-top|--seconds|600" "rates-top|--rates|100000" "pads-top|--p
 done
 expect unknown-option 2 stderr "^bench_remote_session: unknown option '--bogus'\$" -- "${bench[@]}" --bogus
 expect missing-value 2 stderr '^bench_remote_session: --rates needs a value$' -- "${bench[@]}" --rates
+
+# The local reader's own option, which the benchmark gives itself.
+reader_wanted="--local-reader needs a first tag from 1 to 4294967295 and a count from 1 to 60000000, not"
+for case in "reader-words|abc def" "reader-zero-tag|0 1000" "reader-count-too-big|1 60000001" \
+    "reader-tag-too-big|4294967296 1000"; do
+    IFS='|' read -r name values <<<"$case"
+    read -r -a words <<<"$values"
+    expect "$name" 2 stderr "^bench_remote_session: $reader_wanted '$values'\$" -- \
+        "${bench[@]}" --local-reader "${words[@]}"
+done
+
+# --stages: a folder that cannot take the stamps is refused before any run
+# and nothing is made on disk; the folder named is not made either.
+expect_unwritable_paths stages "bench_remote_session: --stages cannot write into" --stages -- \
+    "${bench[@]}" --seconds 1 --rates 1000
+expect stages-no-folder 2 stderr \
+    "^bench_remote_session: --stages cannot write into '$work/missing': No such file or directory\$" -- \
+    "${bench[@]}" --seconds 1 --rates 1000 --stages "$work/missing"
+[ -e "$work/missing" ] && fail stages-no-folder "made $work/missing"
+# A run takes its stamps from its own files and leaves the folder as it
+# found it: the user's files stay, even those named like stamp files.
+mkdir "$work/stages"
+echo "my notes" >"$work/stages/stamps-notes.txt"
+expect stages-run 0 stdout '^Where the time goes' -- \
+    "${bench[@]}" --seconds 1 --rates 1000 --stages "$work/stages"
+split=$(sed -n '/^Where the time goes/,/^$/p' "$work/stdout")
+for path in local remote; do
+    grep -Eq "^  $path +1000 +[1-9][0-9]* " <<<"$split" || fail stages-run "no $path report stamped at every stage"
+done
+[ "$(cat "$work/stages/stamps-notes.txt" 2>/dev/null)" = "my notes" ] ||
+    fail stages-keeps-own-files "stamps-notes.txt was removed or changed"
+left=$(ls -A "$work/stages")
+[ "$left" = stamps-notes.txt ] || fail stages-removes-its-stamps "the folder holds: $left"
 
 finish

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -24,11 +27,25 @@ double median_us(std::vector<int64_t> values) {
 
 }  // namespace
 
-void clear_stamps(const std::string &folder) {
+RunStamps::~RunStamps() {
+    if (folder_.empty())
+        return;
+    // Only the rig's stamp files: the folder stays when anything else is in it.
     std::error_code ignored;
-    for (const auto &entry : std::filesystem::directory_iterator(folder, ignored))
+    for (const auto &entry : std::filesystem::directory_iterator(folder_, ignored))
         if (is_stamp_file(entry))
             std::filesystem::remove(entry.path(), ignored);
+    std::filesystem::remove(folder_, ignored);
+}
+
+bool RunStamps::make(const std::string &folder, std::string &error) {
+    std::string name = folder + "/bench_remote_session-XXXXXX";
+    if (mkdtemp(name.data()) == nullptr) {
+        error = std::strerror(errno);
+        return false;
+    }
+    folder_ = name;
+    return true;
 }
 
 StageSplit split_of(const PacedRun &run, const std::string &folder) {

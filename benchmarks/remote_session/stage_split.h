@@ -19,9 +19,25 @@ struct StageSplit {
     double total_us = 0;
 };
 
-// Removes the stamp files an earlier run left in `folder`: their tags would
-// be taken for this run's.
-void clear_stamps(const std::string &folder);
+// The folder of one run's stamp files: a folder of its own made inside the
+// one named, so that no file already there is read as a stamp file or
+// removed. It goes, with the stamp files in it, when this object does.
+class RunStamps {
+  public:
+    RunStamps() = default;
+    RunStamps(const RunStamps &) = delete;
+    RunStamps &operator=(const RunStamps &) = delete;
+    ~RunStamps();
+
+    // Makes the run's folder inside `folder`; false with the reason in
+    // `error` when it cannot.
+    bool make(const std::string &folder, std::string &error);
+    // The run's folder; empty before make().
+    const std::string &folder() const { return folder_; }
+
+  private:
+    std::string folder_;
+};
 
 // The split of `run` from the stamp files in `folder`.
 StageSplit split_of(const PacedRun &run, const std::string &folder);

@@ -32,6 +32,26 @@ expect_value_refused() {
     expect "$name" 2 stderr "^$text '$value_pattern'\$" -- "$@" "$option" "$value"
 }
 
+# expect_unwritable_paths NAME TEXT OPTION -- COMMAND...: runs COMMAND OPTION
+# PATH with a PATH in a missing folder, then one under a regular file; each
+# must end with status 2 and say on standard error "TEXT 'PATH': REASON"
+# (TEXT an extended regular expression) before any work, writing nothing on
+# standard output and nothing on disk.
+expect_unwritable_paths() {
+    local name=$1 text=$2 option=$3
+    shift 4
+    : >"$work/plain"
+    local case kind path reason
+    for case in "missing-folder|$work/missing/new|No such file or directory" \
+        "under-a-file|$work/plain/new|Not a directory"; do
+        IFS='|' read -r kind path reason <<<"$case"
+        expect "$name-$kind" 2 stderr "^$text '$path': $reason\$" -- "$@" "$option" "$path"
+        [ -s "$work/stdout" ] && fail "$name-$kind" "went on to work"
+    done
+    [ -e "$work/missing" ] && fail "$name-missing-folder" "made $work/missing"
+    [ -s "$work/plain" ] && fail "$name-under-a-file" "wrote into $work/plain"
+}
+
 # fail NAME WHY: records a failed check of the caller's own.
 fail() {
     echo "FAIL $1: $2"

@@ -1,0 +1,72 @@
+// The copy of the figures; see save_file.h.
+#include "save_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+namespace morvane::bench {
+
+namespace {
+
+// The error of the call that just failed.
+int failure() {
+    return errno != 0 ? errno : EIO;
+}
+
+}  // namespace
+
+std::string save_refusal(const std::string &file) {
+    struct stat found {};
+    if (stat(file.c_str(), &found) == 0) {
+        if (S_ISDIR(found.st_mode))
+            return std::strerror(EISDIR);
+        if (!S_ISREG(found.st_mode))
+            return "not a regular file";
+        return access(file.c_str(), W_OK) == 0 ? "" : std::strerror(errno);
+    }
+    if (errno != ENOENT)
+        return std::strerror(errno);
+    const std::filesystem::path parent = std::filesystem::path(file).parent_path();
+    const std::filesystem::path folder = parent.empty() ? "." : parent;
+    if (stat(folder.c_str(), &found) != 0)
+        return std::strerror(errno);
+    if (!S_ISDIR(found.st_mode))
+        return std::strerror(ENOTDIR);
+    return access(folder.c_str(), W_OK | X_OK) == 0 ? "" : std::strerror(errno);
+}
+
+std::string save_file(const std::string &file, const std::function<void(std::FILE *)> &write) {
+    // Made here, or an existing file written anew.
+    int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const bool made = fd >= 0;
+    if (!made && errno == EEXIST)
+        fd = open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0)
+        return std::strerror(errno);
+    std::FILE *out = fdopen(fd, "w");
+    if (out == nullptr) {
+        const int error = failure();
+        close(fd);
+        if (made)
+            unlink(file.c_str());
+        return std::strerror(error);
+    }
+    write(out);
+    int error = std::ferror(out) ? failure() : 0;
+    if (std::fflush(out) != 0 && error == 0)
+        error = failure();
+    if (std::fclose(out) != 0 && error == 0)
+        error = failure();
+    if (error == 0)
+        return "";
+    if (made)
+        unlink(file.c_str());
+    return std::strerror(error);
+}
+
+}  // namespace morvane::bench
