@@ -10,13 +10,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "../common/shown_text.h"
 #include "control_line.h"
 
 namespace morvane::simpad {
 
 ControlPipe::ControlPipe(const std::string &path, hidraw::HidrawTestbed &testbed,
                          std::vector<hidraw::SimNode *> pads)
-    : testbed_(testbed), pads_(std::move(pads)) {
+    : buffer_(kReadLimit), testbed_(testbed), pads_(std::move(pads)) {
     struct stat info;
     if (stat(path.c_str(), &info) != 0) {
         const int reason = errno;
@@ -43,15 +44,12 @@ ControlPipe::~ControlPipe() {
 }
 
 void ControlPipe::poll() {
-    char buffer[4096];
-    ssize_t count;
-    while (fd_ >= 0 && (count = read(fd_, buffer, sizeof buffer)) > 0)
-        pending_.append(buffer, static_cast<size_t>(count));
-    size_t end;
-    while ((end = pending_.find('\n')) != std::string::npos) {
-        run(pending_.substr(0, end));
-        pending_.erase(0, end + 1);
-    }
+    if (fd_ < 0)
+        return;
+    const ssize_t count = read(fd_, buffer_.data(), buffer_.size());
+    if (count > 0)
+        lines_.add({buffer_.data(), static_cast<size_t>(count)},
+                   [this](const BoundedLines::Line &line) { run(line); });
 }
 
 void ControlPipe::wait(int limit_ms, int other) {
@@ -60,13 +58,22 @@ void ControlPipe::wait(int limit_ms, int other) {
     poll();
 }
 
-void ControlPipe::run(const std::string &line) {
-    if (line.find_first_not_of(" \t\r") == std::string::npos)
+void ControlPipe::run(const BoundedLines::Line &read) {
+    if (read.cut) {
+        std::fprintf(
+            stderr,
+            "simpad-run: control line %zu is longer than %zu bytes, cut and skipped: '%s'\n",
+            read.number, BoundedLines::kLongestLine, tools::shown(read.text).c_str());
         return;
+    }
+    if (read.text.find_first_not_of(" \t\r") == std::string_view::npos)
+        return;
+    const std::string line(read.text);
     std::string error;
     const std::optional<ControlCommand> command = parse_control_line(line, pads_.size(), error);
     if (!command) {
-        std::fprintf(stderr, "simpad-run: control line '%s': %s\n", line.c_str(), error.c_str());
+        std::fprintf(stderr, "simpad-run: control line '%s': %s\n", tools::shown(line).c_str(),
+                     error.c_str());
         return;
     }
     hidraw::SimNode *&node = pads_[command->pad];

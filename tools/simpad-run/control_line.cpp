@@ -6,6 +6,8 @@
 #include <climits>
 #include <sstream>
 
+#include "../common/shown_text.h"
+
 namespace morvane::simpad {
 
 namespace {
@@ -48,7 +50,8 @@ std::optional<ControlCommand> parse_control_line(const std::string &line, size_t
     } else if (name == "initialising") {
         command.kind = ControlCommand::Kind::Initialising;
     } else {
-        error = "unknown command '" + name + "' (input, unplug, replug, initialising)";
+        error =
+            "unknown command '" + tools::shown(name) + "' (input, unplug, replug, initialising)";
         return std::nullopt;
     }
     if (!(words >> number)) {
@@ -57,7 +60,7 @@ std::optional<ControlCommand> parse_control_line(const std::string &line, size_t
     }
     const std::optional<long long> pad = whole_number(number, LLONG_MAX);
     if (!pad) {
-        error = "'" + number + "' is not a pad number";
+        error = "'" + tools::shown(number) + "' is not a pad number";
         return std::nullopt;
     }
     if (*pad >= static_cast<long long>(pads)) {

@@ -32,6 +32,7 @@ TEST(ReportText, TextThatIsNoWholeInputReportIsRefusedWithItsReason) {
         {"0201e803580201f", "not hexadecimal bytes: 0201e803580201f"},
         {"02 01 e8 03 58 02 100", "not hexadecimal bytes: 100"},
         {"0x02 01", "not hexadecimal bytes: 0x02"},
+        {"02 \x1b[2J", "not hexadecimal bytes: \\x1b[2J"},
         {"02", "report 2 has 7 bytes, the line has 1"},
         {"0201e80358020101", "report 2 has 7 bytes, the line has 8"},
         {"09 01 02", "report 9 is not an input report of the pad (1, 2, 3, 12, 254)"},
@@ -90,6 +91,9 @@ TEST(ControlLine, AMalformedLineIsRefusedWithWhatIsWrong) {
         {"initialising 0 3000000000", 2,
          "initialising needs a pad number and a number of status reads"},
         {"press 0", 2, "unknown command 'press' (input, unplug, replug, initialising)"},
+        {"\x1b[2Jpress 0", 2,
+         "unknown command '\\x1b[2Jpress' (input, unplug, replug, initialising)"},
+        {"unplug \x1b", 2, "'\\x1b' is not a pad number"},
         {"  ", 2, "empty line"},
     };
     for (const auto &c : cases) {

@@ -16,11 +16,12 @@
 // unplug it or plug it back in while the program runs (control.h). The
 // exit status is the program's, made non-zero when the picture cannot be
 // saved; 2 for a mistake in the options (a picture path that cannot be
-// written is one, found before PROGRAM starts).
+// written or is not a regular file is one, found before PROGRAM starts).
 #include <errno.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,6 +35,7 @@
 #include <thread>
 #include <vector>
 
+#include "../common/shown_text.h"
 #include "../common/writable_path.h"
 #include "control.h"
 #include "hidraw/rig/hidraw_testbed.h"
@@ -74,9 +76,10 @@ void help() {
         "  --save-display FILE.png\n"
         "                       when PROGRAM has ended, save what the first pad shows:\n"
         "                       what PROGRAM sent, the pad's regions and the ink of the\n"
-        "                       pen; a name not ending in .png and a path that cannot\n"
-        "                       be written are refused before PROGRAM starts, a picture\n"
-        "                       that cannot be saved makes the exit status non-zero\n"
+        "                       pen; a name not ending in .png, a path that cannot be\n"
+        "                       written and a file there that is not a regular file are\n"
+        "                       refused before PROGRAM starts, a picture that cannot be\n"
+        "                       saved makes the exit status non-zero\n"
         "  --control FIFO       read commands from FIFO while PROGRAM runs, one a line\n"
         "                       (pads are numbered from 0):\n"
         "                         input N HEX       plays one input report into pad N,\n"
@@ -85,7 +88,8 @@ void help() {
         "                         replug N          plugs pad N back in on the same node\n"
         "                         initialising N R  pad N reports that it is starting up\n"
         "                                           for its next R status reads\n"
-        "                       a line that is no command is named on the standard error\n"
+        "                       a line that is no command is named on the standard error,\n"
+        "                       one longer than 65536 bytes by its number, and skipped\n"
         "  --help               show this text\n"
         "\n"
         "Playback file: one raw input report per line, as hexadecimal bytes separated\n"
@@ -110,7 +114,8 @@ bool parse_pads(const char *text, int &pads) {
     errno = 0;
     const long value = std::strtol(text, &end, 10);
     if (errno != 0 || end == text || *end != '\0' || value < 1 || value > 16)
-        return mistake(std::string("--pads needs a number from 1 to 16, not '") + text + "'");
+        return mistake("--pads needs a number from 1 to 16, not '" + morvane::tools::shown(text) +
+                       "'");
     pads = static_cast<int>(value);
     return true;
 }
@@ -133,8 +138,10 @@ Parsed parse(int argc, char **argv, Options &options) {
         const bool takes_value = word == "--pads" || word == "--playback" ||
                                  word == "--save-display" || word == "--control";
         if (!takes_value) {
-            mistake(word.starts_with("-") ? "unknown option '" + word + "'"
-                                          : "'" + word + "' comes before --; put PROGRAM after --");
+            const std::string shown = morvane::tools::shown(word);
+            mistake(word.starts_with("-")
+                        ? "unknown option '" + shown + "'"
+                        : "'" + shown + "' comes before --; put PROGRAM after --");
             return Parsed::Mistake;
         }
         if (i + 1 >= argc) {
@@ -142,6 +149,10 @@ Parsed parse(int argc, char **argv, Options &options) {
             return Parsed::Mistake;
         }
         const char *value = argv[++i];
+        if (*value == '\0' && (word == "--playback" || word == "--control")) {
+            mistake(word + " needs a file name, not ''");
+            return Parsed::Mistake;
+        }
         if (word == "--pads") {
             if (!parse_pads(value, options.pads))
                 return Parsed::Mistake;
@@ -153,7 +164,7 @@ Parsed parse(int argc, char **argv, Options &options) {
             options.save_display = value;
             if (!options.save_display.ends_with(".png")) {
                 mistake("--save-display saves a PNG picture: its file name ends in .png, not '" +
-                        options.save_display + "'");
+                        morvane::tools::shown(options.save_display) + "'");
                 return Parsed::Mistake;
             }
         }
@@ -187,6 +198,26 @@ pid_t start(char **program) {
         return -1;
     }
     return child;
+}
+
+// Whether the picture can be saved at `path`; the reason printed when not.
+// Only a regular file is written over: opening a FIFO would wait for a
+// reader with the signals that could end the wait blocked by the testbed,
+// and a device is no picture file.
+bool picture_path_usable(const std::string &path) {
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        std::fprintf(stderr,
+                     "simpad-run: %s is not a regular file; --save-display saves the picture "
+                     "into one\n",
+                     path.c_str());
+        return false;
+    }
+    std::string reason;
+    if (morvane::tools::writable(path, reason))
+        return true;
+    std::fprintf(stderr, "simpad-run: cannot write %s: %s\n", path.c_str(), reason.c_str());
+    return false;
 }
 
 int exit_status(int status) {
@@ -236,12 +267,8 @@ int main(int argc, char **argv) {
         }
         recording = std::move(*loaded);
     }
-    if (std::string reason;
-        !options.save_display.empty() && !morvane::tools::writable(options.save_display, reason)) {
-        std::fprintf(stderr, "simpad-run: cannot write %s: %s\n", options.save_display.c_str(),
-                     reason.c_str());
+    if (!options.save_display.empty() && !picture_path_usable(options.save_display))
         return 2;
-    }
 
     morvane::hidraw::HidrawTestbed testbed;
     for (int i = 0; i < options.pads; ++i) {
@@ -265,7 +292,8 @@ int main(int argc, char **argv) {
         }
     }
 
-    // Commands already waiting apply before the program starts.
+    // Commands already waiting apply before the program starts (as many as
+    // one read takes: what a pipe holds by default).
     if (control)
         control->poll();
     const pid_t child = start(options.program);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "../common/shown_text.h"
 #include "hidraw/rig/report_descriptor.h"
 
 namespace morvane::simpad {
@@ -53,7 +54,7 @@ std::optional<Report> parse_report(const std::string &text, std::string &error) 
     Report report;
     for (std::string word; words >> word;) {
         if (!append_bytes(word, report)) {
-            error = "not hexadecimal bytes: " + word;
+            error = "not hexadecimal bytes: " + tools::shown(word);
             return std::nullopt;
         }
     }
@@ -95,6 +96,10 @@ std::optional<std::vector<Report>> load_playback(const std::string &path, std::s
             return std::nullopt;
         }
         reports.push_back(std::move(*report));
+    }
+    if (reports.empty()) {
+        error = path + " has no input reports";
+        return std::nullopt;
     }
     return reports;
 }

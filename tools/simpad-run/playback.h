@@ -21,8 +21,8 @@ using Report = std::vector<uint8_t>;
 std::optional<Report> parse_report(const std::string &text, std::string &error);
 
 // The reports of a recording, or nothing (with `error` set) when the file
-// cannot be read (a folder among them), a line is not hexadecimal bytes or not a whole input
-// report of the pad.
+// cannot be read (a folder among them), a line is not hexadecimal bytes or
+// not a whole input report of the pad, or the file holds no report.
 std::optional<std::vector<Report>> load_playback(const std::string &path, std::string &error);
 
 }  // namespace morvane::simpad

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/shown_text.h"
 #include "../common/writable_path.h"
 #include "run_program.h"
 #include "standin_host.h"
@@ -32,8 +33,9 @@ void help() {
         "\n"
         "Signs a sample document as the PDF host would, with the real plug-in and the\n"
         "stand-in capture application, writes the signed document to OUT.pdf and, with\n"
-        "OUT.png, a picture of its page (made by pdftoppm; a name not ending in .png\n"
-        "is refused).\n"
+        "OUT.png, a picture of its page (made by pdftoppm). A document name not ending\n"
+        "in .pdf, a picture name not ending in .png and two names of one file are\n"
+        "refused.\n"
         "\n"
         "  --filled   the capture application answers with a signature on a filled\n"
         "             background with a coloured text\n"
@@ -81,7 +83,8 @@ int main(int argc, char **argv) {
         if (word == "--filled") {
             filled = true;
         } else if (word.size() > 1 && word[0] == '-') {
-            std::fprintf(stderr, "standin-sign: unknown option %s\n%s", word.c_str(), kUsage);
+            std::fprintf(stderr, "standin-sign: unknown option %s\n%s",
+                         morvane::tools::shown(word).c_str(), kUsage);
             return 2;
         } else {
             files.push_back(word);
@@ -92,16 +95,32 @@ int main(int argc, char **argv) {
         return 2;
     }
     if (files.size() > 2) {
-        std::fprintf(stderr, "standin-sign: unexpected argument: %s\n%s", files[2].c_str(), kUsage);
+        std::fprintf(stderr, "standin-sign: unexpected argument: %s\n%s",
+                     morvane::tools::shown(files[2]).c_str(), kUsage);
         return 2;
     }
     const std::string pdf = files[0];
     const std::string png = files.size() == 2 ? files[1] : "";
-    if (!png.empty() && !png.ends_with(".png")) {
+    if (!pdf.ends_with(".pdf")) {
+        std::fprintf(stderr,
+                     "standin-sign: the signed document is saved as PDF: its file name ends in "
+                     ".pdf, not '%s'\n%s",
+                     morvane::tools::shown(pdf).c_str(), kUsage);
+        return 2;
+    }
+    if (files.size() == 2 && !png.ends_with(".png")) {
         std::fprintf(stderr,
                      "standin-sign: the picture of the page is saved as PNG: its file name ends "
                      "in .png, not '%s'\n%s",
-                     png.c_str(), kUsage);
+                     morvane::tools::shown(png).c_str(), kUsage);
+        return 2;
+    }
+    // pdftoppm reads the document it would overwrite.
+    if (!png.empty() && morvane::tools::same_file(pdf, png)) {
+        std::fprintf(stderr,
+                     "standin-sign: %s and %s name one file: the picture would overwrite the "
+                     "document\n%s",
+                     pdf.c_str(), png.c_str(), kUsage);
         return 2;
     }
     // pdftoppm adds ".png" to the name it is given.

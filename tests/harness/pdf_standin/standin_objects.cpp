@@ -1,9 +1,12 @@
 #include "standin_objects.h"
 
 #include <gtest/gtest.h>
+#include <qpdf/QPDFSystemError.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -498,9 +501,29 @@ void PdfDocument::set_appearance(CosObj appearance) {
 }
 
 void PdfDocument::write(const std::string &path) {
-    QPDFWriter w(qpdf, path.c_str());
-    w.setStaticID(true);
-    w.write();
+    std::FILE *file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        throw QPDFSystemError(path, errno);
+    errno = 0;
+    try {
+        QPDFWriter w(qpdf);
+        w.setOutputFile(path.c_str(), file, false);
+        w.setStaticID(true);
+        w.write();
+    } catch (...) {
+        std::fclose(file);
+        throw;
+    }
+    // The stream keeps the last bytes until it is flushed: a full disk may
+    // only show there (perhaps in a flush of the writer's, which leaves the
+    // stream's error mark), or in the close.
+    if (std::fflush(file) != 0 || std::ferror(file)) {
+        const int error = errno != 0 ? errno : EIO;
+        std::fclose(file);
+        throw QPDFSystemError(path, error);
+    }
+    if (std::fclose(file) != 0)
+        throw QPDFSystemError(path, errno);
 }
 
 int open_read_streams() {

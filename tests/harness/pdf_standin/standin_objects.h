@@ -52,8 +52,10 @@ class PdfDocument {
     static PdfDocument &of(CosObj obj);
     static PdfDocument &of(HostCosDoc doc);
 
-    // Sets the widget's /AP /N and writes the document (static ID).
+    // Sets the widget's /AP /N.
     void set_appearance(CosObj appearance);
+    // Writes the document (static ID); raises QPDFSystemError when a write
+    // or the close fails.
     void write(const std::string &path);
 
     QPDF qpdf;

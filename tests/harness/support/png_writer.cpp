@@ -1,19 +1,15 @@
 #include "support/png_writer.h"
 
+#include <errno.h>
 #include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <vector>
 
 namespace morvane_test {
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE *f) const { std::fclose(f); }
-};
 
 // Owns the libpng write and info structures.
 class PngWriter {
@@ -79,16 +75,31 @@ bool write_png(const morvane_bitmap &bmp, const std::string &path, int scale) {
     for (std::size_t y = 0; y < out_h; ++y) {
         rows[y] = &pixels[y * out_w * 3];
     }
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-    if (!file) {
+    std::FILE *file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
         return false;
     }
-    PngWriter writer;
-    if (!writer.ok()) {
-        return false;
+    // The stream keeps the last bytes until it is flushed: a full disk may
+    // only show there, or in the close.
+    errno = 0;
+    bool written = false;
+    {
+        PngWriter writer;
+        written = writer.ok() &&
+                  write_rows(writer.png(), writer.info(), file, static_cast<png_uint_32>(out_w),
+                             static_cast<png_uint_32>(out_h), rows.data());
     }
-    return write_rows(writer.png(), writer.info(), file.get(), static_cast<png_uint_32>(out_w),
-                      static_cast<png_uint_32>(out_h), rows.data());
+    int error = errno;
+    if (written && (std::fflush(file) != 0 || std::ferror(file))) {
+        written = false;
+        error = errno;
+    }
+    if (std::fclose(file) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    errno = error;
+    return written;
 }
 
 std::string save_png_if_requested(const morvane_bitmap &bmp, const std::string &name, int scale) {

@@ -12,7 +12,8 @@ namespace morvane_test {
 inline constexpr const char *kPicturesVariable = "MORVANE_TEST_PICTURES";
 
 // Writes bmp, each pixel as a scale x scale square, to the PNG file `path`.
-// Returns false when the file cannot be written.
+// Returns false when the file cannot be written (every write and the close
+// are checked), with errno saying why where the system said it.
 bool write_png(const morvane_bitmap &bmp, const std::string &path, int scale);
 
 // Writes bmp as <folder>/<name>.png when MORVANE_TEST_PICTURES names a
