@@ -23,38 +23,21 @@ Plugdev|refused
 2pads|refused
 |refused
 '
-failures=0
+source "$(dirname "$0")/configure_row.sh"
+rule="$work/build/packaging/70-morvane-ordavis.rules"
 while IFS='|' read -r value expected; do
   [ -n "$expected" ] || continue
-  status=0
-  output=$(cmake -S "$source" -B "$work/build" -G Ninja -U 'MORVANE_*' \
-    -DMORVANE_BUILD_TESTS=OFF -DMORVANE_BUILD_BENCHMARKS=OFF -DMORVANE_BUILD_PLUGIN=OFF \
-    -DMORVANE_BUILD_JAVA_TESTS=OFF "-DMORVANE_UDEV_GROUP=$value" 2>&1) || status=$?
-  rule="$work/build/packaging/70-morvane-ordavis.rules"
-  if [ "$expected" = ok ]; then
-    if [ $status -ne 0 ]; then
-      echo "MORVANE_UDEV_GROUP=$value was refused:" >&2
-      echo "$output" >&2
-      failures=$((failures + 1))
-    elif ! grep -qF "GROUP=\"$value\"," "$rule"; then
+  # A refused row leaves no rule behind for the next row to find.
+  rm -f "$rule"
+  if configure_row MORVANE_UDEV_GROUP "$value" "$expected" -DMORVANE_BUILD_TESTS=OFF \
+    -DMORVANE_BUILD_BENCHMARKS=OFF -DMORVANE_BUILD_PLUGIN=OFF -DMORVANE_BUILD_JAVA_TESTS=OFF; then
+    # Taken: the rule names the group as it is.
+    if ! grep -qF "GROUP=\"$value\"," "$rule"; then
       echo "MORVANE_UDEV_GROUP=$value is not the rule's group:" >&2
       cat "$rule" >&2
       failures=$((failures + 1))
     fi
-  else
-    message="MORVANE_UDEV_GROUP is \"$value\": give a plain group name"
-    if [ $status -eq 0 ]; then
-      echo "MORVANE_UDEV_GROUP=$value was taken; the rule reads:" >&2
-      cat "$rule" >&2
-      failures=$((failures + 1))
-    elif ! grep -qF "$message" <<<"$output"; then
-      echo "MORVANE_UDEV_GROUP=$value was refused without the message \"$message\":" >&2
-      echo "$output" >&2
-      failures=$((failures + 1))
-    fi
   fi
-  # A refused row leaves no rule behind for the next row to find.
-  rm -f "$rule"
 done <<<"$table"
 if [ $failures -ne 0 ]; then
   echo "$failures of the udev group names were judged wrongly" >&2
