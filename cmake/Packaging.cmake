@@ -7,6 +7,14 @@ include(CMakePackageConfigHelpers)
 
 set(MORVANE_UDEV_GROUP "plugdev" CACHE STRING
     "Group that the installed udev rule gives the pads' hidraw nodes to")
+# The name goes into the rule between double quotes as it is: only a plain
+# group name, as groupadd takes it, keeps the rule whole.
+if(NOT MORVANE_UDEV_GROUP MATCHES "^[a-z_][a-z0-9_-]*[$]?$")
+  message(FATAL_ERROR
+    "MORVANE_UDEV_GROUP is \"${MORVANE_UDEV_GROUP}\": give a plain group name, a lower-case "
+    "letter or \"_\" followed by lower-case letters, digits, \"_\" or \"-\" (and at most "
+    "a final \"$\").")
+endif()
 set(MORVANE_UDEV_RULES_DIR "lib/udev/rules.d" CACHE STRING
     "Folder of the udev rule, relative to the install prefix")
 

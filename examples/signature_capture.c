@@ -277,7 +277,8 @@ int main(int argc, char **argv) {
                 "No signature pad found.\n"
                 "Check that the pad's USB vendor id is the one the library was built for\n"
                 "(MORVANE_USB_VENDOR_ID) and that its product id is not the skipped one;\n"
-                "MORVANE_DEBUG=1 MORVANE_DEBUG_LEVEL=INFO logs every hidraw node seen.\n");
+                "MORVANE_DEBUG=1 MORVANE_DEBUG_LEVEL=INFO logs every HID device seen\n"
+                "and why it was skipped.\n");
         morvane_destroy();
         return STATUS_ERROR;
     }

@@ -29,28 +29,10 @@ MORVANE_SERIAL_WRITE_KEY_1 0x5 ok
 MORVANE_SERIAL_WRITE_KEY_1 0xa5a refused
 MORVANE_SERIAL_WRITE_KEY_1 165 refused
 '
-failures=0
+source "$(dirname "$0")/configure_row.sh"
 while read -r setting value expected; do
   [ -n "$setting" ] || continue
-  # Every row starts from the defaults, then sets its one value.
-  status=0
-  output=$(cmake -S "$source" -B "$work/build" -G Ninja -DMORVANE_PLUGIN_ONLY=ON \
-    -U 'MORVANE_*' -DMORVANE_PLUGIN_ONLY=ON "-D$setting=$value" 2>&1) || status=$?
-  if [ "$expected" = ok ] && [ $status -ne 0 ]; then
-    echo "$setting=$value was refused:" >&2
-    echo "$output" >&2
-    failures=$((failures + 1))
-  elif [ "$expected" = refused ]; then
-    message="$setting is \"$value\": give a"
-    if [ $status -eq 0 ]; then
-      echo "$setting=$value was taken" >&2
-      failures=$((failures + 1))
-    elif ! grep -qF "$message" <<<"$output"; then
-      echo "$setting=$value was refused without the message \"$message\":" >&2
-      echo "$output" >&2
-      failures=$((failures + 1))
-    fi
-  fi
+  configure_row "$setting" "$value" "$expected" -DMORVANE_PLUGIN_ONLY=ON || true
 done <<<"$table"
 if [ $failures -ne 0 ]; then
   echo "$failures of the id settings were judged wrongly" >&2

@@ -28,6 +28,7 @@ struct FakeInterface {
     std::string product_name;
     ReportLengths lengths{231, 0, 0};
     bool opens = true;
+    bool attributes_read = true;  // the HID attributes can be read
 };
 
 class FakePort : public Port {
@@ -128,7 +129,7 @@ class FakePort : public Port {
     }
     bool attributes(Handle device, uint16_t &vendor, uint16_t &product) override {
         const FakeInterface *found = find(name_of(device));
-        if (found == nullptr)
+        if (found == nullptr || !found->attributes_read)
             return false;
         vendor = found->vendor;
         product = found->product;

@@ -1,10 +1,14 @@
 // Listing, opening and the report calls of "REAL" against the fake system.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "drivers/windows/real_driver.h"
+#include "support/sim_log_capture.h"
 #include "windows/logic_fixture.h"
 
 namespace morvane::windows::testing {
@@ -39,6 +43,54 @@ TEST_F(ListingTest, ListsOnlyOurPadsWithTheirTexts) {
     EXPECT_EQ(list->driver, &morvane_real_driver);
     morvane_free_device_list(list);
     EXPECT_EQ(fake.open_handles(), 0);
+}
+
+// A user whose pad is not listed finds in the log which vendor was looked
+// for, every HID device seen and why it was left out.
+TEST_F(ListingTest, TheLogNamesTheVendorEveryDeviceAndWhyADeviceWasSkipped) {
+    FakeInterface unreadable = fake.interfaces.back();
+    unreadable.path = pad_path("pid_0001#gone");
+    unreadable.attributes_read = false;
+    fake.interfaces.insert(fake.interfaces.end() - 1, unreadable);
+    fake.error_code = 5;
+    fake.texts[5] = "Access is denied.\r\n";
+    morvane_debug_init("ordavis");
+    sim::LogCapture log;
+    log.start(MORVANE_DEBUG_LEVEL_INFO);
+
+    morvane_device *list = nullptr;
+    ASSERT_EQ(morvane_real_list_devices(&morvane_real_driver, &list), MORVANE_CODE_SUCCESS);
+    EXPECT_EQ(morvane_count_device_list(list), 1u);
+    morvane_free_device_list(list);
+    log.stop();
+    morvane_debug_destroy();
+
+    auto text = [](const char *format, const std::string &path, unsigned a, unsigned b = 0) {
+        char line[256];
+        std::snprintf(line, sizeof line, format, path.c_str(), a, b);
+        return std::string(line);
+    };
+    const unsigned vendor = MORVANE_USB_VENDOR_ID;
+    const unsigned skipped = MORVANE_SKIPPED_PRODUCT_ID;
+    const std::string foreign = "\\\\?\\hid#vid_0001&pid_0001#f";
+    char first[128];
+    std::snprintf(first, sizeof first,
+                  "Listing HID devices of vendor 0x%04x (product 0x%04x is skipped)", vendor,
+                  skipped);
+    const std::vector<std::string> expected = {
+        first,
+        text("Found HID device: path: %s, vendor: 0x%04x, product: 0x%04x", foreign, 1, 1),
+        text("Skipping HID device %s: vendor 0x%04x is not 0x%04x", foreign, 1, vendor),
+        text("Found HID device: path: %s, vendor: 0x%04x, product: 0x%04x", pad_path("pid_skipped"),
+             vendor, skipped),
+        text("Skipping HID device %s: product 0x%04x is the skipped product",
+             pad_path("pid_skipped"), skipped),
+        "Skipping HID device that cannot be opened: " + pad_path("pid_0001#busy") +
+            " (5): Access is denied.",
+        "Skipping HID device whose identifiers cannot be read: " + pad_path("pid_0001#gone"),
+        text("Found HID device: path: %s, vendor: 0x%04x, product: 0x%04x", pad_path(), vendor, 1),
+    };
+    EXPECT_THAT(log.messages(MORVANE_DEBUG_LEVEL_INFO), ::testing::ElementsAreArray(expected));
 }
 
 TEST_F(ListingTest, FailuresHandOutNothingAndLeakNothing) {

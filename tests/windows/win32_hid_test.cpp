@@ -1,10 +1,11 @@
-// "REAL" against wine's virtual HID devices: listing, open and close, a
-// failing feature call, and a blocked read ended by a close on another
-// thread.
+// "REAL" against wine's virtual HID devices: listing and its log, open and
+// close, a failing feature call, and a blocked read ended by a close on
+// another thread.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <future>
@@ -14,6 +15,7 @@
 
 #include "drivers/windows/real_driver.h"
 #include "morvane/morvane-device.h"
+#include "support/sim_log_capture.h"
 #include "support/slowdown.h"
 #include "windows/open_without_identity.h"
 
@@ -54,6 +56,32 @@ TEST_F(WineHid, ListsTheWineMouseOnly) {
     EXPECT_STREQ(list->model, "Wine HID mouse");
     EXPECT_EQ(list->vendor_id, 0x845e);
     EXPECT_EQ(list->product_id, 0x0001);
+}
+
+// The listing logs every device it sees and why it leaves one out: with
+// wine's ids (tests/windows/wine_ids.cmake) the mouse is listed and the
+// keyboard is the skipped product.
+TEST_F(WineHid, TheLogNamesEveryDeviceSeenAndWhyOneWasSkipped) {
+    morvane::sim::LogCapture log;
+    log.start(MORVANE_DEBUG_LEVEL_INFO);
+    morvane_device *again = nullptr;
+    ASSERT_EQ(morvane_real_list_devices(&morvane_real_driver, &again), MORVANE_CODE_SUCCESS);
+    morvane_free_device_list(again);
+    log.stop();
+    const std::vector<std::string> info = log.messages(MORVANE_DEBUG_LEVEL_INFO);
+    auto logged = [&](const std::string &start, const std::string &end) {
+        return std::any_of(info.begin(), info.end(), [&](const std::string &line) {
+            return line.rfind(start, 0) == 0 && line.size() >= start.size() + end.size() &&
+                   line.compare(line.size() - end.size(), end.size(), end) == 0;
+        });
+    };
+    EXPECT_TRUE(logged("Listing HID devices of vendor 0x845e (product 0x0002 is skipped)", ""));
+    EXPECT_TRUE(logged("Found HID device: path: \\\\?\\hid#vid_845e&pid_0001",
+                       ", vendor: 0x845e, product: 0x0001"));
+    EXPECT_TRUE(logged("Found HID device: path: \\\\?\\hid#vid_845e&pid_0002",
+                       ", vendor: 0x845e, product: 0x0002"));
+    EXPECT_TRUE(logged("Skipping HID device \\\\?\\hid#vid_845e&pid_0002",
+                       ": product 0x0002 is the skipped product"));
 }
 
 TEST_F(WineHid, OpensFailsAFeatureCallAndCloses) {

@@ -9,6 +9,7 @@
 
 #include "base/log.h"
 #include "build_config.h"
+#include "device/listing_filter.h"
 #include "device/record_chain.h"
 #include "drivers/linux/real_driver.h"
 
@@ -27,6 +28,8 @@ char *copy_text(const char *text) {
 }
 
 using Chain = morvane::record::Chain;
+
+constexpr morvane::listing::PadIds kPadIds{MORVANE_USB_VENDOR_ID, MORVANE_SKIPPED_PRODUCT_ID};
 
 morvane_device *new_record(morvane_device_driver *driver, const char *node, int vendor, int product,
                            udev_device *usb) {
@@ -86,21 +89,9 @@ bool add_entry(udev *context, const char *syspath, morvane_device_driver *driver
                     "Skipping HID device whose USB identifiers cannot be read: %s", syspath);
         return true;
     }
-    MORVANE_LOG(MORVANE_DEBUG_LEVEL_INFO,
-                "Found HID device: path: %s, vendor: 0x%04x, product: 0x%04x", node,
-                static_cast<unsigned>(vendor), static_cast<unsigned>(product));
-    if (vendor != MORVANE_USB_VENDOR_ID) {
-        MORVANE_LOG(MORVANE_DEBUG_LEVEL_INFO, "Skipping HID device %s: vendor 0x%04x is not 0x%04x",
-                    node, static_cast<unsigned>(vendor),
-                    static_cast<unsigned>(MORVANE_USB_VENDOR_ID));
+    if (!morvane::listing::keeps(kPadIds, node, static_cast<unsigned>(vendor),
+                                 static_cast<unsigned>(product)))
         return true;
-    }
-    if (product == MORVANE_SKIPPED_PRODUCT_ID) {
-        MORVANE_LOG(MORVANE_DEBUG_LEVEL_INFO,
-                    "Skipping HID device %s: product 0x%04x is the skipped product", node,
-                    static_cast<unsigned>(product));
-        return true;
-    }
     morvane_device *record = new_record(driver, node, vendor, product, usb);
     if (record == nullptr) {
         MORVANE_REPORT_ERROR("Problem allocating a device record (%i): %s\n", ENOMEM,
@@ -130,10 +121,7 @@ extern "C" morvane_error_code morvane_real_list_devices(morvane_device_driver *d
         MORVANE_REPORT_ERROR("Problem getting a handle to udev (%i): %s\n", error, strerror(error));
         return MORVANE_CODE_ERROR;
     }
-    MORVANE_LOG(MORVANE_DEBUG_LEVEL_INFO,
-                "Listing HID devices of vendor 0x%04x (product 0x%04x is skipped)",
-                static_cast<unsigned>(MORVANE_USB_VENDOR_ID),
-                static_cast<unsigned>(MORVANE_SKIPPED_PRODUCT_ID));
+    morvane::listing::log_start(kPadIds);
     udev_enumerate_add_match_subsystem(enumeration.get(), "hidraw");
     udev_enumerate_scan_devices(enumeration.get());
 

@@ -6,6 +6,7 @@
 
 #include "base/log.h"
 #include "build_config.h"
+#include "device/listing_filter.h"
 #include "device/record_chain.h"
 #include "drivers/windows/real_driver.h"
 #include "drivers/windows/system_port.h"
@@ -23,17 +24,27 @@ char *copy_text(const std::string &text) {
 
 using Chain = morvane::record::Chain;
 
-// The record of one interface, or null when it is not one of our pads.
+constexpr morvane::listing::PadIds kPadIds{MORVANE_USB_VENDOR_ID, MORVANE_SKIPPED_PRODUCT_ID};
+
+// The record of one interface, or null when it is not one of our pads. Every
+// interface seen is logged, and why it was left out.
 morvane_device *record_of(morvane_device_driver *driver, const std::string &path) {
     Port &system = port();
     Handle handle = system.open_device(path);
-    if (handle == nullptr)
+    if (handle == nullptr) {
+        const uint32_t code = system.last_error();
+        MORVANE_LOG(MORVANE_DEBUG_LEVEL_INFO,
+                    "Skipping HID device that cannot be opened: %s (%i): %s", path.c_str(),
+                    static_cast<int>(code), trimmed_error_text(code).c_str());
         return nullptr;
+    }
     morvane_device *record = nullptr;
     uint16_t vendor = 0;
     uint16_t product = 0;
-    if (system.attributes(handle, vendor, product) && vendor == MORVANE_USB_VENDOR_ID &&
-        product != MORVANE_SKIPPED_PRODUCT_ID) {
+    if (!system.attributes(handle, vendor, product)) {
+        MORVANE_LOG(MORVANE_DEBUG_LEVEL_INFO,
+                    "Skipping HID device whose identifiers cannot be read: %s", path.c_str());
+    } else if (morvane::listing::keeps(kPadIds, path.c_str(), vendor, product)) {
         record = static_cast<morvane_device *>(std::calloc(1, sizeof(morvane_device)));
         if (record != nullptr) {
             std::string manufacturer;
@@ -83,6 +94,7 @@ morvane_error_code morvane_real_list_devices(morvane_device_driver *driver,
             static_cast<int>(system.last_error()));
         return MORVANE_CODE_ERROR;
     }
+    morvane::listing::log_start(kPadIds);
     Chain chain(morvane_real_free_device);
     morvane_error_code result = MORVANE_CODE_SUCCESS;
     for (uint32_t index = 0;; ++index) {
