@@ -12,6 +12,7 @@
 #include "morvane/morvane-ordavis.h"
 
 static DWORD WINAPI exit_from_thread(void *status) {
+    fprintf(stderr, "exit(%d) on another thread\n", (int)(size_t)status);
     exit((int)(size_t)status);
     return 0;
 }
@@ -25,9 +26,13 @@ static int exit_on_another_thread(int status) {
 
 int main(int argc, char **argv) {
     const char *mode = argc > 1 ? argv[1] : "return";
+    /* How far the program got, for a status that is not its own: standard
+     * error is not buffered. */
+    fprintf(stderr, "started: %s\n", mode);
     if (argc > 2 && !SetDllDirectoryA(argv[2]))
         return 93;
     morvane_init();
+    fputs("library started\n", stderr);
     if (strcmp(mode, "return") == 0)
         return 7;
     if (strcmp(mode, "destroy") == 0) {

@@ -28,7 +28,8 @@ file(COPY ${PREFIX}/bin/libmorvane-ordavis-windows.dll DESTINATION ${program_dir
 
 execute_process(COMMAND ${RUNNER} ${program} WORKING_DIRECTORY ${program_dir}
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
-set(said "exit status ${status}\n--- standard output:\n${out}--- standard error:\n${err}")
+include(${CMAKE_CURRENT_LIST_DIR}/../exit/program_end.cmake)
+describe_program_end(said "${status}" "${out}" "${err}")
 string(TOLOWER "${out}${err}" lowered)
 if(NOT err MATCHES "No signature pad found\\." OR lowered MATCHES "vid_845e")
   message(FATAL_ERROR "the installed example lists wine's virtual HID devices as pads "

@@ -28,9 +28,13 @@ struct Events {
     int waiting = 0;
 };
 
+// Never destroyed: a program that ends with a session thread waiting here has
+// that thread killed wherever it is, possibly inside the thread library's
+// process-wide lock that destroying a condition variable takes, and the
+// module's unload would then spin on that lock for ever.
 Events &events() {
-    static Events e;
-    return e;
+    static auto *e = new Events;
+    return *e;
 }
 
 std::atomic<bool> fail_session_query{false};
