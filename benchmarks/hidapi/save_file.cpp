@@ -7,7 +7,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
+
+#include "../../tools/common/writable_path.h"
 
 namespace morvane::bench {
 
@@ -22,22 +23,10 @@ int failure() {
 
 std::string save_refusal(const std::string &file) {
     struct stat found {};
-    if (stat(file.c_str(), &found) == 0) {
-        if (S_ISDIR(found.st_mode))
-            return std::strerror(EISDIR);
-        if (!S_ISREG(found.st_mode))
-            return "not a regular file";
-        return access(file.c_str(), W_OK) == 0 ? "" : std::strerror(errno);
-    }
-    if (errno != ENOENT)
-        return std::strerror(errno);
-    const std::filesystem::path parent = std::filesystem::path(file).parent_path();
-    const std::filesystem::path folder = parent.empty() ? "." : parent;
-    if (stat(folder.c_str(), &found) != 0)
-        return std::strerror(errno);
-    if (!S_ISDIR(found.st_mode))
-        return std::strerror(ENOTDIR);
-    return access(folder.c_str(), W_OK | X_OK) == 0 ? "" : std::strerror(errno);
+    if (stat(file.c_str(), &found) == 0 && !S_ISDIR(found.st_mode) && !S_ISREG(found.st_mode))
+        return "not a regular file";
+    std::string reason;
+    return tools::writable(file, reason) ? "" : reason;
 }
 
 std::string save_file(const std::string &file, const std::function<void(std::FILE *)> &write) {
