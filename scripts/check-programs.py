@@ -73,7 +73,8 @@ PASSED_IN = {
     "tests/readme/readme_test.sh": {"$@": "the command its caller passes"},
     "scripts/run-windows-tests.sh": {
         "$probe": "the small 32-bit program the script compiles to see whether i386 code runs",
-        "$wine": "the wine loader its caller names: /usr/lib/wine/wine64 or /usr/lib/wine/wine",
+        "${runner[@]}": "the preset's wine runner, read from its cache (checked in the presets "
+                        "and the cache)",
     },
 }
 
@@ -420,9 +421,16 @@ def cmake_programs(source, files):
     presets = json.load(open(os.path.join(source, "CMakePresets.json")))
     for preset in presets.get("configurePresets", []):
         emulator = preset.get("cacheVariables", {}).get("CMAKE_CROSSCOMPILING_EMULATOR")
-        if emulator:
-            programs.append(("CMakePresets.json", emulator.split()[0]))
+        for program in emulator_programs(emulator or ""):
+            programs.append(("CMakePresets.json", program))
     return programs
+
+
+def emulator_programs(emulator):
+    """The programs of an emulator's words (a CMake list, or words): the first
+    word and every other absolute path, such as the program a wrapper starts."""
+    words = [w for w in re.split(r"[;\s]+", emulator) if w]
+    return words[:1] + [w for w in words[1:] if w.startswith("/")]
 
 
 def cxx_programs(source, files):
@@ -442,10 +450,12 @@ def cache_programs(cache):
         name, kind, value = match.groups()
         if kind == "STRING" and name != "CMAKE_CROSSCOMPILING_EMULATOR":
             continue
-        value = value.split(";")[0].split(" ")[0]
-        if (value.startswith("/") and os.path.isfile(value) and os.access(value, os.X_OK)
-                and not re.search(r"\.(so(\.[\d.]+)?|a|jar)$", value)):
-            programs.append((f"{cache} ({name})", value))
+        values = emulator_programs(value) if name == "CMAKE_CROSSCOMPILING_EMULATOR" else [
+            value.split(";")[0].split(" ")[0]]
+        for value in values:
+            if (value.startswith("/") and os.path.isfile(value) and os.access(value, os.X_OK)
+                    and not re.search(r"\.(so(\.[\d.]+)?|a|jar)$", value)):
+                programs.append((f"{cache} ({name})", value))
     return programs
 
 

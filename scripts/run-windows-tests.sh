@@ -102,14 +102,24 @@ stop_wineserver() {
 }
 trap stop_wineserver EXIT
 
-# run_wine_suite <preset> <wine loader> <WINEARCH>: runs that preset's suite
-# under wine in a fresh prefix of its own in the build tree, with one
-# persistent wineserver for the run, and adds its count and time to
-# `summaries`.
+# run_wine_suite <preset> <WINEARCH>: runs that preset's suite under wine in
+# a fresh prefix of its own in the build tree, with one persistent
+# wineserver for the run, and adds its count and time to `summaries`.
 summaries=()
 run_wine_suite() {
-  local preset="$1" wine="$2"
-  export WINEARCH="$3"
+  local preset="$1"
+  export WINEARCH="$2"
+  # The preset's wine runner (CMAKE_CROSSCOMPILING_EMULATOR, a CMake list)
+  # makes the prefix too: every wine program of the run starts as the
+  # tests' programs do (wine64 with address randomization off).
+  local emulator
+  local -a runner
+  emulator=$(sed -n 's/^CMAKE_CROSSCOMPILING_EMULATOR:[A-Z]*=//p' "build/$preset/CMakeCache.txt")
+  if [ -z "$emulator" ]; then
+    echo "build/$preset names no wine runner (CMAKE_CROSSCOMPILING_EMULATOR)" >&2
+    return 1
+  fi
+  IFS=';' read -r -a runner <<<"$emulator"
   export WINEPREFIX="$PWD/build/$preset/wine-prefix"
   # A server left from an earlier run of this prefix goes first.
   [ -d "$WINEPREFIX" ] && "$wineserver" -k >/dev/null 2>&1 || true
@@ -139,8 +149,8 @@ REG
   # which service starts stall for seconds and the HID devices come and go.
   # (Its output goes to a file: the processes it starts keep it open.)
   local prefix_log="$WINEPREFIX/../wine-prefix.log"
-  if ! "$wine" cmd.exe /c exit >"$prefix_log" 2>&1; then
-    echo "making the wine prefix with $wine failed:" >&2
+  if ! "${runner[@]}" cmd.exe /c exit >"$prefix_log" 2>&1; then
+    echo "making the wine prefix with ${runner[*]} failed:" >&2
     cat "$prefix_log" >&2
     stop_wineserver
     return 1
@@ -149,15 +159,15 @@ REG
   ctest --preset "$preset" "${ctest_args[@]}" 2>&1 | tee "$output" || run_status=$?
   local counted
   counted=$(grep -oE '[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$output" | tail -1 || true)
-  summaries+=("$preset under $wine: ${counted:-no tests ran}, $((SECONDS - start)) s")
+  summaries+=("$preset under ${runner[*]}: ${counted:-no tests ran}, $((SECONDS - start)) s")
   stop_wineserver
   return $run_status
 }
 
 status=0
-run_wine_suite windows-x64 /usr/lib/wine/wine64 win64 || status=1
+run_wine_suite windows-x64 win64 || status=1
 if i386_runs; then
-  run_wine_suite windows-x86 /usr/lib/wine/wine win32 || status=1
+  run_wine_suite windows-x86 win32 || status=1
 else
   summaries+=("windows-x86: 32-bit suite NOT RUN: this machine does not execute i386 programs")
 fi
