@@ -15,7 +15,7 @@ runs each one's suite under wine in a fresh prefix of its build tree. The
 32-bit suite runs where the kernel runs i386 programs; where it does not,
 one line says so and the 32-bit suite is built only. Ends with each
 architecture's test count and time. What follows "--" is handed to each
-suite's ctest run, for example `-- -R CitrixTest` to run only those tests.
+suite's ctest run, for example `-- -R CitrixSession` to run only those tests.
 USAGE
 }
 
