@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "../../tools/common/writable_path.h"
+#include "../../tools/common/written_stream.h"
 
 namespace morvane::bench {
 
@@ -45,12 +46,9 @@ std::string save_file(const std::string &file, const std::function<void(std::FIL
             unlink(file.c_str());
         return std::strerror(error);
     }
+    errno = 0;
     write(out);
-    int error = std::ferror(out) ? failure() : 0;
-    if (std::fflush(out) != 0 && error == 0)
-        error = failure();
-    if (std::fclose(out) != 0 && error == 0)
-        error = failure();
+    const int error = tools::close_written(out);
     if (error == 0)
         return "";
     if (made)

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 
+#include "../../../tools/common/written_stream.h"
 #include "standin_host.h"
 
 namespace morvane::pdf::standin {
@@ -514,16 +515,10 @@ void PdfDocument::write(const std::string &path) {
         std::fclose(file);
         throw;
     }
-    // The stream keeps the last bytes until it is flushed: a full disk may
-    // only show there (perhaps in a flush of the writer's, which leaves the
-    // stream's error mark), or in the close.
-    if (std::fflush(file) != 0 || std::ferror(file)) {
-        const int error = errno != 0 ? errno : EIO;
-        std::fclose(file);
+    // A full disk may show only here (perhaps in a flush of the writer's,
+    // which leaves the stream's error mark).
+    if (const int error = morvane::tools::close_written(file))
         throw QPDFSystemError(path, error);
-    }
-    if (std::fclose(file) != 0)
-        throw QPDFSystemError(path, errno);
 }
 
 int open_read_streams() {

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "../../../tools/common/written_stream.h"
+
 namespace morvane_test {
 
 namespace {
@@ -79,8 +81,6 @@ bool write_png(const morvane_bitmap &bmp, const std::string &path, int scale) {
     if (file == nullptr) {
         return false;
     }
-    // The stream keeps the last bytes until it is flushed: a full disk may
-    // only show there, or in the close.
     errno = 0;
     bool written = false;
     {
@@ -89,17 +89,11 @@ bool write_png(const morvane_bitmap &bmp, const std::string &path, int scale) {
                   write_rows(writer.png(), writer.info(), file, static_cast<png_uint_32>(out_w),
                              static_cast<png_uint_32>(out_h), rows.data());
     }
-    int error = errno;
-    if (written && (std::fflush(file) != 0 || std::ferror(file))) {
-        written = false;
-        error = errno;
-    }
-    if (std::fclose(file) != 0 && written) {
-        written = false;
-        error = errno;
-    }
-    errno = error;
-    return written;
+    // A full disk may show only in the flush or the close.
+    const int write_error = errno;
+    const int close_error = morvane::tools::close_written(file);
+    errno = written ? close_error : write_error;
+    return written && close_error == 0;
 }
 
 std::string save_png_if_requested(const morvane_bitmap &bmp, const std::string &name, int scale) {
