@@ -21,10 +21,15 @@ void say_not_written(const char *what, const std::string &why);
 bool file_name_fits_folder(const char *what, const char *variable, const char *name,
                            const char *folder);
 
-// Opens a file for writing, truncating it, with mode 0600. A symbolic link
-// in the last component is refused. Null when the file cannot be opened,
-// with errno telling why.
+// Opens a file for writing, truncating it; a regular file gets mode 0600,
+// while anything else (a device node, a FIFO) keeps its mode. A symbolic
+// link in the last component is refused, and so is a FIFO nobody reads
+// (ENXIO), rather than waiting for a reader. Null when the file cannot be
+// opened, with errno telling why.
 FILE *open_private_file(const char *path);
+
+// Whether `path` itself is a symbolic link (the link is not followed).
+bool is_symbolic_link(const char *path);
 
 // open_private_file(), and when the file cannot be opened, the standard
 // error says that no `what` is written, naming the path and the reason.

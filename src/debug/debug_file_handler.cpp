@@ -51,7 +51,13 @@ FILE *open_private_file_or_say_why(const char *what, const std::string &path) {
     FILE *file = open_private_file(path.c_str());
     if (file == nullptr) {
         const int error = errno;
-        say_not_written(what, "cannot open " + path + ": " + std::strerror(error));
+        // The refusal of a link reads as a loop of links by its errno.
+        const std::string reason = error == ELOOP && is_symbolic_link(path.c_str())
+                                       ? std::string("it is a symbolic link, and the ") +
+                                             or_empty(what) +
+                                             " is not written through a symbolic link"
+                                       : std::strerror(error);
+        say_not_written(what, "cannot open " + path + ": " + reason);
     }
     return file;
 }

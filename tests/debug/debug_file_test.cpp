@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "base/log.h"
@@ -165,20 +166,23 @@ struct UnusableFolder {
     // Makes the folder's situation inside the test's folder; answers the
     // value of MORVANE_DEBUG_LOCATION.
     std::string (*prepare)(const TempFolder &folder);
-    int error;  // what opening a file in it fails with
+    // What opening a file in it fails with: any one of these (0 ends the
+    // list).
+    int errors[2];
 };
 
 const UnusableFolder kUnusableFolders[] = {
-    {"missing", [](const TempFolder &folder) { return folder.file("missing/deeper"); }, ENOENT},
+    {"missing", [](const TempFolder &folder) { return folder.file("missing/deeper"); }, {ENOENT}},
     {"regular_file",
      [](const TempFolder &folder) {
          folder.write("plain", "not a folder\n");
          return folder.file("plain");
      },
-     ENOTDIR},
+     {ENOTDIR}},
     // sysfs takes no new file from anyone, root included, where permission
-    // bits on a folder of our own would not stop root.
-    {"unwritable", [](const TempFolder &) { return std::string("/sys"); }, EACCES},
+    // bits on a folder of our own would not stop root. A container mounts it
+    // read-only, and then that is the reason.
+    {"unwritable", [](const TempFolder &) { return std::string("/sys"); }, {EACCES, EROFS}},
 };
 
 void PrintTo(const UnusableFolder &folder, std::ostream *out) {
@@ -211,10 +215,16 @@ TEST_P(UnusableFolderTest, WritesNothingAndSaysWhyOnce) {
 
     const std::string log = location + "/morvane-debug-ordavis-" + pid_text() + ".log";
     const std::string trace = location + "/morvane-trace-ordavis-" + pid_text() + ".pcap";
-    const std::string reason = std::strerror(folder.error);
-    EXPECT_EQ(said, "morvane: no debug log is written: cannot open " + log + ": " + reason +
-                        "\nmorvane: no packet trace is written: cannot open " + trace + ": " +
-                        reason + "\n");
+    std::vector<std::string> expected;
+    for (int error : folder.errors) {
+        if (error == 0)
+            break;
+        const std::string reason = std::strerror(error);
+        expected.push_back("morvane: no debug log is written: cannot open " + log + ": " + reason +
+                           "\nmorvane: no packet trace is written: cannot open " + trace + ": " +
+                           reason + "\n");
+    }
+    EXPECT_THAT(expected, ::testing::Contains(said));
     EXPECT_EQ(folder_.entries(), before);
     EXPECT_FALSE(std::filesystem::exists(log));
 }

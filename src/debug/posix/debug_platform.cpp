@@ -52,12 +52,23 @@ FILE *open_private_file(const char *path) {
         errno = ENOENT;
         return nullptr;
     }
-    int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // Opened without waiting: a FIFO nobody reads fails at once with ENXIO
+    // instead of holding the program in open() for good. The writes wait
+    // again, as they always have.
+    int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
     if (fd < 0)
         return nullptr;
+    struct stat info {};
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &info) != 0 || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        close_keeping_errno(fd);
+        return nullptr;
+    }
     // A file that existed before keeps its old mode through open(); the log
-    // may hold device data, so it is made private in every case.
-    if (::fchmod(fd, 0600) != 0) {
+    // may hold device data, so it is made private. Only a regular file: a
+    // device node, a FIFO or a socket named as the log is shared by others
+    // and keeps its mode.
+    if (S_ISREG(info.st_mode) && ::fchmod(fd, 0600) != 0) {
         close_keeping_errno(fd);
         return nullptr;
     }
@@ -65,6 +76,11 @@ FILE *open_private_file(const char *path) {
     if (file == nullptr)
         close_keeping_errno(fd);
     return file;
+}
+
+bool is_symbolic_link(const char *path) {
+    struct stat info {};
+    return path != nullptr && ::lstat(path, &info) == 0 && S_ISLNK(info.st_mode);
 }
 
 char path_separator() {

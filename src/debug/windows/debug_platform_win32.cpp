@@ -48,6 +48,12 @@ FILE *open_private_file(const char *path) {
     return std::fopen(path, "w");
 }
 
+bool is_symbolic_link(const char *path) {
+    const DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
 char path_separator() {
     return '\\';
 }
