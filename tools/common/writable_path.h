@@ -42,6 +42,18 @@ inline std::string write_target(const std::string &path) {
     return target;
 }
 
+// Whether `path` is no file at all yet or a regular one (its links
+// followed): the only kind a tool reads as its input or writes over. A FIFO
+// would hold the tool until someone came to its other end, and a device or
+// a socket is nobody's document. `reason` says why not.
+inline bool regular_or_absent(const std::string &path, std::string &reason) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode))
+        return true;
+    reason = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+    return false;
+}
+
 // Whether a file can be written at `path`: an existing one may be written
 // by this process, or the folder that a new one (at the end of a dangling
 // link among them) would go into takes it. Nothing is created, opened or
