@@ -15,19 +15,20 @@ at the root of a folder that makes several layer targets
 
 Every file of src/ is read, whatever its suffix (a .def or .inc table is
 included as much as a header), but for the build files (CMakeLists.txt,
-*.cmake), whose '#' lines are comments: a UTF-8 byte-order mark is dropped,
-its lines are joined where a backslash ends them and its comments blanked,
-as the compiler does (a ' inside a number such as 1'000 or 0xFF'FF is a
-digit separator, not the start of a character literal), and every #include,
-#include_next or #import in it must name its header as "..." or <...>
-without a '..' in the path (with a macro the check could not tell what it
-includes). Each header is looked for where the compiler looks for it, for
-each target the file belongs to: a "..." one first in the file's own
-folder, then in the target's include folders in order. When the file found
-(links followed) is one of src/, it must belong to that target or to one
-its line names; the public headers in include/, generated headers and
-system headers are not layers. A .cpp, .c or .h file in no layer, or any
-file in no layer that includes something, fails too.
+*.cmake) and the layer order (layer-order.txt), whose '#' lines are
+comments: a UTF-8 byte-order mark is dropped, its lines are joined where a
+backslash ends them and its comments blanked, as the compiler does (a '
+inside a number such as 1'000 or 0xFF'FF is a digit separator, not the
+start of a character literal), and every #include, #include_next or #import
+in it must name its header as "..." or <...> without a '..' in the path
+(with a macro the check could not tell what it includes). Each header is
+looked for where the compiler looks for it, for each target the file
+belongs to: a "..." one first in the file's own folder, then in the
+target's include folders in order. When the file found (links followed) is
+one of src/, it must belong to that target or to one its line names; the
+public headers in include/, generated headers and system headers are not
+layers. A .cpp, .c or .h file in no layer, or any file in no layer that
+includes something, fails too.
 Usage: check-layers.py <source dir> <layer map> <include map>
 """
 import os
@@ -137,7 +138,8 @@ def resolve(header, quoted, including, layer, src):
 
 def is_build_file(relative):
     """Whether a file is one of the build's own, not C or C++."""
-    return posixpath.basename(relative) == "CMakeLists.txt" or relative.endswith(".cmake")
+    return (posixpath.basename(relative) == "CMakeLists.txt" or relative.endswith(".cmake")
+            or relative == "layer-order.txt")
 
 
 def check_file(path, relative, layers, src):

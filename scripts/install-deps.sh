@@ -2,6 +2,37 @@
 # Installs every Debian package the build and the tests need.
 # Idempotent: when everything is present it only asks dpkg and returns.
 set -euo pipefail
+
+usage() {
+  cat <<'USAGE'
+Usage: bash scripts/install-deps.sh
+
+Installs every Debian package the build and the tests need (through sudo
+when not run as root) and makes the de_DE.UTF-8 locale. When everything is
+present it changes nothing, prints nothing and returns at once.
+USAGE
+}
+
+# It takes no arguments: any is refused before anything starts.
+for argument in "$@"; do
+  case "$argument" in
+  -h | --help)
+    usage
+    exit 0
+    ;;
+  -*)
+    echo "install-deps.sh: unknown option: $argument" >&2
+    usage >&2
+    exit 2
+    ;;
+  *)
+    echo "install-deps.sh: unknown argument: ${argument:-"''"}" >&2
+    usage >&2
+    exit 2
+    ;;
+  esac
+done
+
 source "$(dirname "$0")/report-failure.sh"
 
 packages=(

@@ -21,10 +21,8 @@ ssize_t library_sendmsg(int fd, const msghdr *message, int flags) {
     return found(fd, message, flags);
 }
 
-// A listener's socket and one connected to it as umockdev connects, after
-// which the listener closes its socket. (The first send then fails; the
-// socket is no longer connected after it.)
-class ClosedListener : public ::testing::Test {
+// A listener's socket and one connected to it as umockdev connects.
+class Listener : public ::testing::Test {
   protected:
     void SetUp() override {
         char folder[] = "/tmp/uevent-guard-XXXXXX";
@@ -34,17 +32,18 @@ class ClosedListener : public ::testing::Test {
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         path_.copy(address.sun_path, sizeof address.sun_path - 1);
-        const int listener = socket(AF_UNIX, SOCK_DGRAM, 0);
-        ASSERT_GE(listener, 0);
-        ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        listener_ = socket(AF_UNIX, SOCK_DGRAM, 0);
+        ASSERT_GE(listener_, 0);
+        ASSERT_EQ(bind(listener_, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
         sender_ = socket(AF_UNIX, SOCK_RAW | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         ASSERT_GE(sender_, 0);
         ASSERT_EQ(connect(sender_, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
-        close(listener);
     }
     void TearDown() override {
         if (sender_ >= 0)
             close(sender_);
+        if (listener_ >= 0)
+            close(listener_);
         unlink(path_.c_str());
         rmdir(folder_.c_str());
     }
@@ -59,7 +58,33 @@ class ClosedListener : public ::testing::Test {
     }
 
     std::string folder_, path_;
+    int listener_ = -1;
     int sender_ = -1;
+};
+
+// ... after which the listener closes its socket. (The first send then fails;
+// the socket is no longer connected after it.)
+class ClosedListener : public Listener {
+  protected:
+    void SetUp() override {
+        Listener::SetUp();
+        close(listener_);
+        listener_ = -1;
+    }
+};
+
+// ... whose listener keeps its socket open but reads nothing until its queue
+// is full; a send then fails with EAGAIN, the sender not blocking.
+class FullListener : public Listener {
+  protected:
+    void SetUp() override {
+        Listener::SetUp();
+        if (HasFatalFailure())
+            return;
+        for (int queued = 0; send("hello, listener") >= 0; ++queued)
+            ASSERT_LT(queued, 100000) << "the listener's queue never filled up";
+        ASSERT_EQ(errno, EAGAIN);
+    }
 };
 
 TEST_F(ClosedListener, AUeventIsTakenAsHandedOver) {
@@ -75,6 +100,12 @@ TEST_F(ClosedListener, AShorterMessageStillFailsWithItsError) {
 TEST_F(ClosedListener, AnotherMessageStillFailsWithItsError) {
     EXPECT_EQ(send("hello, listener"), -1);
     EXPECT_EQ(errno, ECONNREFUSED);
+}
+
+TEST_F(FullListener, AUeventStillFailsWithItsError) {
+    const std::string uevent("libudev\0\xfe\xed\xca\xfe", 12);
+    EXPECT_EQ(send(uevent), -1);
+    EXPECT_EQ(errno, EAGAIN);
 }
 
 TEST(UeventSend, AFailureOtherThanAClosedListenerStillFails) {

@@ -107,6 +107,8 @@ INCLUDE_CASES = [
      "src/device/close.cpp:1: " + DEVICE_INCLUDES_PRESETS.format("<display/presets.h>")),
     ("an #import", "device/close.cpp", '#import "display/presets.h"\n',
      "src/device/close.cpp:1: " + DEVICE_INCLUDES_PRESETS.format('"display/presets.h"')),
+    ("an include with blanks after the #", "device/close.cpp", '#  include "display/presets.h"\n',
+     "src/device/close.cpp:1: " + DEVICE_INCLUDES_PRESETS.format('"display/presets.h"')),
     ("an include behind a byte-order mark", "device/close.cpp", '\ufeff#include "display/presets.h"\n',
      "src/device/close.cpp:1: " + DEVICE_INCLUDES_PRESETS.format('"display/presets.h"')),
     ("an include in a comment after a digit separator", "device/close.cpp",
@@ -119,6 +121,8 @@ INCLUDE_CASES = [
      "constexpr char kA = u8'a'; /* it's the first:\n#include \"display/presets.h\"\n*/\n", None),
     ("a comment of a CMakeLists.txt", "device/CMakeLists.txt", "# include the tables\nadd_library(x)\n", None),
     ("a comment of a .cmake file", "device/tables.cmake", "# include the tables in order\n", None),
+    ("a comment of the layer order", "layer-order.txt", "# import order: lower to higher\nbase morvane-base lists\n",
+     None),
     ("an include of a macro", "device/close.cpp", '#define PRESETS "display/presets.h"\n#include PRESETS\n',
      "src/device/close.cpp:2: the check cannot tell which header 'PRESETS' names (write it as "
      '"..." or <...>)'),
