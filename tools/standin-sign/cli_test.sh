@@ -84,13 +84,10 @@ for output in "folder|$work/folder.pdf||Is a directory" "device|$work/full.pdf||
     [ ! -e "$work/fine.pdf" ] || fail "not-regular-$name" "wrote the document"
     rm -f "$work/fine.pdf"
 done
-for output in "missing-folder|$work/missing/out.pdf|No such file or directory"; do
-    IFS='|' read -r name path reason <<<"$output"
-    expect "unwritable-$name" 1 stderr "^standin-sign: cannot write $path: $reason\$" -- \
-        "${standin_sign[@]}" "$path"
-    if grep -q 'terminate called' "$work/stderr"; then fail "unwritable-$name" "ended with an exception"; fi
-    grep -q '^wrote' "$work/stdout" && fail "unwritable-$name" "claims to have written $path"
-done
+expect unwritable-missing-folder 1 stderr "^standin-sign: cannot write $work/missing/out.pdf: No such file or directory\$" -- \
+    "${standin_sign[@]}" "$work/missing/out.pdf"
+if grep -q 'terminate called' "$work/stderr"; then fail unwritable-missing-folder "ended with an exception"; fi
+grep -q '^wrote' "$work/stdout" && fail unwritable-missing-folder "claims to have written $work/missing/out.pdf"
 # Both outputs are checked before either is written.
 expect unwritable-picture 1 stderr "^standin-sign: cannot write $work/missing/out.png: No such file or directory\$" -- \
     "${standin_sign[@]}" "$work/first.pdf" "$work/missing/out.png"
@@ -136,7 +133,8 @@ for setup in "missing-tmpdir|$work/missing-tmp|unlimited|cannot make a work fold
     IFS='|' read -r name folder limit message <<<"$setup"
     expect "$name" 1 stderr "^standin-sign: $message\$" -- \
         env TMPDIR="$folder" bash -c 'ulimit -f "$0"; exec "$@"' "$limit" "${standin_sign[@]}" "$work/limited.pdf"
-    [ "$(wc -l <"$work/stderr")" -eq 1 ] || fail "$name" "said more than one line"
+    lines=$(wc -l <"$work/stderr")
+    [ "$lines" -eq 1 ] || fail "$name" "said $lines lines, not one"
     [ -z "$(ls -A "$tmp")" ] || fail "$name" "left $(ls -A "$tmp")"
     [ ! -e "$work/limited.pdf" ] || fail "$name" "wrote the document"
     rm -f "$work/limited.pdf"
@@ -149,10 +147,14 @@ done
 if [ ${#standin_sign[@]} -eq 1 ]; then
     mkfifo "$work/capture-log"
     # start_held DOCUMENT: starts the run in the background as `held`,
-    # interrupts as from a terminal taken as they come.
+    # taking an interrupt as from a terminal (a shell without job control
+    # starts a background job ignoring it).
     start_held() {
-        env --default-signal=INT STANDIN_CAPTURE_LOG="$work/capture-log" TMPDIR="$tmp" \
-            "${standin_sign[@]}" "$1" >"$work/stdout" 2>"$work/stderr" &
+        (
+            trap - INT
+            export STANDIN_CAPTURE_LOG="$work/capture-log" TMPDIR="$tmp"
+            exec "${standin_sign[@]}" "$1" >"$work/stdout" 2>"$work/stderr"
+        ) &
         held=$!
     }
     descendants() {
@@ -188,7 +190,13 @@ if [ ${#standin_sign[@]} -eq 1 ]; then
         exec 7<>"$work/capture-log"
         exec 7<&-
     }
+    # passed NAME FAILURES: "ok" for a case whose checks found nothing since
+    # the count of failures was FAILURES.
+    passed() {
+        [ "$failures" -ne "$2" ] || echo "ok   $1"
+    }
 
+    before=$failures
     start_held "$work/held.pdf"
     if wait_for_capture; then
         folders=("$tmp"/morvane-pdf-test-*)
@@ -201,12 +209,14 @@ if [ ${#standin_sign[@]} -eq 1 ]; then
     status=$?
     release_left
     [ "$status" -eq 0 ] && [ -s "$work/held.pdf" ] || fail tmpdir "status $status, $(cat "$work/stderr")"
-    [ -z "$(ls -A "$tmp")" ] && echo "ok   tmpdir" || fail tmpdir "left $(ls -A "$tmp")"
+    [ -z "$(ls -A "$tmp")" ] || fail tmpdir "left $(ls -A "$tmp")"
+    passed tmpdir "$before"
 
     # A file size limit met by the document's write: the old document stays
     # whole, and nothing is left beside it.
     echo 'old document' >"$work/kept-whole.pdf"
     cp "$work/kept-whole.pdf" "$work/old-document"
+    before=$failures
     start_held "$work/kept-whole.pdf"
     if wait_for_capture; then
         for pid in $(named standin-sign "$held" $(descendants "$held")); do
@@ -223,14 +233,16 @@ if [ ${#standin_sign[@]} -eq 1 ]; then
     [ "$status" -eq 1 ] && [ "$said" = "standin-sign: cannot write $work/kept-whole.pdf: File too large" ] ||
         fail old-document-kept "status $status, said '$said'"
     cmp -s "$work/old-document" "$work/kept-whole.pdf" || fail old-document-kept "the old document is changed"
-    beside=$(ls -A "$work" | grep -c 'kept-whole')
-    [ "$beside" -eq 1 ] && echo "ok   old-document-kept" || fail old-document-kept "left $beside files of that name"
+    beside=$(find "$work" -maxdepth 1 -name '*kept-whole*' | wc -l)
+    [ "$beside" -eq 1 ] || fail old-document-kept "left $beside files of that name"
     [ -z "$(ls -A "$tmp")" ] || fail old-document-kept "left $(ls -A "$tmp")"
+    passed old-document-kept "$before"
 
     # An interrupt or a termination ends the capture application too and
     # removes the work folder; the status tells the signal.
     for stop in INT:130 TERM:143; do
         IFS=: read -r signal wanted <<<"$stop"
+        before=$failures
         start_held "$work/stopped.pdf"
         if wait_for_capture; then
             kill -s "$signal" "$held"
@@ -239,12 +251,13 @@ if [ ${#standin_sign[@]} -eq 1 ]; then
         fi
         wait "$held"
         status=$?
-        left=$(named standin-capture $capture)
+        left=$(named standin-capture "$capture")
         release_left
         [ "$status" -eq "$wanted" ] || fail "stopped-by-$signal" "status $status (wanted $wanted)"
         [ -z "$left" ] || fail "stopped-by-$signal" "left the capture application running"
         [ ! -e "$work/stopped.pdf" ] || fail "stopped-by-$signal" "wrote the document"
-        [ -z "$(ls -A "$tmp")" ] && echo "ok   stopped-by-$signal" || fail "stopped-by-$signal" "left $(ls -A "$tmp")"
+        [ -z "$(ls -A "$tmp")" ] || fail "stopped-by-$signal" "left $(ls -A "$tmp")"
+        passed "stopped-by-$signal" "$before"
         rm -rf "${tmp:?}"/*
     done
 fi
