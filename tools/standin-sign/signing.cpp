@@ -52,9 +52,29 @@ bool prepare(const Signing &signing) {
     return false;
 }
 
+// While it lives, an interrupt or a termination waits: an output is then
+// either replaced whole or left as it was, with no new file beside it.
+class StopsHeld {
+  public:
+    StopsHeld() {
+        sigset_t stops;
+        sigemptyset(&stops);
+        sigaddset(&stops, SIGINT);
+        sigaddset(&stops, SIGTERM);
+        sigprocmask(SIG_BLOCK, &stops, &old_mask_);
+    }
+    ~StopsHeld() { sigprocmask(SIG_SETMASK, &old_mask_, nullptr); }
+    StopsHeld(const StopsHeld &) = delete;
+    StopsHeld &operator=(const StopsHeld &) = delete;
+
+  private:
+    sigset_t old_mask_{};
+};
+
 // Writes the signed document; false (the cause printed) when it cannot be
 // written, an old document then left as it was.
 bool write_document(PdfDocument &doc, const std::string &path) {
+    const StopsHeld held;
     try {
         doc.write(path);
         return true;
@@ -115,8 +135,12 @@ bool make_picture(const Signing &signing) {
         std::fputs("standin-sign: pdftoppm failed\n", stderr);
         return false;
     }
-    const int error = morvane::tools::replace_file(
-        signing.picture, [&](std::FILE *to) { return copy_into(made + ".png", to); });
+    int error = 0;
+    {
+        const StopsHeld held;
+        error = morvane::tools::replace_file(
+            signing.picture, [&](std::FILE *to) { return copy_into(made + ".png", to); });
+    }
     if (error != 0) {
         std::fprintf(stderr, "standin-sign: cannot write %s: %s\n", shown(signing.picture).c_str(),
                      std::strerror(error));
