@@ -62,7 +62,6 @@ PASSED_IN = {
         "$program": "a program built by the test",
     },
     "tests/harness/support/cli_expect.sh": {"$@": "the command its caller passes"},
-    "tools/standin-sign/cli_test.sh": {"${standin_sign[@]}": "standin-sign of the build"},
     "scripts/install-deps.sh": {
         "$sudo": "sudo, only when not root: what lets a user install at all",
         "$SUDO": "sudo, only when not root: what lets a user install at all",

@@ -148,13 +148,12 @@ if [ ${#standin_sign[@]} -eq 1 ]; then
     mkfifo "$work/capture-log"
     # start_held DOCUMENT: starts the run in the background as `held`,
     # taking an interrupt as from a terminal (a shell without job control
-    # starts a background job ignoring it).
+    # starts a background job ignoring it, and a shell started so cannot
+    # undo that).
     start_held() {
-        (
-            trap - INT
-            export STANDIN_CAPTURE_LOG="$work/capture-log" TMPDIR="$tmp"
-            exec "${standin_sign[@]}" "$1" >"$work/stdout" 2>"$work/stderr"
-        ) &
+        STANDIN_CAPTURE_LOG="$work/capture-log" TMPDIR="$tmp" python3 -c \
+            'import os, signal, sys; signal.signal(signal.SIGINT, signal.SIG_DFL); os.execvp(sys.argv[1], sys.argv[1:])' \
+            "${standin_sign[@]}" "$1" >"$work/stdout" 2>"$work/stderr" &
         held=$!
     }
     descendants() {
