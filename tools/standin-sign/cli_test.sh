@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # The command line of standin-sign: help, refused arguments (a document name
 # not ending in .pdf, a picture name not ending in .png, two names of one
-# file, outside text shown short and escaped) and an output that cannot be
-# written (the document or its picture, found before either is written
-# without changing anything; a full disk), each with its message and exit
-# status; outputs written through links.
+# file, an output that is there but no regular file, outside text shown
+# short and escaped) and an output that cannot be written (the document or
+# its picture, found before either is written without changing anything; a
+# file size limit, which keeps an old document whole), each with its message
+# and exit status; outputs written through links and written again; the
+# work folder made under TMPDIR and removed, also when the run fails or is
+# interrupted.
 #
 #   cli_test.sh [RUNNER...] STANDIN_SIGN
 #
@@ -61,16 +64,30 @@ expect picture-empty-name 2 stderr "^standin-sign: the picture of the page is sa
     "${standin_sign[@]}" "$work/x.pdf" ''
 [ ! -e "$work/x.pdf" ] || fail picture-empty-name "wrote the document"
 
-mkdir "$work/folder.pdf"
+# Only a regular file is written over, found before anything is written: a
+# FIFO would hold the run until someone read it (so a run is given a limit,
+# stretched for slow runs, not to wait forever when it does not end), and a
+# folder or a device is nobody's document or picture.
+patience=$((30 * ${MORVANE_TEST_SLOWDOWN:-1}))
+mkdir "$work/folder.pdf" "$work/folder.png"
 ln -s /dev/full "$work/full.pdf"
-for output in "missing-folder|$work/missing/out.pdf|No such file or directory" \
-    "folder|$work/folder.pdf|Is a directory" "disk-full|$work/full.pdf|No space left on device"; do
-    IFS='|' read -r name path reason <<<"$output"
-    expect "unwritable-$name" 1 stderr "^standin-sign: cannot write $path: $reason\$" -- \
-        "${standin_sign[@]}" "$path"
-    if grep -q 'terminate called' "$work/stderr"; then fail "unwritable-$name" "ended with an exception"; fi
-    grep -q '^wrote' "$work/stdout" && fail "unwritable-$name" "claims to have written $path"
+mkfifo "$work/fifo.pdf" "$work/fifo.png"
+for output in "folder|$work/folder.pdf||Is a directory" "device|$work/full.pdf||not a regular file" \
+    "fifo|$work/fifo.pdf||not a regular file" "folder-picture|$work/fine.pdf|$work/folder.png|Is a directory" \
+    "fifo-picture|$work/fine.pdf|$work/fifo.png|not a regular file"; do
+    IFS='|' read -r name document picture reason <<<"$output"
+    refused=$document
+    [ -n "$picture" ] && refused=$picture
+    expect "not-regular-$name" 2 stderr "^standin-sign: cannot write $refused: $reason\$" -- \
+        timeout "$patience" "${standin_sign[@]}" "$document" ${picture:+"$picture"}
+    grep -q '^wrote' "$work/stdout" && fail "not-regular-$name" "claims to have written a file"
+    [ ! -e "$work/fine.pdf" ] || fail "not-regular-$name" "wrote the document"
+    rm -f "$work/fine.pdf"
 done
+expect unwritable-missing-folder 1 stderr "^standin-sign: cannot write $work/missing/out.pdf: No such file or directory\$" -- \
+    "${standin_sign[@]}" "$work/missing/out.pdf"
+if grep -q 'terminate called' "$work/stderr"; then fail unwritable-missing-folder "ended with an exception"; fi
+grep -q '^wrote' "$work/stdout" && fail unwritable-missing-folder "claims to have written $work/missing/out.pdf"
 # Both outputs are checked before either is written.
 expect unwritable-picture 1 stderr "^standin-sign: cannot write $work/missing/out.png: No such file or directory\$" -- \
     "${standin_sign[@]}" "$work/first.pdf" "$work/missing/out.png"
@@ -85,5 +102,163 @@ expect signed-through-link 0 stdout "^wrote $work/link.pdf\$" -- "${standin_sign
 [ -L "$work/link.pdf" ] && [ -s "$work/made.pdf" ] || fail signed-through-link "the document did not go through the link"
 expect signed-picture 0 stdout "^wrote $work/page.png\$" -- "${standin_sign[@]}" "$work/page.pdf" "$work/page.png"
 [ -s "$work/page.png" ] && [ ! -e "$work/page.png.png" ] || fail signed-picture "no picture, or one under another name"
+# Signing again over the document and the picture made before.
+expect re-signed-picture 0 stdout "^wrote $work/page.png\$" -- "${standin_sign[@]}" "$work/page.pdf" "$work/page.png"
+
+# Outside text in every message: names holding escape bytes (a FIFO, a
+# missing folder, two names of one file, a document written) are shown
+# escaped, never as the bytes that would drive the terminal.
+escape=$'\e]0;title\a'
+escape_shown='\\x1b\]0;title\\x07'
+mkfifo "$work/f$escape.pdf"
+ln -s "e$escape.pdf" "$work/e$escape.png"
+for named in "not-regular|2|cannot write $work/f$escape_shown\.pdf: not a regular file|$work/f$escape.pdf" \
+    "missing-folder|1|cannot write $work/x$escape_shown/y\.pdf: No such file or directory|$work/x$escape/y.pdf" \
+    "one-file|2|$work/e$escape_shown\.pdf and $work/e$escape_shown\.png name one file: .*|$work/e$escape.pdf|$work/e$escape.png"; do
+    IFS='|' read -r name status message document picture <<<"$named"
+    expect "escaped-$name" "$status" stderr "^standin-sign: $message\$" -- \
+        timeout "$patience" "${standin_sign[@]}" "$document" ${picture:+"$picture"}
+    if grep -q $'[\e\a]' "$work/stderr"; then fail "escaped-$name" "printed the escape bytes"; fi
+done
+expect escaped-wrote 0 stdout "^wrote $work/w$escape_shown\.pdf\$" -- "${standin_sign[@]}" "$work/w$escape.pdf"
+if grep -q $'[\e\a]' "$work/stdout"; then fail escaped-wrote "printed the escape bytes"; fi
+
+# The work folder goes under TMPDIR; when it cannot be made or filled (here
+# past a file size limit), the run ends with one line and status 1, leaving
+# no folder and no document.
+tmp="$work/tmp"
+mkdir "$tmp"
+for setup in "missing-tmpdir|$work/missing-tmp|unlimited|cannot make a work folder in $work/missing-tmp: No such file or directory" \
+    "file-size-limit|$tmp|1|cannot prepare the work folder $tmp/morvane-pdf-test-[A-Za-z0-9]{6}: File too large"; do
+    IFS='|' read -r name folder limit message <<<"$setup"
+    expect "$name" 1 stderr "^standin-sign: $message\$" -- \
+        env TMPDIR="$folder" bash -c 'ulimit -f "$0"; exec "$@"' "$limit" "${standin_sign[@]}" "$work/limited.pdf"
+    lines=$(wc -l <"$work/stderr")
+    [ "$lines" -eq 1 ] || fail "$name" "said $lines lines, not one"
+    [ -z "$(ls -A "$tmp")" ] || fail "$name" "left $(ls -A "$tmp")"
+    [ ! -e "$work/limited.pdf" ] || fail "$name" "wrote the document"
+    rm -f "$work/limited.pdf"
+done
+
+# Runs held while the stand-in capture application waits to log its command
+# line into a FIFO nobody reads yet, so that the test can look at the work
+# folder, change the run or interrupt it (natively only: the processes are
+# found by their names).
+if [ ${#standin_sign[@]} -eq 1 ]; then
+    mkfifo "$work/capture-log"
+    # start_held DOCUMENT: starts the run in the background as `held`,
+    # taking an interrupt as from a terminal (a shell without job control
+    # starts a background job ignoring it, and a shell started so cannot
+    # undo that).
+    start_held() {
+        STANDIN_CAPTURE_LOG="$work/capture-log" TMPDIR="$tmp" python3 -c \
+            'import os, signal, sys; signal.signal(signal.SIGINT, signal.SIG_DFL); os.execvp(sys.argv[1], sys.argv[1:])' \
+            "${standin_sign[@]}" "$1" >"$work/stdout" 2>"$work/stderr" &
+        held=$!
+    }
+    descendants() {
+        local child
+        for child in $(pgrep -P "$1"); do
+            echo "$child"
+            descendants "$child"
+        done
+    }
+    # named NAME PID...: those of the processes called NAME.
+    named() {
+        local name=$1 pid
+        shift
+        for pid in "$@"; do
+            [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = "$name" ] && echo "$pid"
+        done
+        return 0
+    }
+    # wait_for_capture: sets `capture` to the held capture application once
+    # it runs, within the limit; false when it did not start.
+    wait_for_capture() {
+        local deadline=$((SECONDS + patience))
+        capture=
+        while [ -z "$capture" ] && [ "$SECONDS" -lt "$deadline" ]; do
+            kill -0 "$held" 2>/dev/null || return 1
+            capture=$(named standin-capture $(descendants "$held"))
+            [ -n "$capture" ] || sleep 0.05
+        done
+        [ -n "$capture" ]
+    }
+    # Lets a capture application left waiting go on (it is not read).
+    release_left() {
+        exec 7<>"$work/capture-log"
+        exec 7<&-
+    }
+    # passed NAME FAILURES: "ok" for a case whose checks found nothing since
+    # the count of failures was FAILURES.
+    passed() {
+        [ "$failures" -ne "$2" ] || echo "ok   $1"
+    }
+
+    before=$failures
+    start_held "$work/held.pdf"
+    if wait_for_capture; then
+        folders=("$tmp"/morvane-pdf-test-*)
+        [ -d "${folders[0]}" ] || fail tmpdir "no work folder under TMPDIR"
+        cat "$work/capture-log" >/dev/null
+    else
+        fail tmpdir "the capture application did not start"
+    fi
+    wait "$held"
+    status=$?
+    release_left
+    [ "$status" -eq 0 ] && [ -s "$work/held.pdf" ] || fail tmpdir "status $status, $(cat "$work/stderr")"
+    [ -z "$(ls -A "$tmp")" ] || fail tmpdir "left $(ls -A "$tmp")"
+    passed tmpdir "$before"
+
+    # A file size limit met by the document's write: the old document stays
+    # whole, and nothing is left beside it.
+    echo 'old document' >"$work/kept-whole.pdf"
+    cp "$work/kept-whole.pdf" "$work/old-document"
+    before=$failures
+    start_held "$work/kept-whole.pdf"
+    if wait_for_capture; then
+        for pid in $(named standin-sign "$held" $(descendants "$held")); do
+            prlimit --pid "$pid" --fsize=1024
+        done
+        cat "$work/capture-log" >/dev/null
+    else
+        fail old-document-kept "the capture application did not start"
+    fi
+    wait "$held"
+    status=$?
+    release_left
+    said=$(cat "$work/stderr")
+    [ "$status" -eq 1 ] && [ "$said" = "standin-sign: cannot write $work/kept-whole.pdf: File too large" ] ||
+        fail old-document-kept "status $status, said '$said'"
+    cmp -s "$work/old-document" "$work/kept-whole.pdf" || fail old-document-kept "the old document is changed"
+    beside=$(find "$work" -maxdepth 1 -name '*kept-whole*' | wc -l)
+    [ "$beside" -eq 1 ] || fail old-document-kept "left $beside files of that name"
+    [ -z "$(ls -A "$tmp")" ] || fail old-document-kept "left $(ls -A "$tmp")"
+    passed old-document-kept "$before"
+
+    # An interrupt or a termination ends the capture application too and
+    # removes the work folder; the status tells the signal.
+    for stop in INT:130 TERM:143; do
+        IFS=: read -r signal wanted <<<"$stop"
+        before=$failures
+        start_held "$work/stopped.pdf"
+        if wait_for_capture; then
+            kill -s "$signal" "$held"
+        else
+            fail "stopped-by-$signal" "the capture application did not start"
+        fi
+        wait "$held"
+        status=$?
+        left=$(named standin-capture "$capture")
+        release_left
+        [ "$status" -eq "$wanted" ] || fail "stopped-by-$signal" "status $status (wanted $wanted)"
+        [ -z "$left" ] || fail "stopped-by-$signal" "left the capture application running"
+        [ ! -e "$work/stopped.pdf" ] || fail "stopped-by-$signal" "wrote the document"
+        [ -z "$(ls -A "$tmp")" ] || fail "stopped-by-$signal" "left $(ls -A "$tmp")"
+        passed "stopped-by-$signal" "$before"
+        rm -rf "${tmp:?}"/*
+    done
+fi
 
 finish

@@ -5,23 +5,20 @@
 //   standin-sign [--filled] OUT.pdf [OUT.png]
 #include <stdlib.h>
 
-#include <qpdf/QPDFSystemError.hh>
-
 #include <cstdio>
 #include <cstring>
-#include <exception>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "../common/shown_text.h"
 #include "../common/writable_path.h"
-#include "run_program.h"
-#include "standin_host.h"
-#include "standin_objects.h"
+#include "signing.h"
+#include "supervised_run.h"
 #include "test_support.h"
 
-using namespace morvane::pdf;
-using namespace morvane::pdf::standin;
+using morvane::tools::shown;
 
 namespace {
 
@@ -34,30 +31,21 @@ void help() {
         "Signs a sample document as the PDF host would, with the real plug-in and the\n"
         "stand-in capture application, writes the signed document to OUT.pdf and, with\n"
         "OUT.png, a picture of its page (made by pdftoppm). A document name not ending\n"
-        "in .pdf, a picture name not ending in .png and two names of one file are\n"
-        "refused.\n"
+        "in .pdf, a picture name not ending in .png, two names of one file and an output\n"
+        "that is there but no regular file are refused. An output written over is\n"
+        "replaced only once its new content is whole. The work is done in a folder made\n"
+        "in TMPDIR (/tmp where it is unset) and removed at the end, also when the\n"
+        "signing is interrupted.\n"
         "\n"
         "  --filled   the capture application answers with a signature on a filled\n"
         "             background with a coloured text\n"
         "  --help     show this text\n"
         "\n"
         "The exit status is 0 when both files were written, 1 when signing or writing\n"
-        "failed (the cause is printed), 2 for a mistake in the arguments.\n",
+        "failed (the cause is printed), 2 for a mistake in the arguments or an output\n"
+        "that is no regular file, 128 and the number of the signal when interrupted\n"
+        "(SIGINT) or ended (SIGTERM).\n",
         stdout);
-}
-
-// Writes the signed document; false (the cause printed) when it cannot be written.
-bool write_document(PdfDocument &doc, const std::string &path) {
-    try {
-        doc.write(path);
-        return true;
-    } catch (const QPDFSystemError &e) {
-        std::fprintf(stderr, "standin-sign: cannot write %s: %s\n", path.c_str(),
-                     std::strerror(e.getErrno()));
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "standin-sign: cannot write %s: %s\n", path.c_str(), e.what());
-    }
-    return false;
 }
 
 // Whether a file can be written at `path`; false with the cause printed.
@@ -65,8 +53,26 @@ bool can_write(const std::string &path) {
     std::string reason;
     if (morvane::tools::writable(path, reason))
         return true;
-    std::fprintf(stderr, "standin-sign: cannot write %s: %s\n", path.c_str(), reason.c_str());
+    std::fprintf(stderr, "standin-sign: cannot write %s: %s\n", shown(path).c_str(),
+                 reason.c_str());
     return false;
+}
+
+// Whether `path` is no file yet or a regular one, the only kind written
+// over; false with the cause printed.
+bool regular_or_absent(const std::string &path) {
+    std::string reason;
+    if (morvane::tools::regular_or_absent(path, reason))
+        return true;
+    std::fprintf(stderr, "standin-sign: cannot write %s: %s\n", shown(path).c_str(),
+                 reason.c_str());
+    return false;
+}
+
+// The folder the work folder goes into: TMPDIR where it is set.
+std::string temporary_folder() {
+    const char *tmpdir = std::getenv("TMPDIR");
+    return tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
 }
 
 }  // namespace
@@ -83,8 +89,8 @@ int main(int argc, char **argv) {
         if (word == "--filled") {
             filled = true;
         } else if (word.size() > 1 && word[0] == '-') {
-            std::fprintf(stderr, "standin-sign: unknown option %s\n%s",
-                         morvane::tools::shown(word).c_str(), kUsage);
+            std::fprintf(stderr, "standin-sign: unknown option %s\n%s", shown(word).c_str(),
+                         kUsage);
             return 2;
         } else {
             files.push_back(word);
@@ -95,8 +101,8 @@ int main(int argc, char **argv) {
         return 2;
     }
     if (files.size() > 2) {
-        std::fprintf(stderr, "standin-sign: unexpected argument: %s\n%s",
-                     morvane::tools::shown(files[2]).c_str(), kUsage);
+        std::fprintf(stderr, "standin-sign: unexpected argument: %s\n%s", shown(files[2]).c_str(),
+                     kUsage);
         return 2;
     }
     const std::string pdf = files[0];
@@ -105,64 +111,60 @@ int main(int argc, char **argv) {
         std::fprintf(stderr,
                      "standin-sign: the signed document is saved as PDF: its file name ends in "
                      ".pdf, not '%s'\n%s",
-                     morvane::tools::shown(pdf).c_str(), kUsage);
+                     shown(pdf).c_str(), kUsage);
         return 2;
     }
     if (files.size() == 2 && !png.ends_with(".png")) {
         std::fprintf(stderr,
                      "standin-sign: the picture of the page is saved as PNG: its file name ends "
                      "in .png, not '%s'\n%s",
-                     morvane::tools::shown(png).c_str(), kUsage);
+                     shown(png).c_str(), kUsage);
         return 2;
     }
+    // Only a regular file is written over: a FIFO would hold the signing
+    // until someone read it, and a device is nobody's document.
+    if (!regular_or_absent(pdf) || (!png.empty() && !regular_or_absent(png)))
+        return 2;
     // pdftoppm reads the document it would overwrite.
     if (!png.empty() && morvane::tools::same_file(pdf, png)) {
         std::fprintf(stderr,
                      "standin-sign: %s and %s name one file: the picture would overwrite the "
                      "document\n%s",
-                     pdf.c_str(), png.c_str(), kUsage);
+                     shown(pdf).c_str(), shown(png).c_str(), kUsage);
         return 2;
     }
-    // pdftoppm adds ".png" to the name it is given.
-    const std::string png_base = png.empty() ? png : png.substr(0, png.size() - 4);
     // Both outputs are checked before either is written.
     if (!can_write(pdf) || (!png.empty() && !can_write(png)))
         return 1;
 
-    TempDir work;
-    setenv("TMPDIR", work.path().c_str(), 1);
-    setenv("STANDIN_CAPTURE_MODE", filled ? "filled" : "write", 1);
-    use_properties_for(work / "appdata", install_capture_app(work / "apps"));
-
-    Host host;
-    host.load(MORVANE_PDF_PLUGIN_PATH);
-    if (!host.start()) {
-        std::fprintf(stderr, "standin-sign: the plug-in did not start\n");
+    // The work folder is removed however the signing ends.
+    morvane::standin_sign::Supervision supervision;
+    const std::string tmp = temporary_folder();
+    std::optional<morvane::pdf::standin::TempDir> work;
+    try {
+        work.emplace(tmp);
+    } catch (const std::system_error &e) {
+        std::fprintf(stderr, "standin-sign: cannot make a work folder in %s: %s\n",
+                     shown(tmp).c_str(), e.code().message().c_str());
         return 1;
     }
-    int result = 0;
-    {
-        PdfDocument doc;
-        CosObj appearance{};
-        std::int32_t answer = sign_field(host, doc, nullptr, &appearance);
-        if (answer != 1) {
-            std::fprintf(stderr, "standin-sign: the plug-in answered %d\n", answer);
-            result = 1;
-        } else {
-            doc.set_appearance(appearance);
-            if (write_document(doc, pdf))
-                std::printf("wrote %s\n", pdf.c_str());
-            else
-                result = 1;
-        }
+    const morvane::standin_sign::Signing signing{work->path(), pdf, png, filled};
+    const morvane::standin_sign::RunEnd end =
+        supervision.run([&] { return morvane::standin_sign::sign_sample(signing); });
+    work.reset();
+    if (end.interrupted != 0) {
+        morvane::standin_sign::Supervision::end_with(end.interrupted);
+        return 128 + end.interrupted;
     }
-    host.unload();
-    if (result == 0 && !png.empty()) {
-        if (run_program({"pdftoppm", "-r", "72", "-png", "-singlefile", pdf, png_base}) != 0) {
-            std::fprintf(stderr, "standin-sign: pdftoppm failed\n");
-            return 1;
-        }
-        std::printf("wrote %s\n", png.c_str());
+    if (end.error != 0) {
+        std::fprintf(stderr, "standin-sign: cannot start the signing: %s\n",
+                     std::strerror(end.error));
+        return 1;
     }
-    return result;
+    if (end.killed_by != 0) {
+        std::fprintf(stderr, "standin-sign: the signing ended with signal %d (%s)\n", end.killed_by,
+                     strsignal(end.killed_by));
+        return 1;
+    }
+    return end.status;
 }

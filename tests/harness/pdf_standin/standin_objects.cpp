@@ -8,9 +8,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <memory>
 
-#include "../../../tools/common/written_stream.h"
+#include "../../../tools/common/replaced_file.h"
 #include "standin_host.h"
 
 namespace morvane::pdf::standin {
@@ -502,23 +503,28 @@ void PdfDocument::set_appearance(CosObj appearance) {
 }
 
 void PdfDocument::write(const std::string &path) {
-    std::FILE *file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        throw QPDFSystemError(path, errno);
-    errno = 0;
-    try {
-        QPDFWriter w(qpdf);
-        w.setOutputFile(path.c_str(), file, false);
-        w.setStaticID(true);
-        w.write();
-    } catch (...) {
-        std::fclose(file);
-        throw;
+    std::exception_ptr failure;
+    const int error = morvane::tools::replace_file(path, [&](std::FILE *file) {
+        try {
+            QPDFWriter w(qpdf);
+            w.setOutputFile(path.c_str(), file, false);
+            w.setStaticID(true);
+            w.write();
+            return true;
+        } catch (const QPDFSystemError &e) {
+            errno = e.getErrno();
+        } catch (...) {
+            failure = std::current_exception();
+            errno = 0;
+        }
+        return false;
+    });
+    if (failure) {
+        std::rethrow_exception(failure);
     }
-    // A full disk may show only here (perhaps in a flush of the writer's,
-    // which leaves the stream's error mark).
-    if (const int error = morvane::tools::close_written(file))
+    if (error != 0) {
         throw QPDFSystemError(path, error);
+    }
 }
 
 int open_read_streams() {

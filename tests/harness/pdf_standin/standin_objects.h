@@ -54,8 +54,10 @@ class PdfDocument {
 
     // Sets the widget's /AP /N.
     void set_appearance(CosObj appearance);
-    // Writes the document (static ID); raises QPDFSystemError when a write
-    // or the close fails.
+    // Writes the document (static ID) into a new file beside `path` (beside
+    // the file its links lead to), which takes the old one's place only once
+    // every write and the close succeeded; raises QPDFSystemError when one
+    // failed, the old file then left as it was.
     void write(const std::string &path);
 
     QPDF qpdf;

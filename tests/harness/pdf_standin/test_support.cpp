@@ -5,17 +5,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <stdexcept>
+#include <system_error>
+
+#include "../../../tools/common/written_stream.h"
 
 namespace morvane::pdf::standin {
 
-TempDir::TempDir() {
-    char name[] = "/tmp/morvane-pdf-test-XXXXXX";
-    if (mkdtemp(name) == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
+TempDir::TempDir() : TempDir("/tmp") {}
+
+TempDir::TempDir(const std::string &folder) {
+    std::string name = folder + "/morvane-pdf-test-XXXXXX";
+    if (mkdtemp(name.data()) == nullptr) {
+        throw std::system_error(errno, std::generic_category(), folder);
     }
     path_ = name;
 }
@@ -26,8 +32,15 @@ TempDir::~TempDir() {
 }
 
 void write_file(const std::string &path, const std::string &content) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << content;
+    std::FILE *file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        throw std::system_error(errno, std::generic_category(), path);
+    }
+    errno = 0;
+    std::fwrite(content.data(), 1, content.size(), file);
+    if (const int error = morvane::tools::close_written(file)) {
+        throw std::system_error(error, std::generic_category(), path);
+    }
 }
 
 std::string read_file(const std::string &path) {
@@ -55,12 +68,54 @@ std::vector<std::string> list_dir(const std::string &path) {
     return names;
 }
 
+namespace {
+
+// Copies the file `from` to `to`, made anew, with the cause of a failed read,
+// write or close raised as std::system_error (a copy made in one call would
+// tell a write cut by a file size limit as an input/output error).
+void copy_file(const std::string &from, const std::string &to) {
+    std::FILE *in = std::fopen(from.c_str(), "rb");
+    if (in == nullptr) {
+        throw std::system_error(errno, std::generic_category(), from);
+    }
+    std::FILE *out = std::fopen(to.c_str(), "wb");
+    if (out == nullptr) {
+        const int error = errno;
+        std::fclose(in);
+        throw std::system_error(error, std::generic_category(), to);
+    }
+    char buffer[1 << 16];
+    int read_error = 0;
+    errno = 0;
+    for (;;) {
+        const std::size_t got = std::fread(buffer, 1, sizeof buffer, in);
+        if (got == 0) {
+            read_error = std::ferror(in) ? (errno != 0 ? errno : EIO) : 0;
+            break;
+        }
+        if (std::fwrite(buffer, 1, got, out) != got) {
+            break;
+        }
+    }
+    const int write_error = morvane::tools::close_written(out);
+    std::fclose(in);
+    if (read_error != 0) {
+        throw std::system_error(read_error, std::generic_category(), from);
+    }
+    if (write_error != 0) {
+        throw std::system_error(write_error, std::generic_category(), to);
+    }
+}
+
+}  // namespace
+
 std::string install_capture_app(const std::string &folder) {
     make_dirs(folder);
     std::string app = folder + "/standin-capture.exe";
-    std::filesystem::copy_file(MORVANE_PDF_CAPTURE_APP, app,
-                               std::filesystem::copy_options::overwrite_existing);
-    chmod(app.c_str(), 0755);
+    copy_file(MORVANE_PDF_CAPTURE_APP, app);
+    if (chmod(app.c_str(), 0755) != 0) {
+        throw std::system_error(errno, std::generic_category(), app);
+    }
     return app;
 }
 

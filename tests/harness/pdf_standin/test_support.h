@@ -10,7 +10,10 @@ namespace morvane::pdf::standin {
 // A temp folder, removed with everything in it at the end.
 class TempDir {
   public:
+    // A new folder morvane-pdf-test-XXXXXX in /tmp, or in `folder`; raises
+    // std::system_error when it cannot be made.
     TempDir();
+    explicit TempDir(const std::string &folder);
     ~TempDir();
     TempDir(const TempDir &) = delete;
     TempDir &operator=(const TempDir &) = delete;
@@ -21,6 +24,7 @@ class TempDir {
     std::string path_;
 };
 
+// Raises std::system_error when a write or the close fails.
 void write_file(const std::string &path, const std::string &content);
 std::string read_file(const std::string &path);
 bool exists(const std::string &path);
@@ -29,7 +33,8 @@ void make_dirs(const std::string &path);
 std::vector<std::string> list_dir(const std::string &path);
 
 // Copies the stand-in capture application into `folder` (made when
-// missing) and answers its path.
+// missing) and answers its path; raises std::filesystem::filesystem_error
+// or std::system_error when it cannot.
 std::string install_capture_app(const std::string &folder);
 // Points APPDATA at `appdata` and writes the properties file there that
 // names `app` (as "file:" + app).

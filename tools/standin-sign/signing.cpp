@@ -1,0 +1,187 @@
+#include "signing.h"
+
+#include <signal.h>
+#include <stdlib.h>
+
+#include <qpdf/QPDFSystemError.hh>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <system_error>
+
+#include "../common/replaced_file.h"
+#include "../common/shown_text.h"
+#include "run_program.h"
+#include "standin_host.h"
+#include "standin_objects.h"
+#include "test_support.h"
+
+namespace morvane::standin_sign {
+
+namespace {
+
+using morvane::tools::shown;
+using namespace morvane::pdf;
+using namespace morvane::pdf::standin;
+
+// Why `failure` (the exception being handled) happened, as a message says it.
+std::string reason_of(const std::exception &failure) {
+    if (const auto *system = dynamic_cast<const std::system_error *>(&failure))
+        return system->code().message();
+    if (const auto *qpdf = dynamic_cast<const QPDFSystemError *>(&failure))
+        return std::strerror(qpdf->getErrno());
+    return failure.what();
+}
+
+// Puts the capture application and its properties file into the work
+// folder and points the plug-in there; false with the cause printed.
+bool prepare(const Signing &signing) {
+    try {
+        setenv("TMPDIR", signing.folder.c_str(), 1);
+        setenv("STANDIN_CAPTURE_MODE", signing.filled ? "filled" : "write", 1);
+        use_properties_for(signing.folder + "/appdata",
+                           install_capture_app(signing.folder + "/apps"));
+        return true;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "standin-sign: cannot prepare the work folder %s: %s\n",
+                     shown(signing.folder).c_str(), shown(reason_of(e)).c_str());
+    }
+    return false;
+}
+
+// While it lives, an interrupt or a termination waits: an output is then
+// either replaced whole or left as it was, with no new file beside it.
+class StopsHeld {
+  public:
+    StopsHeld() {
+        sigset_t stops;
+        sigemptyset(&stops);
+        sigaddset(&stops, SIGINT);
+        sigaddset(&stops, SIGTERM);
+        sigprocmask(SIG_BLOCK, &stops, &old_mask_);
+    }
+    ~StopsHeld() { sigprocmask(SIG_SETMASK, &old_mask_, nullptr); }
+    StopsHeld(const StopsHeld &) = delete;
+    StopsHeld &operator=(const StopsHeld &) = delete;
+
+  private:
+    sigset_t old_mask_{};
+};
+
+// Writes the signed document; false (the cause printed) when it cannot be
+// written, an old document then left as it was.
+bool write_document(PdfDocument &doc, const std::string &path) {
+    const StopsHeld held;
+    try {
+        doc.write(path);
+        return true;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "standin-sign: cannot write %s: %s\n", shown(path).c_str(),
+                     shown(reason_of(e)).c_str());
+    }
+    return false;
+}
+
+// Signs the sample document and writes it; false with the cause printed.
+bool sign_document(const Signing &signing) {
+    Host host;
+    host.load(MORVANE_PDF_PLUGIN_PATH);
+    if (!host.start()) {
+        std::fputs("standin-sign: the plug-in did not start\n", stderr);
+        return false;
+    }
+    bool written = false;
+    {
+        PdfDocument doc;
+        CosObj appearance{};
+        const std::int32_t answer = sign_field(host, doc, nullptr, &appearance);
+        if (answer != 1) {
+            std::fprintf(stderr, "standin-sign: the plug-in answered %d\n", answer);
+        } else {
+            doc.set_appearance(appearance);
+            written = write_document(doc, signing.document);
+        }
+    }
+    host.unload();
+    return written;
+}
+
+// Copies the file `from` into `to`; false with errno telling why.
+bool copy_into(const std::string &from, std::FILE *to) {
+    std::FILE *in = std::fopen(from.c_str(), "rb");
+    if (in == nullptr)
+        return false;
+    char buffer[1 << 16];
+    bool copied = true;
+    size_t got = 0;
+    while (copied && (got = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+        copied = std::fwrite(buffer, 1, got, to) == got;
+    copied = copied && !std::ferror(in);
+    const int error = errno;
+    std::fclose(in);
+    errno = error;
+    return copied;
+}
+
+// Makes the picture of the document's page in the work folder and puts it
+// in place; false with the cause printed.
+bool make_picture(const Signing &signing) {
+    // pdftoppm adds ".png" to the name it is given.
+    const std::string made = signing.folder + "/page";
+    if (run_program({"pdftoppm", "-r", "72", "-png", "-singlefile", signing.document, made}) != 0) {
+        std::fputs("standin-sign: pdftoppm failed\n", stderr);
+        return false;
+    }
+    int error = 0;
+    {
+        const StopsHeld held;
+        error = morvane::tools::replace_file(
+            signing.picture, [&](std::FILE *to) { return copy_into(made + ".png", to); });
+    }
+    if (error != 0) {
+        std::fprintf(stderr, "standin-sign: cannot write %s: %s\n", shown(signing.picture).c_str(),
+                     std::strerror(error));
+        return false;
+    }
+    return true;
+}
+
+// Signs, writes the document and makes the picture; false with the cause
+// printed.
+bool sign_and_write(const Signing &signing) {
+    if (!prepare(signing) || !sign_document(signing))
+        return false;
+    std::printf("wrote %s\n", shown(signing.document).c_str());
+    if (signing.picture.empty())
+        return true;
+    if (!make_picture(signing))
+        return false;
+    std::printf("wrote %s\n", shown(signing.picture).c_str());
+    return true;
+}
+
+}  // namespace
+
+int sign_sample(const Signing &signing) {
+    // A file size limit makes a write fail (EFBIG), said as any other
+    // failure, instead of ending the signing midway.
+    signal(SIGXFSZ, SIG_IGN);
+    int status = 1;
+    try {
+        status = sign_and_write(signing) ? 0 : 1;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "standin-sign: %s\n", shown(reason_of(e)).c_str());
+    }
+    // The caller ends without flushing.
+    if (std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "standin-sign: cannot write the standard output: %s\n",
+                     std::strerror(errno));
+        status = 1;
+    }
+    return status;
+}
+
+}  // namespace morvane::standin_sign
