@@ -2,13 +2,16 @@
 // file beside it; a link keeps leading to the new file; the mode stays.
 #include "replaced_file.h"
 
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -160,6 +163,54 @@ TEST_F(ReplacedFileTest, OnlyARegularFileOrNoneIsFitToBeWrittenOver) {
     }
     std::string reason;
     EXPECT_FALSE(regular_or_absent("/dev/null", reason));
+}
+
+// What writable() answers for `path` in a process that may not write into
+// `folder`: this one where it is unprivileged, else a child that gives up
+// root (root writes anywhere) for "nobody". The folder must not take new
+// files from that user, while the file there may be written by all.
+std::string writable_as_unprivileged(const std::string &path) {
+    if (geteuid() != 0) {
+        std::string reason;
+        return writable(path, reason) ? "writable" : reason;
+    }
+    int answer[2];
+    if (pipe(answer) != 0)
+        return "no pipe";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(answer[0]);
+        std::string reason;
+        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
+            reason = "cannot become nobody";
+        else if (writable(path, reason))
+            reason = "writable";
+        const ssize_t ignored = write(answer[1], reason.data(), reason.size());
+        (void)ignored;
+        _exit(0);
+    }
+    close(answer[1]);
+    std::string reason;
+    char buffer[256];
+    ssize_t got;
+    while ((got = read(answer[0], buffer, sizeof buffer)) > 0)
+        reason.append(buffer, static_cast<size_t>(got));
+    close(answer[0]);
+    waitpid(child, nullptr, 0);
+    return reason;
+}
+
+// The new file is made beside the old one: a writable file in a folder that
+// takes no new file cannot be replaced, and is refused before any work.
+TEST_F(ReplacedFileTest, AWritableFileInAFolderThatTakesNoNewFileIsRefused) {
+    ASSERT_EQ(chmod(folder_.c_str(), 0755), 0);
+    std::filesystem::create_directory(file("shut"));
+    put(file("shut/out.txt"), "old\n");
+    ASSERT_EQ(chmod(file("shut/out.txt").c_str(), 0666), 0);
+    ASSERT_EQ(chmod(file("shut").c_str(), 0555), 0);
+    EXPECT_EQ(writable_as_unprivileged(file("shut/out.txt")), std::strerror(EACCES));
+    ASSERT_EQ(chmod(file("shut").c_str(), 0777), 0);
+    EXPECT_EQ(writable_as_unprivileged(file("shut/out.txt")), "writable");
 }
 
 }  // namespace

@@ -55,9 +55,10 @@ inline bool regular_or_absent(const std::string &path, std::string &reason) {
 }
 
 // Whether a file can be written at `path`: an existing one may be written
-// by this process, or the folder that a new one (at the end of a dangling
-// link among them) would go into takes it. Nothing is created, opened or
-// removed. `reason` says why not.
+// by this process, and the folder of the file it leads to (through its
+// links, dangling or not) takes a new file, which is made there and renamed
+// over the old one (replace_file). Nothing is created, opened or removed.
+// `reason` says why not.
 inline bool writable(const std::string &path, std::string &reason) {
     struct stat info;
     if (stat(path.c_str(), &info) == 0) {
@@ -69,9 +70,7 @@ inline bool writable(const std::string &path, std::string &reason) {
             reason = std::strerror(errno);
             return false;
         }
-        return true;
-    }
-    if (errno != ENOENT) {
+    } else if (errno != ENOENT) {
         reason = std::strerror(errno);
         return false;
     }
