@@ -53,7 +53,7 @@ bool write_rows(png_structp png, png_infop info, std::FILE *file, png_uint_32 wi
 
 }  // namespace
 
-bool write_png(const morvane_bitmap &bmp, const std::string &path, int scale) {
+bool write_png(const morvane_bitmap &bmp, std::FILE *file, int scale) {
     if (scale < 1) {
         scale = 1;
     }
@@ -77,18 +77,22 @@ bool write_png(const morvane_bitmap &bmp, const std::string &path, int scale) {
     for (std::size_t y = 0; y < out_h; ++y) {
         rows[y] = &pixels[y * out_w * 3];
     }
+    PngWriter writer;
+    return writer.ok() &&
+           write_rows(writer.png(), writer.info(), file, static_cast<png_uint_32>(out_w),
+                      static_cast<png_uint_32>(out_h), rows.data());
+}
+
+bool write_png(const morvane_bitmap &bmp, const std::string &path, int scale) {
+    if (bmp.width <= 0 || bmp.height <= 0) {
+        return false;
+    }
     std::FILE *file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
         return false;
     }
     errno = 0;
-    bool written = false;
-    {
-        PngWriter writer;
-        written = writer.ok() &&
-                  write_rows(writer.png(), writer.info(), file, static_cast<png_uint_32>(out_w),
-                             static_cast<png_uint_32>(out_h), rows.data());
-    }
+    const bool written = write_png(bmp, file, scale);
     // A full disk may show only in the flush or the close.
     const int write_error = errno;
     const int close_error = morvane::tools::close_written(file);

@@ -2,6 +2,7 @@
 #ifndef MORVANE_TEST_PNG_WRITER_H
 #define MORVANE_TEST_PNG_WRITER_H
 
+#include <cstdio>
 #include <string>
 
 #include "morvane/morvane-graphics.h"
@@ -15,6 +16,12 @@ inline constexpr const char *kPicturesVariable = "MORVANE_TEST_PICTURES";
 // Returns false when the file cannot be written (every write and the close
 // are checked), with errno saying why where the system said it.
 bool write_png(const morvane_bitmap &bmp, const std::string &path, int scale);
+
+// Writes the same picture into the open stream `file`, which the caller then
+// flushes and closes (the last bytes may fail only there). Returns false
+// when the picture could not be made or a write failed, with errno saying
+// why where the system said it.
+bool write_png(const morvane_bitmap &bmp, std::FILE *file, int scale);
 
 // Writes bmp as <folder>/<name>.png when MORVANE_TEST_PICTURES names a
 // folder, and does nothing otherwise. Returns the path written, or an empty
