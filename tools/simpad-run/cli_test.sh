@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # The command line of simpad-run: help, every mistake named (outside text
-# shown short and with its unprintable bytes escaped), reported playback
-# trouble (a folder, a pad never opened), files in the options refused with
-# their reason (a missing or empty playback file, a missing control FIFO, a
-# control path that is no FIFO), a display picture that is no PNG or cannot
-# be saved (refused before the program runs when its name or path is wrong
-# or names no regular file; written through a link), control lines (a long
-# one cut) and an end with the program's, whatever the control pipe holds.
+# shown short and with its unprintable bytes escaped, paths and program
+# names too), reported playback trouble (a folder, a pad never opened),
+# files in the options refused with their reason (a missing or empty
+# playback file, one that is no regular file or has a line too long, a
+# missing control FIFO, a control path that is no FIFO), a display picture
+# that is no PNG or cannot be saved (refused before the program runs when
+# its name or path is wrong or names no regular file; written through a
+# link; an old picture kept whole when the new one fails), control lines (a
+# long one cut; those still waiting when the program ends dropped), an end
+# with the program's, whatever the control pipe holds, and a stopping signal
+# passed on to the program, with the testbed removed.
 #
 #   cli_test.sh [RUNNER...] SIMPAD_RUN
 #
@@ -15,6 +19,11 @@
 set -uo pipefail
 simpad_run=("$@")
 source "$(dirname "$0")/../../tests/harness/support/cli_expect.sh"
+# Waits for what is bound to happen are limited (not to wait forever when
+# it does not), stretched for slow runs.
+slowdown=${MORVANE_TEST_SLOWDOWN:-1}
+patience=$((30 * slowdown))
+native() { [ ${#simpad_run[@]} -eq 1 ]; }
 
 expect help 0 stdout 'Playback file: one raw input report per line' -- "${simpad_run[@]}" --help
 expect help-usage 0 stdout '^usage: simpad-run' -- "${simpad_run[@]}" --help
@@ -58,9 +67,10 @@ expect playback-folder 2 stderr "^simpad-run: $work is a folder, not a playback 
 # A file named in the options that cannot be used is refused, with the
 # reason, before the program runs (a missing FIFO with how to make it).
 echo plain >"$work/plain"
+: >"$work/empty.txt"
 printf '# nothing yet\n\n' >"$work/no-reports.txt"
 for refused in "playback-missing|--playback|$work/nonexistent|cannot read $work/nonexistent: No such file or directory" \
-    "playback-empty|--playback|/dev/null|/dev/null has no input reports" \
+    "playback-empty|--playback|$work/empty.txt|$work/empty.txt has no input reports" \
     "playback-no-reports|--playback|$work/no-reports.txt|$work/no-reports.txt has no input reports" \
     "control-missing|--control|$work/no-fifo|cannot open $work/no-fifo: No such file or directory; make the FIFO first: mkfifo $work/no-fifo" \
     "control-regular-file|--control|$work/plain|$work/plain is not a FIFO; --control reads commands from one \(made with mkfifo\)" \
@@ -71,10 +81,31 @@ for refused in "playback-missing|--playback|$work/nonexistent|cannot read $work/
     [ ! -e "$work/ran-$name" ] || fail "$name" "the program ran"
 done
 [ "$(cat "$work/plain")" = plain ] || fail control-regular-file "changed the file"
+# Only a regular file is played: a FIFO (which would hold simpad-run until a
+# writer came, with the signals that could end the wait blocked) or a device
+# (/dev/zero never ends) is refused before the program runs.
+mkfifo "$work/playback-fifo"
+for refused in "fifo|$work/playback-fifo" "null|/dev/null" "zero|/dev/zero"; do
+    IFS='|' read -r kind path <<<"$refused"
+    expect "playback-not-regular-$kind" 2 stderr "^simpad-run: $path is not a regular file; a playback file must be one\$" -- \
+        timeout -s KILL "$patience" "${simpad_run[@]}" --playback "$path" -- touch "$work/ran-playback-$kind"
+    [ ! -e "$work/ran-playback-$kind" ] || fail "playback-not-regular-$kind" "the program ran"
+done
+# A playback line longer than 64 KiB is a mistake named by its number,
+# whether a newline ends it or the end of the file does.
+long_line=$(printf 'f%.0s' {1..70000})
+printf '02 01 f4 01 dc 00 01\n# next\n%s\n02 01 f4 01 dc 00 01\n' "$long_line" >"$work/long-line.txt"
+printf '02 01 f4 01 dc 00 01\n%s' "$long_line" >"$work/long-last.txt"
+for case in "long-line|3" "long-last|2"; do
+    IFS='|' read -r kind number <<<"$case"
+    expect "playback-$kind" 2 stderr "^simpad-run: $work/$kind.txt:$number: the line is longer than 65536 bytes\$" -- \
+        "${simpad_run[@]}" --playback "$work/$kind.txt" -- touch "$work/ran-$kind"
+    [ ! -e "$work/ran-$kind" ] || fail "playback-$kind" "the program ran"
+done
 # With more pads, a program that opened another pad is told so. (A program
 # of this machine under the emulator of a cross build does not reach the
 # pads: natively only.)
-if [ ${#simpad_run[@]} -eq 1 ]; then
+if native; then
     open_pad=(python3 -c 'import fcntl, os, sys; fcntl.ioctl(os.open(sys.argv[1], os.O_RDWR), 0x80044801, bytearray(4))')
     expect playback-other-pad 0 stderr "did not start: python3 opened /dev/hidraw1, not the first pad \(/dev/hidraw0\), which it plays into\$" -- \
         "${simpad_run[@]}" --pads 2 --playback "$work/good.txt" -- "${open_pad[@]}" /dev/hidraw1
@@ -92,7 +123,7 @@ expect display-path-refused 2 stderr "^simpad-run: cannot write $work/missing/pa
 # The check changes no file: a new one is removed, an old one kept. (Under
 # a user-mode emulator a missing program is only seen when its child ends,
 # so simpad-run cannot tell that it never started: natively only.)
-if [ ${#simpad_run[@]} -eq 1 ]; then
+if native; then
     echo old >"$work/old.png"
     for picture in new old; do
         expect "display-path-checked-$picture" 127 stderr 'cannot start' -- \
@@ -115,32 +146,113 @@ for picture in fifo full folder; do
     [ ! -e "$work/ran-$picture" ] || fail "display-not-regular-$picture" "the program ran"
 done
 exec 4>&-
-# A link to a file not there yet: the check leaves it alone, the picture
-# goes through it.
-mkdir "$work/linked"
-ln -s target.png "$work/linked/link.png"
-if [ ${#simpad_run[@]} -eq 1 ]; then
-    expect display-link-checked 127 stderr 'cannot start' -- \
-        "${simpad_run[@]}" --save-display "$work/linked/link.png" -- "$work/no-such-program"
-    [ -L "$work/linked/link.png" ] && [ ! -e "$work/linked/target.png" ] ||
-        fail display-link-checked "removed the link or made its target"
-fi
-expect display-through-link 0 stdout '' -- "${simpad_run[@]}" --save-display "$work/linked/link.png" -- true
-[ -L "$work/linked/link.png" ] && [ -s "$work/linked/target.png" ] ||
-    fail display-through-link "the picture did not go through the link"
+# A link to a file not there yet, by a relative or an absolute path: the
+# check leaves it alone, the picture goes through it.
+mkdir "$work/linked" "$work/elsewhere"
+for link in "relative|target.png|$work/linked/target.png" \
+    "absolute|$work/elsewhere/target.png|$work/elsewhere/target.png"; do
+    IFS='|' read -r kind target written <<<"$link"
+    ln -s "$target" "$work/linked/$kind.png"
+    if native; then
+        expect "display-link-checked-$kind" 127 stderr 'cannot start' -- \
+            "${simpad_run[@]}" --save-display "$work/linked/$kind.png" -- "$work/no-such-program"
+        [ -L "$work/linked/$kind.png" ] && [ ! -e "$written" ] ||
+            fail "display-link-checked-$kind" "removed the link or made its target"
+    fi
+    expect "display-through-link-$kind" 0 stdout '' -- \
+        "${simpad_run[@]}" --save-display "$work/linked/$kind.png" -- true
+    [ -L "$work/linked/$kind.png" ] && [ -s "$written" ] ||
+        fail "display-through-link-$kind" "the picture did not go through the link"
+done
 # A picture that cannot be saved when the program has ended: its folder is
-# gone, or the disk is full (every write and the close are checked).
+# gone, or what is there is no longer a regular file (the program made it a
+# link to a device, which is not written over).
 mkdir "$work/gone"
 expect display-not-saved 1 stderr "^simpad-run: cannot write $work/gone/pad.png: No such file or directory" -- \
     "${simpad_run[@]}" --save-display "$work/gone/pad.png" -- rmdir "$work/gone"
 mkdir "$work/gone"
 expect display-not-saved-keeps-failure 3 stderr 'cannot write' -- \
     "${simpad_run[@]}" --save-display "$work/gone/pad.png" -- sh -c 'rmdir "$1"; exit 3' sh "$work/gone"
-expect display-disk-full 1 stderr "^simpad-run: cannot write $work/late.png: No space left on device\$" -- \
+expect display-turned-device 1 stderr "^simpad-run: $work/late.png is not a regular file; --save-display saves the picture into one\$" -- \
     "${simpad_run[@]}" --save-display "$work/late.png" -- ln -s /dev/full "$work/late.png"
+[ -c /dev/full ] || fail display-turned-device "replaced /dev/full"
 expect display-saved 0 stdout '' -- "${simpad_run[@]}" --save-display "$work/pad.png" -- true
 [ -s "$work/pad.png" ] || fail display-saved "no picture"
 expect exit-status 5 stdout '' -- "${simpad_run[@]}" -- sh -c 'exit 5'
+# A picture that cannot be written whole (here past the file-size limit, as
+# on a full disk: every write and the close are checked) leaves the old one
+# as it was, and no piece beside it; through a link, the link's target.
+mkdir "$work/kept" "$work/kept-target"
+cp "$work/pad.png" "$work/kept/keep.png"
+cp "$work/pad.png" "$work/kept-target/keep.png"
+ln -s "$work/kept-target/keep.png" "$work/kept/link.png"
+[ "$(stat -c %s "$work/pad.png")" -gt 1024 ] || fail display-failed-keeps-old "the picture fits the limit"
+for name in keep link; do
+    expect "display-failed-keeps-old-$name" 1 stderr "^simpad-run: cannot write $work/kept/$name.png: File too large\$" -- \
+        bash -c 'ulimit -f 1 && exec "$@"' sh "${simpad_run[@]}" --save-display "$work/kept/$name.png" -- true
+done
+cmp -s "$work/pad.png" "$work/kept/keep.png" && cmp -s "$work/pad.png" "$work/kept-target/keep.png" ||
+    fail display-failed-keeps-old "changed the old picture"
+[ -L "$work/kept/link.png" ] && [ "$(ls -A "$work/kept" | tr '\n' ' ')" = "keep.png link.png " ] &&
+    [ "$(ls -A "$work/kept-target")" = keep.png ] || fail display-failed-keeps-old "left a piece or removed the link"
+# A user who may not write the picture is refused before the program runs:
+# a picture there that is read-only to it, or one in a folder it may not
+# write into (the new picture is made there, beside the old one). Root may
+# write anything: a suite run as root runs these as the user nobody, with a
+# copy of simpad-run in a folder of the test that nobody can reach.
+users="$work/users"
+mkdir -p "$users/own" "$users/locked"
+cp "${simpad_run[-1]}" "$users/simpad-run"
+user=()
+echo old >"$users/own/keep.png"
+echo old >"$users/locked/keep.png"
+chmod 444 "$users/own/keep.png"
+if [ "$(id -u)" -eq 0 ]; then
+    chmod o+x "$work"
+    chmod 755 "$users"
+    chown nobody: "$users/own" "$users/own/keep.png" "$users/locked/keep.png"
+    user=(setpriv --reuid="$(id -u nobody)" --regid="$(id -g nobody)" --clear-groups)
+fi
+as_user=("${user[@]}" "${simpad_run[@]:0:${#simpad_run[@]}-1}" "$users/simpad-run")
+chmod 555 "$users/locked"
+if ! "${user[@]}" test -x "$users/simpad-run" 2>/dev/null; then
+    echo "skip display-user-*: $users cannot be reached as another user"
+else
+    for case in "read-only|own|Permission denied" \
+        "folder-locked|locked|its folder $users/locked: Permission denied"; do
+        IFS='|' read -r name folder reason <<<"$case"
+        expect "display-user-$name" 2 stderr "^simpad-run: cannot write $users/$folder/keep.png: $reason\$" -- \
+            "${as_user[@]}" --save-display "$users/$folder/keep.png" -- touch "$users/own/ran-$name"
+        [ ! -e "$users/own/ran-$name" ] && [ "$(cat "$users/$folder/keep.png")" = old ] ||
+            fail "display-user-$name" "the program ran or the picture was written"
+    done
+fi
+chmod 755 "$users/locked"
+
+# Outside text is shown escaped in every message, paths and program names
+# too: a name holding a terminal's escape sequence reaches the terminal as
+# \x1b... (a program that cannot start natively only: see above).
+esc=$'\e]0;title\a'
+esc_shown='\\x1b]0;title\\x07'
+cp "$work/good.txt" "$work/g$esc.txt"
+printf '09 01\n' >"$work/b$esc.txt"
+ln -s "$(type -P true)" "$work/t$esc"
+mkdir "$work/d$esc.png"
+for case in "picture-path|2|--save-display|$work/x$esc/pad.png|true|cannot write $work/x$esc_shown/pad.png: No such file or directory" \
+    "picture-not-regular|2|--save-display|$work/d$esc.png|true|$work/d$esc_shown.png is not a regular file; --save-display saves the picture into one" \
+    "playback-missing|2|--playback|$work/p$esc.txt|true|cannot read $work/p$esc_shown.txt: No such file or directory" \
+    "playback-line|2|--playback|$work/b$esc.txt|true|$work/b$esc_shown.txt:1: report 9 is not an input report of the pad .*" \
+    "playback-not-started|0|--playback|$work/g$esc.txt|$work/t$esc|the playback of $work/g$esc_shown.txt did not start: $work/t$esc_shown never opened the pad" \
+    "control-missing|2|--control|$work/c$esc|true|cannot open $work/c$esc_shown: No such file or directory; make the FIFO first: mkfifo $work/c$esc_shown" \
+    "control-not-fifo|2|--control|$work/g$esc.txt|true|$work/g$esc_shown.txt is not a FIFO; --control reads commands from one \(made with mkfifo\)" \
+    "program|127|--pads|1|$work/n$esc|cannot start $work/n$esc_shown: No such file or directory"; do
+    IFS='|' read -r name status option value program message <<<"$case"
+    [ "$name" = program ] && ! native && continue
+    expect "shown-$name" "$status" stderr "^simpad-run: $message\$" -- "${simpad_run[@]}" "$option" "$value" -- "$program"
+    if grep -q $'\e' "$work/stderr"; then
+        fail "shown-$name" "wrote an escape byte to the terminal"
+    fi
+done
 
 # Control lines: each one that is no command is named with what is wrong;
 # the good ones (both ways of writing a report among them) pass silently.
@@ -178,7 +290,7 @@ diff "$work/wanted" "$work/said" || fail control-lines "not the messages wanted"
 # A line longer than 64 KiB is named by its number, cut and skipped; the
 # next ones are read. The program ends when the report of the last line
 # reaches it (natively only: see above).
-if [ ${#simpad_run[@]} -eq 1 ]; then
+if native; then
     { printf 'unplug 0 now\n'; printf 'x%.0s' {1..70000}; printf '\n\e[31mpress 0\ninput 0 02 01 e8 03 58 02 01\n'; } >"$work/control" &
     writer=$!
     read_report=(python3 -c 'import os; os.read(os.open("/dev/hidraw0", os.O_RDONLY), 64)')
@@ -194,11 +306,22 @@ SAID
     diff "$work/wanted" "$work/said" || fail control-long-line "not the messages wanted"
 fi
 
+# Commands still waiting when the program ends are dropped: simpad-run ends
+# with its program, not after every command it has read. Here the program
+# writes 300 slow commands (a replug makes the pad anew), each followed by a
+# line that is no command, and ends: were every command carried out, all
+# 300 of those lines would be named.
+mkfifo "$work/flood"
+for i in $(seq 300); do printf 'replug 0\nnot-a-command %d\n' "$i"; done >"$work/flood.txt"
+expect control-dropped-at-end 0 stdout '' -- "${simpad_run[@]}" --control "$work/flood" -- \
+    sh -c 'cat "$1" >"$2"' sh "$work/flood.txt" "$work/flood"
+named=$(grep -c "unknown command 'not-a-command'" "$work/stderr")
+[ "$named" -lt 300 ] || fail control-dropped-at-end "all $named commands were carried out after the program ended"
+
 # simpad-run ends with its program, however much the control pipe holds:
 # here a pipe made to hold 1 MiB of blank lines, kept full by a writer that
 # never stops (within a limit stretched for slow runs, not to wait forever
 # when it does not end).
-patience=$((30 * ${MORVANE_TEST_SLOWDOWN:-1}))
 exec 5<>"$work/control"
 python3 -c 'import fcntl; fcntl.fcntl(5, fcntl.F_SETPIPE_SZ, 1 << 20)'
 head -c $((1 << 20)) /dev/zero | tr '\0' '\n' >&5
@@ -209,5 +332,73 @@ expect control-endless-writer 0 stdout '' -- \
 kill "$writer"
 wait "$writer" 2>/dev/null
 exec 5>&-
+
+# A stopping signal sent to simpad-run is passed on to its program, which
+# simpad-run waits for (killing it when it has not ended 5 seconds later);
+# then simpad-run removes its testbed (here from a TMPDIR of the case's own)
+# and ends with the program's status, or 128 + the signal when it had to be
+# killed. The program writes its process id and simpad-run's, then waits.
+# (Jobs of a script start with SIGINT ignored: here it is set back.)
+wait_for_file() {
+    local tries
+    for ((tries = 0; tries < 100 * slowdown; tries++)); do
+        [ -s "$1" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+ids='echo "$$ $PPID" >"$1.new" && mv "$1.new" "$1"'
+for case in "term|TERM|143|$ids; exec sleep 600" \
+    "int|INT|130|$ids; exec sleep 600" \
+    "hup|HUP|129|$ids; exec sleep 600" \
+    "handled|TERM|3|trap 'kill \$!; exit 3' TERM; $ids; sleep 600 & wait" \
+    "ignored|TERM|143|trap '' TERM; $ids; exec sleep 600"; do
+    IFS='|' read -r name signal status script <<<"$case"
+    dir="$work/signal-$name"
+    mkdir -p "$dir/tmp"
+    TMPDIR="$dir/tmp" timeout -s KILL "$patience" env --default-signal=INT "${simpad_run[@]}" -- \
+        sh -c "$script" sh "$dir/ids" >"$dir/output" 2>&1 &
+    running=$!
+    if ! wait_for_file "$dir/ids"; then
+        fail "signal-$name" "the program did not start: $(cat "$dir/output")"
+        kill -KILL "$running"
+        wait "$running"
+        continue
+    fi
+    read -r program simpad <"$dir/ids"
+    kill -s "$signal" "$simpad"
+    wait "$running"
+    got=$?
+    left=$(ls -A "$dir/tmp")
+    if kill -0 "$program" 2>/dev/null; then
+        kill -KILL "$program"
+        fail "signal-$name" "left its program running"
+    elif [ "$got" -ne "$status" ] || [ -n "$left" ]; then
+        fail "signal-$name" "status $got (wanted $status), left '$left': $(cat "$dir/output")"
+    else
+        echo "ok   signal-$name"
+    fi
+done
+
+# Ctrl-C at a terminal reaches the program itself (with simpad-run, the
+# terminal's whole foreground group): simpad-run passes on no second one,
+# and ends when the program chooses to, with its status, here 10 + the
+# Ctrl-Cs it saw.
+mkdir -p "$work/terminal/tmp"
+counting=(python3 -c '
+import signal, sys
+seen = 0
+def count(number, frame):
+    global seen
+    seen += 1
+    open(sys.argv[2], "a").close()
+signal.signal(signal.SIGINT, count)
+open(sys.argv[1], "w").close()
+sys.stdin.readline()
+sys.exit(10 + seen)' "$work/terminal/ready" "$work/terminal/seen")
+expect ctrl-c-at-terminal 11 stdout '' -- env TMPDIR="$work/terminal/tmp" \
+    python3 "$(dirname "$0")/at_terminal.py" "$patience" "$work/terminal/ready" "$work/terminal/seen" \
+    "${simpad_run[@]}" -- "${counting[@]}"
+[ -z "$(ls -A "$work/terminal/tmp")" ] || fail ctrl-c-at-terminal "left the testbed"
 
 finish

@@ -3,7 +3,6 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,24 +17,26 @@ namespace morvane::simpad {
 ControlPipe::ControlPipe(const std::string &path, hidraw::HidrawTestbed &testbed,
                          std::vector<hidraw::SimNode *> pads)
     : buffer_(kReadLimit), testbed_(testbed), pads_(std::move(pads)) {
+    const std::string shown_path = tools::shown(path);
     struct stat info;
     if (stat(path.c_str(), &info) != 0) {
         const int reason = errno;
-        error_ = "cannot open " + path + ": " + std::strerror(reason);
+        error_ = "cannot open " + shown_path + ": " + std::strerror(reason);
         if (reason == ENOENT)
-            error_ += "; make the FIFO first: mkfifo " + path;
+            error_ += "; make the FIFO first: mkfifo " + shown_path;
         return;
     }
     // A regular file is always readable: its lines would run once, then the
     // wait for more would spin.
     if (!S_ISFIFO(info.st_mode)) {
-        error_ = path + " is not a FIFO; --control reads commands from one (made with mkfifo)";
+        error_ =
+            shown_path + " is not a FIFO; --control reads commands from one (made with mkfifo)";
         return;
     }
     // Read and write, so the pipe never reports an end when a writer leaves.
     fd_ = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0)
-        error_ = "cannot open " + path + ": " + std::strerror(errno);
+        error_ = "cannot open " + shown_path + ": " + std::strerror(errno);
 }
 
 ControlPipe::~ControlPipe() {
@@ -43,22 +44,26 @@ ControlPipe::~ControlPipe() {
         close(fd_);
 }
 
-void ControlPipe::poll() {
+void ControlPipe::poll(const std::function<bool()> &go_on) {
     if (fd_ < 0)
         return;
-    const ssize_t count = read(fd_, buffer_.data(), buffer_.size());
-    if (count > 0)
-        lines_.add({buffer_.data(), static_cast<size_t>(count)},
-                   [this](const BoundedLines::Line &line) { run(line); });
+    if (waiting_.empty()) {
+        const ssize_t count = read(fd_, buffer_.data(), buffer_.size());
+        if (count > 0)
+            lines_.add(
+                {buffer_.data(), static_cast<size_t>(count)},
+                [this](const BoundedLines::Line &line) {
+                    if (line.cut || line.text.find_first_not_of(" \t\r") != std::string_view::npos)
+                        waiting_.push_back({line.number, std::string(line.text), line.cut});
+                });
+    }
+    while (!waiting_.empty() && go_on()) {
+        run(waiting_.front());
+        waiting_.pop_front();
+    }
 }
 
-void ControlPipe::wait(int limit_ms, int other) {
-    pollfd readable[2] = {{fd_, POLLIN, 0}, {other, POLLIN, 0}};
-    ::poll(readable, 2, limit_ms);
-    poll();
-}
-
-void ControlPipe::run(const BoundedLines::Line &read) {
+void ControlPipe::run(const Waiting &read) {
     if (read.cut) {
         std::fprintf(
             stderr,
@@ -66,9 +71,7 @@ void ControlPipe::run(const BoundedLines::Line &read) {
             read.number, BoundedLines::kLongestLine, tools::shown(read.text).c_str());
         return;
     }
-    if (read.text.find_first_not_of(" \t\r") == std::string_view::npos)
-        return;
-    const std::string line(read.text);
+    const std::string &line = read.text;
     std::string error;
     const std::optional<ControlCommand> command = parse_control_line(line, pads_.size(), error);
     if (!command) {

@@ -5,6 +5,8 @@
 // and skipped.
 #pragma once
 
+#include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,24 +29,35 @@ class ControlPipe {
     bool is_open() const { return fd_ >= 0; }
     // Why the pipe is not open, such as "cannot open PATH: REASON".
     const std::string &error() const { return error_; }
-    // Reads what has arrived, at most kReadLimit bytes, and carries out
-    // the complete commands in it. A writer that never stops cannot hold
-    // the caller: each call ends after one read.
-    void poll();
-    // Waits at most `limit_ms` (-1: no limit) for commands or for `other`
-    // (a descriptor, or -1) to become readable, then does what poll() does.
-    void wait(int limit_ms, int other = -1);
+    // Readable when commands have arrived (-1 when the pipe is not open).
+    int fd() const { return fd_; }
+    // Carries out the commands of the lines read so far, each only while
+    // `go_on` says so: one that it stops waits for the next call, and the
+    // commands after it too. When none waits, reads what has arrived first,
+    // at most kReadLimit bytes. A writer that never stops cannot hold the
+    // caller: each call reads once at most.
+    void poll(const std::function<bool()> &go_on);
+    // Whether lines read earlier wait to be carried out.
+    bool holds_lines() const { return !waiting_.empty(); }
 
     // The most one poll() reads: what a pipe holds by default.
     static constexpr size_t kReadLimit = 64 * 1024;
 
   private:
-    void run(const BoundedLines::Line &line);
+    // A line read and not yet carried out.
+    struct Waiting {
+        size_t number = 0;
+        std::string text;
+        bool cut = false;
+    };
+
+    void run(const Waiting &line);
 
     int fd_ = -1;
     std::string error_;
     std::vector<char> buffer_;
     BoundedLines lines_;
+    std::deque<Waiting> waiting_;  // the lines of one read at most
     hidraw::HidrawTestbed &testbed_;
     std::vector<hidraw::SimNode *> pads_;
 };

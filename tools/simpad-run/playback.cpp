@@ -1,20 +1,28 @@
 #include "playback.h"
 
 #include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "../common/shown_text.h"
+#include "../common/writable_path.h"
+#include "bounded_lines.h"
 #include "hidraw/rig/report_descriptor.h"
 
 namespace morvane::simpad {
 
 namespace {
+
+// The most one read of a playback file takes.
+constexpr size_t kReadSize = 64 * 1024;
 
 // Empty when the report is one the pad sends with the right length, else
 // what is wrong with it.
@@ -70,35 +78,78 @@ std::optional<Report> parse_report(const std::string &text, std::string &error) 
 }
 
 std::optional<std::vector<Report>> load_playback(const std::string &path, std::string &error) {
+    const std::string shown_path = tools::shown(path);
+    const auto not_regular = [&] {
+        error = shown_path + " is not a regular file; a playback file must be one";
+        return std::nullopt;
+    };
     // A folder opens as a stream that reads nothing, like an empty file.
     std::error_code ignored;
     if (std::filesystem::is_directory(path, ignored)) {
-        error = path + " is a folder, not a playback file";
+        error = shown_path + " is a folder, not a playback file";
         return std::nullopt;
     }
-    errno = 0;
-    std::ifstream file(path);
-    if (!file) {
-        const int reason = errno;
-        error = "cannot read " + path + ": " +
-                (reason != 0 ? std::strerror(reason) : "the file could not be opened");
+    // A FIFO would hold the start until a writer came and a device may never
+    // end: only a regular file is read (opened without waiting, in case one
+    // took its place since).
+    if (std::string reason; !tools::regular_or_absent(path, reason))
+        return not_regular();
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot read " + shown_path + ": " + std::strerror(errno);
         return std::nullopt;
     }
+    const struct Closed {
+        int fd;
+        ~Closed() { close(fd); }
+    } closed{fd};
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return not_regular();
+
     std::vector<Report> reports;
-    std::string line;
-    for (int number = 1; std::getline(file, line); ++number) {
-        line = line.substr(0, line.find('#'));
-        if (line.find_first_not_of(" \t\r") == std::string::npos)
-            continue;
-        auto report = parse_report(line, error);
+    bool failed = false;
+    const auto each = [&](const BoundedLines::Line &line) {
+        if (failed)
+            return;
+        const std::string where = shown_path + ":" + std::to_string(line.number) + ": ";
+        if (line.cut) {
+            error = where + "the line is longer than " +
+                    std::to_string(BoundedLines::kLongestLine) + " bytes";
+            failed = true;
+            return;
+        }
+        const std::string text(line.text.substr(0, line.text.find('#')));
+        if (text.find_first_not_of(" \t\r") == std::string::npos)
+            return;
+        auto report = parse_report(text, error);
         if (!report) {
-            error = path + ":" + std::to_string(number) + ": " + error;
-            return std::nullopt;
+            error = where + error;
+            failed = true;
+            return;
         }
         reports.push_back(std::move(*report));
+    };
+    BoundedLines lines;
+    std::vector<char> buffer(kReadSize);
+    for (;;) {
+        const ssize_t count = read(fd, buffer.data(), buffer.size());
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0) {
+            error = "cannot read " + shown_path + ": " + std::strerror(errno);
+            return std::nullopt;
+        }
+        // The last line may have no newline of its own.
+        lines.add(count > 0 ? std::string_view(buffer.data(), static_cast<size_t>(count)) : "\n",
+                  each);
+        if (failed)
+            return std::nullopt;
+        if (count == 0)
+            break;
     }
     if (reports.empty()) {
-        error = path + " has no input reports";
+        error = shown_path + " has no input reports";
         return std::nullopt;
     }
     return reports;

@@ -1,0 +1,79 @@
+// The display picture; see picture.h.
+#include "picture.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "../common/replaced_file.h"
+#include "../common/shown_text.h"
+#include "../common/writable_path.h"
+#include "sim/sim_display.h"
+#include "sim/sim_signer_view.h"
+#include "support/png_writer.h"
+
+namespace morvane::simpad {
+
+namespace {
+
+// Says that `path` names no regular file; false when it does not.
+bool regular_or_said(const std::string &path) {
+    std::string reason;
+    if (tools::regular_or_absent(path, reason))
+        return true;
+    std::fprintf(stderr,
+                 "simpad-run: %s is not a regular file; --save-display saves the picture into "
+                 "one\n",
+                 tools::shown(path).c_str());
+    return false;
+}
+
+void cannot_write(const std::string &path, const std::string &reason) {
+    std::fprintf(stderr, "simpad-run: cannot write %s: %s\n", tools::shown(path).c_str(),
+                 reason.c_str());
+}
+
+}  // namespace
+
+bool picture_path_usable(const std::string &path) {
+    if (!regular_or_said(path))
+        return false;
+    std::string reason;
+    if (!tools::writable(path, reason)) {
+        cannot_write(path, reason);
+        return false;
+    }
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0)
+        return true;
+    const std::string folder = tools::folder_of(tools::write_target(path));
+    if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+        cannot_write(path, "its folder " + tools::shown(folder) + ": " + std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+bool save_picture(sim::SimPad &pad, const std::string &path) {
+    if (!regular_or_said(path))
+        return false;
+    const sim::ScreenBitmap picture(sim::signer_view(pad));
+    // A write past the file-size limit then fails, and is said, instead of
+    // ending simpad-run with the new file left beside the old one. The
+    // program has ended: nothing started later takes this over.
+    signal(SIGXFSZ, SIG_IGN);
+    const int error = tools::replace_file(
+        path, [&](std::FILE *file) { return morvane_test::write_png(picture.bitmap(), file, 4); });
+    if (error != 0) {
+        cannot_write(path, std::strerror(error));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace morvane::simpad
