@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
 """Runs COMMAND as the foreground job of a terminal of its own, types Ctrl-C
 at that terminal once the file READY exists, then a newline once the file
-SEEN exists, and ends with COMMAND's status (128 + the signal that ended it).
+THEN exists, and ends with COMMAND's status (128 + the signal that ended it).
 What COMMAND writes to the terminal is copied to the standard output. Each
 wait lasts LIMIT seconds at most; then COMMAND is killed and the status is
 124.
 
-    at_terminal.py LIMIT READY SEEN COMMAND...
+    at_terminal.py LIMIT READY THEN COMMAND...
 """
 import os
 import pty
@@ -17,7 +17,7 @@ import time
 
 
 def main():
-    limit, ready, seen, *command = sys.argv[1:]
+    limit, ready, then, *command = sys.argv[1:]
     pid, terminal = pty.fork()
     if pid == 0:
         os.execvp(command[0], command)
@@ -46,7 +46,7 @@ def main():
 
     within_limit(lambda: os.path.exists(ready))
     os.write(terminal, b"\x03")
-    within_limit(lambda: os.path.exists(seen))
+    within_limit(lambda: os.path.exists(then))
     os.write(terminal, b"\n")
     within_limit(lambda: not terminal_open[0])
     _, status = os.waitpid(pid, 0)

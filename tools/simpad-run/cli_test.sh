@@ -333,25 +333,52 @@ kill "$writer"
 wait "$writer" 2>/dev/null
 exec 5>&-
 
+# Waits for a file that is bound to be made (within a limit).
+wait_for_file() {
+    local tries
+    for ((tries = 0; tries < 100 * slowdown; tries++)); do
+        [ -e "$1" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Ctrl-C at a terminal reaches the program itself (with simpad-run, the
+# terminal's whole foreground group): simpad-run passes none on, so a
+# program that goes on after it is not killed, and ends when the program
+# chooses to, with its status, here 10 + the Ctrl-Cs it saw. The program is
+# told to end only once a run started after its Ctrl-C has seen its own
+# program killed at the end of the time given after a signal (signal-ignored
+# below).
+mkdir -p "$work/terminal/tmp"
+counting=(python3 -c '
+import signal, sys
+seen = 0
+def count(number, frame):
+    global seen
+    seen += 1
+    open(sys.argv[2], "a").close()
+signal.signal(signal.SIGINT, count)
+open(sys.argv[1], "w").close()
+sys.stdin.readline()
+sys.exit(10 + seen)' "$work/terminal/ready" "$work/terminal/seen")
+TMPDIR="$work/terminal/tmp" python3 "$(dirname "$0")/at_terminal.py" "$patience" "$work/terminal/ready" \
+    "$work/terminal/then" env --default-signal=INT "${simpad_run[@]}" -- "${counting[@]}" \
+    >"$work/terminal/output" 2>&1 &
+at_terminal=$!
+wait_for_file "$work/terminal/seen" || fail ctrl-c-at-terminal "the program saw no Ctrl-C"
+
 # A stopping signal sent to simpad-run is passed on to its program, which
 # simpad-run waits for (killing it when it has not ended 5 seconds later);
 # then simpad-run removes its testbed (here from a TMPDIR of the case's own)
 # and ends with the program's status, or 128 + the signal when it had to be
 # killed. The program writes its process id and simpad-run's, then waits.
 # (Jobs of a script start with SIGINT ignored: here it is set back.)
-wait_for_file() {
-    local tries
-    for ((tries = 0; tries < 100 * slowdown; tries++)); do
-        [ -s "$1" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
 ids='echo "$$ $PPID" >"$1.new" && mv "$1.new" "$1"'
 for case in "term|TERM|143|$ids; exec sleep 600" \
     "int|INT|130|$ids; exec sleep 600" \
     "hup|HUP|129|$ids; exec sleep 600" \
-    "handled|TERM|3|trap 'kill \$!; exit 3' TERM; $ids; sleep 600 & wait" \
+    "handled|TERM|3|trap 'exit 3' TERM; $ids; while :; do sleep 1; done" \
     "ignored|TERM|143|trap '' TERM; $ids; exec sleep 600"; do
     IFS='|' read -r name signal status script <<<"$case"
     dir="$work/signal-$name"
@@ -369,36 +396,28 @@ for case in "term|TERM|143|$ids; exec sleep 600" \
     kill -s "$signal" "$simpad"
     wait "$running"
     got=$?
-    left=$(ls -A "$dir/tmp")
+    wrong=""
+    [ "$got" -eq "$status" ] || wrong+=" status $got (wanted $status);"
+    [ -z "$(ls -A "$dir/tmp")" ] || wrong+=" left $(ls -A "$dir/tmp" | tr '\n' ' ')in its TMPDIR;"
     if kill -0 "$program" 2>/dev/null; then
+        wrong+=" left its program running;"
         kill -KILL "$program"
-        fail "signal-$name" "left its program running"
-    elif [ "$got" -ne "$status" ] || [ -n "$left" ]; then
-        fail "signal-$name" "status $got (wanted $status), left '$left': $(cat "$dir/output")"
+    fi
+    if [ -n "$wrong" ]; then
+        fail "signal-$name" "${wrong# }"$'\n--- output\n'"$(cat "$dir/output")"
     else
         echo "ok   signal-$name"
     fi
 done
 
-# Ctrl-C at a terminal reaches the program itself (with simpad-run, the
-# terminal's whole foreground group): simpad-run passes on no second one,
-# and ends when the program chooses to, with its status, here 10 + the
-# Ctrl-Cs it saw.
-mkdir -p "$work/terminal/tmp"
-counting=(python3 -c '
-import signal, sys
-seen = 0
-def count(number, frame):
-    global seen
-    seen += 1
-    open(sys.argv[2], "a").close()
-signal.signal(signal.SIGINT, count)
-open(sys.argv[1], "w").close()
-sys.stdin.readline()
-sys.exit(10 + seen)' "$work/terminal/ready" "$work/terminal/seen")
-expect ctrl-c-at-terminal 11 stdout '' -- env TMPDIR="$work/terminal/tmp" \
-    python3 "$(dirname "$0")/at_terminal.py" "$patience" "$work/terminal/ready" "$work/terminal/seen" \
-    "${simpad_run[@]}" -- "${counting[@]}"
-[ -z "$(ls -A "$work/terminal/tmp")" ] || fail ctrl-c-at-terminal "left the testbed"
+# The program at the terminal (ctrl-c-at-terminal above) is told to end now.
+: >"$work/terminal/then"
+wait "$at_terminal"
+got=$?
+if [ "$got" -ne 11 ] || [ -n "$(ls -A "$work/terminal/tmp")" ]; then
+    fail ctrl-c-at-terminal "status $got (wanted 11), left '$(ls -A "$work/terminal/tmp")' in its TMPDIR"$'\n--- output\n'"$(cat "$work/terminal/output")"
+else
+    echo "ok   ctrl-c-at-terminal"
+fi
 
 finish
