@@ -362,7 +362,8 @@ signal.signal(signal.SIGINT, count)
 open(sys.argv[1], "w").close()
 sys.stdin.readline()
 sys.exit(10 + seen)' "$work/terminal/ready" "$work/terminal/seen")
-TMPDIR="$work/terminal/tmp" python3 "$(dirname "$0")/at_terminal.py" "$patience" "$work/terminal/ready" \
+# (Its waits are limited by the time the signal cases below may take.)
+TMPDIR="$work/terminal/tmp" python3 "$(dirname "$0")/at_terminal.py" $((6 * patience)) "$work/terminal/ready" \
     "$work/terminal/then" env --default-signal=INT "${simpad_run[@]}" -- "${counting[@]}" \
     >"$work/terminal/output" 2>&1 &
 at_terminal=$!
