@@ -83,7 +83,7 @@ std::optional<std::vector<Report>> load_playback(const std::string &path, std::s
         error = shown_path + " is not a regular file; a playback file must be one";
         return std::nullopt;
     };
-    // A folder opens as a stream that reads nothing, like an empty file.
+    // A folder is named for what it is.
     std::error_code ignored;
     if (std::filesystem::is_directory(path, ignored)) {
         error = shown_path + " is a folder, not a playback file";
@@ -112,9 +112,9 @@ std::optional<std::vector<Report>> load_playback(const std::string &path, std::s
     const auto each = [&](const BoundedLines::Line &line) {
         if (failed)
             return;
-        const std::string where = shown_path + ":" + std::to_string(line.number) + ": ";
+        const auto where = [&] { return shown_path + ":" + std::to_string(line.number) + ": "; };
         if (line.cut) {
-            error = where + "the line is longer than " +
+            error = where() + "the line is longer than " +
                     std::to_string(BoundedLines::kLongestLine) + " bytes";
             failed = true;
             return;
@@ -124,7 +124,7 @@ std::optional<std::vector<Report>> load_playback(const std::string &path, std::s
             return;
         auto report = parse_report(text, error);
         if (!report) {
-            error = where + error;
+            error = where() + error;
             failed = true;
             return;
         }
