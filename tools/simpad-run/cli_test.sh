@@ -219,7 +219,7 @@ if ! "${user[@]}" test -x "$users/simpad-run" 2>/dev/null; then
     echo "skip display-user-*: $users cannot be reached as another user"
 else
     for case in "read-only|own|Permission denied" \
-        "folder-locked|locked|its folder $users/locked: Permission denied"; do
+        "folder-locked|locked|Permission denied"; do
         IFS='|' read -r name folder reason <<<"$case"
         expect "display-user-$name" 2 stderr "^simpad-run: cannot write $users/$folder/keep.png: $reason\$" -- \
             "${as_user[@]}" --save-display "$users/$folder/keep.png" -- touch "$users/own/ran-$name"

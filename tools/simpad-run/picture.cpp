@@ -1,11 +1,7 @@
 // The display picture; see picture.h.
 #include "picture.h"
 
-#include <errno.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -44,19 +40,10 @@ bool picture_path_usable(const std::string &path) {
     if (!regular_or_said(path))
         return false;
     std::string reason;
-    if (!tools::writable(path, reason)) {
-        cannot_write(path, reason);
-        return false;
-    }
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0)
+    if (tools::writable(path, reason))
         return true;
-    const std::string folder = tools::folder_of(tools::write_target(path));
-    if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
-        cannot_write(path, "its folder " + tools::shown(folder) + ": " + std::strerror(errno));
-        return false;
-    }
-    return true;
+    cannot_write(path, reason);
+    return false;
 }
 
 bool save_picture(sim::SimPad &pad, const std::string &path) {
