@@ -70,6 +70,10 @@ PASSED_IN = {
         "$work/render_mono": "the renderer the script compiles",
     },
     ".ci/run": {"$@": "the phase's command, checked where it is written"},
+    "tools/simpad-run/cli_test.sh": {
+        "${user[@]}": "nothing, or setpriv (util-linux, part of every Debian system) where the "
+                      "test runs as root and must run a case as an unprivileged user",
+    },
     "tests/readme/readme_test.sh": {"$@": "the command its caller passes"},
     "scripts/run-windows-tests.sh": {
         "$probe": "the small 32-bit program the script compiles to see whether i386 code runs",
