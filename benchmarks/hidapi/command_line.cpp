@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "../../tools/common/shown_text.h"
 #include "../common/count_option.h"
 #include "save_file.h"
 
@@ -66,7 +67,7 @@ int only_mistake(const std::string &value) {
     return option_mistake(
         "--only needs the start of a side's name (library, hidapi or bare), "
         "not '" +
-        value + "'");
+        tools::shown(value) + "'");
 }
 
 std::optional<int> parse_command_line(int argc, char **argv, Options &options) {
@@ -83,14 +84,15 @@ std::optional<int> parse_command_line(int argc, char **argv, Options &options) {
             continue;
         }
         if (word != "--runs" && word != "--only" && word != "--save")
-            return option_mistake("unknown option '" + word + "'");
+            return option_mistake("unknown option '" + tools::shown(word) + "'");
         if (i + 1 >= argc)
             return option_mistake(word + " needs a value");
         const std::string value = argv[++i];
         if (word == "--runs") {
             if (!parse_count(value, kMostRuns, runs))
                 return option_mistake("--runs needs a whole number from 1 to " +
-                                      std::to_string(kMostRuns) + ", not '" + value + "'");
+                                      std::to_string(kMostRuns) + ", not '" + tools::shown(value) +
+                                      "'");
         } else if (word == "--only") {
             if (value.empty())
                 return only_mistake(value);
@@ -102,7 +104,8 @@ std::optional<int> parse_command_line(int argc, char **argv, Options &options) {
     if (!options.save.empty()) {
         const std::string refusal = save_refusal(options.save);
         if (!refusal.empty())
-            return option_mistake("--save cannot write '" + options.save + "': " + refusal);
+            return option_mistake("--save cannot write '" + tools::shown(options.save) +
+                                  "': " + refusal);
     }
     if (short_mode)
         make_short(options.settings);

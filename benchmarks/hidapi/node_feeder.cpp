@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "../../tools/common/shown_text.h"
+
 namespace morvane::bench {
 
 namespace {
@@ -43,7 +45,7 @@ NodeFeeder::NodeFeeder(const std::string &node) {
     fd_ = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0 || fcntl(fd_, F_SETFL, O_WRONLY | O_NONBLOCK | O_DIRECT) != 0 ||
         fcntl(fd_, F_SETPIPE_SZ, kKernelQueue * 4096) < 0) {
-        error_ = fifo + ": " + std::strerror(errno);
+        error_ = tools::shown(fifo) + ": " + std::strerror(errno);
         if (fd_ >= 0)
             close(fd_);
         fd_ = -1;

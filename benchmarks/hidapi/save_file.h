@@ -7,14 +7,17 @@
 
 namespace morvane::bench {
 
-// Empty when `file` can be written: an existing regular file that may be
-// written, or a new one in an existing folder that may take it; else the
-// reason. Looks only: nothing is made or changed.
+// Empty when `file` can be written: no file yet, in an existing folder that
+// may take it (at the end of its symbolic links, if any), or an existing
+// regular file that may be written; else the reason. Looks only: nothing is
+// made or changed.
 std::string save_refusal(const std::string &file);
 
-// Writes `file` anew with what `write` prints into it, checking every write
-// and the close; empty when it is saved, else the reason (a file that this
-// call made is then removed).
+// Writes `file` anew with what `write` prints into it, through its symbolic
+// links: the figures go into a new file beside it, which takes its place
+// only when every write and the close succeeded, so a failed save leaves an
+// old file whole. A path that is there but no regular file is not touched.
+// Empty when it is saved, else the reason.
 std::string save_file(const std::string &file, const std::function<void(std::FILE *)> &write);
 
 }  // namespace morvane::bench

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "../../tools/common/shown_text.h"
 #include "command_line.h"
 #include "morvane/morvane-device.h"
 #include "node_feeder.h"
@@ -279,7 +280,7 @@ int main(int argc, char **argv) {
     morvane_destroy();
     if (!save_error.empty()) {
         std::fprintf(stderr, "hidapi_side_by_side: cannot save the figures to '%s': %s\n",
-                     options.save.c_str(), save_error.c_str());
+                     morvane::tools::shown(options.save).c_str(), save_error.c_str());
         return 1;
     }
     return ok ? 0 : 1;
