@@ -20,6 +20,10 @@
 // --pads runs N pads at the first rate each, the client reading only the
 // first (many_pads.h), instead of the comparison.
 //
+// SIGINT or SIGTERM ends a run: the processes it started get SIGTERM and
+// are waited for, the folders it made go, and it ends by the signal
+// (interruption.h).
+//
 // --stages stamps every report on its way through the rig into files in a
 // folder of the run's own inside FOLDER and prints where the time goes
 // (stage_split.h); the run's folder goes when the run ends. Ends with one line per rate
@@ -38,14 +42,16 @@
 #include <thread>
 #include <vector>
 
+#include "../../tools/common/shown_text.h"
 #include "../common/count_option.h"
 #include "arrivals.h"
-#include "e2e/remote_session.h"
+#include "interruption.h"
 #include "local_path.h"
 #include "many_pads.h"
 #include "paced_run.h"
 #include "pipevc/pipevc_driver.h"
 #include "stage_split.h"
+#include "watched_session.h"
 
 namespace {
 
@@ -88,12 +94,12 @@ double per_report_us(int64_t ns, uint32_t reports) {
 bool run_remote(uint32_t rate, PacedRun &run, Result &result) {
     morvane::e2e::SessionOptions options;
     options.debug_log = false;
-    morvane::e2e::RemoteSession session(options);
+    WatchedSession session(options);
     morvane::pipevc::set_channel_tap(nullptr);  // the tests' copy of the channel
-    morvane_device *pad = session.list().at(0);
+    morvane_device *pad = session->list().at(0);
     morvane_open_device(pad);
     morvane_register_input_callback(pad, record_arrival);
-    if (!session.wait_for_bulk())
+    if (!session->wait_for_bulk())
         return false;
     std::atomic<bool> stop{false};
     std::thread reader([&] {
@@ -113,8 +119,8 @@ bool run_remote(uint32_t rate, PacedRun &run, Result &result) {
     const int64_t self_start = process_cpu_ns(getpid());
     const int64_t pusher_start = thread_cpu_ns();
     auto send = [&](const std::string &lines) {
-        lines.back() == '\n' ? session.control(lines.substr(0, lines.size() - 1))
-                             : session.control(lines);
+        lines.back() == '\n' ? session->control(lines.substr(0, lines.size() - 1))
+                             : session->control(lines);
     };
     run.push(rate, send);
     result.ok =
@@ -132,7 +138,7 @@ bool run_remote(uint32_t rate, PacedRun &run, Result &result) {
     stop = true;
     morvane_close_device(pad);  // ends the waiting read
     reader.join();
-    session.end();
+    session->end();
     return result.ok;
 }
 
@@ -161,6 +167,10 @@ void help() {
         "                      the first rate and only the first is read (default 1)\n"
         "  --help              show this text\n"
         "\n"
+        "SIGINT or SIGTERM ends a run (also when it was started with them ignored):\n"
+        "the processes it started get SIGTERM and are waited for, the folders it made\n"
+        "go, and it ends by that signal (a shell shows the status 130 or 143).\n"
+        "\n"
         "The exit status is 0 when the runs are done, 2 for a mistake in the options.\n",
         kUsage, kMaxSeconds, kMaxRate, kMaxRates, kMaxPads);
 }
@@ -183,14 +193,15 @@ std::optional<int> parse(int argc, char **argv, Options &options) {
             return 0;
         }
         if (word != "--seconds" && word != "--rates" && word != "--stages" && word != "--pads")
-            return mistake("unknown option '" + word + "'");
+            return mistake("unknown option '" + morvane::tools::shown(word) + "'");
         if (i + 1 >= argc)
             return mistake(word + " needs a value");
         const std::string value = argv[++i];
         if (word == "--seconds") {
             if (!parse_count(value, kMaxSeconds, options.seconds))
                 return mistake("--seconds needs a whole number from 1 to " +
-                               std::to_string(kMaxSeconds) + ", not '" + value + "'");
+                               std::to_string(kMaxSeconds) + ", not '" +
+                               morvane::tools::shown(value) + "'");
         } else if (word == "--rates") {
             options.rates.clear();
             std::istringstream rates(value + ",");
@@ -199,13 +210,14 @@ std::optional<int> parse(int argc, char **argv, Options &options) {
                 if (!parse_count(rate, kMaxRate, parsed) || options.rates.size() == kMaxRates)
                     return mistake("--rates needs up to " + std::to_string(kMaxRates) +
                                    " whole numbers from 1 to " + std::to_string(kMaxRate) +
-                                   " separated by commas, not '" + value + "'");
+                                   " separated by commas, not '" + morvane::tools::shown(value) +
+                                   "'");
                 options.rates.push_back(parsed);
             }
         } else if (word == "--pads") {
             if (!parse_count(value, kMaxPads, options.pads))
                 return mistake("--pads needs a whole number from 1 to " + std::to_string(kMaxPads) +
-                               ", not '" + value + "'");
+                               ", not '" + morvane::tools::shown(value) + "'");
         } else {
             options.stages = value;
         }
@@ -226,8 +238,8 @@ int local_reader(int argc, char **argv) {
     std::string values;
     for (int i = 2; i < argc; ++i) values += (i == 2 ? "" : " ") + std::string(argv[i]);
     return mistake("--local-reader needs a first tag from 1 to " + std::to_string(kMostTag) +
-                   " and a count from 1 to " + std::to_string(kMostCount) + ", not '" + values +
-                   "'");
+                   " and a count from 1 to " + std::to_string(kMostCount) + ", not '" +
+                   morvane::tools::shown(values) + "'");
 }
 
 void print_row(const char *path, uint32_t rate, const Result &r) {
@@ -242,21 +254,14 @@ void print_split(const char *path, uint32_t rate, const StageSplit &s) {
                 s.pipe_us, s.node_us, s.read_us, s.application_us, s.total_us);
 }
 
-}  // namespace
-
-int main(int argc, char **argv) {
-    if (argc >= 2 && std::strcmp(argv[1], "--local-reader") == 0)
-        return local_reader(argc, argv);
-    Options options;
-    if (const std::optional<int> ended = parse(argc, argv, options))
-        return *ended;
-    if (options.pads > 1)
-        return run_many_pads(options.pads, options.rates.front(), options.seconds);
+// The comparison of the paths at every rate; the exit status.
+int compare(const Options &options) {
     RunStamps stamps;
     if (!options.stages.empty()) {
         std::string error;
         if (!stamps.make(options.stages, error))
-            return mistake("--stages cannot write into '" + options.stages + "': " + error);
+            return mistake("--stages cannot write into '" + morvane::tools::shown(options.stages) +
+                           "': " + error);
         setenv("MORVANE_STAGE_STAMPS", stamps.folder().c_str(), 1);
     }
     char self[4096];
@@ -326,4 +331,20 @@ int main(int argc, char **argv) {
             row.rate, row.remote.figures.lost, row.remote.figures.late, row.remote.figures.p50_us,
             row.remote.figures.p99_us, row.remote.server_cpu_us, row.remote.client_cpu_us);
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "--local-reader") == 0)
+        return local_reader(argc, argv);
+    Options options;
+    if (const std::optional<int> ended = parse(argc, argv, options))
+        return *ended;
+    interruption::watch();
+    const int status = options.pads > 1
+                           ? run_many_pads(options.pads, options.rates.front(), options.seconds)
+                           : compare(options);
+    interruption::work_ended();
+    return status;
 }

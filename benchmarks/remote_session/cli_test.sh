@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The command line of bench_remote_session: its help names every option
 # with its default, every value it cannot use is refused with a message
-# and status 2, before any run, and the top of each range is taken; a run
-# with --stages keeps the files it did not write.
+# and status 2, before any run, and the top of each range is taken; outside
+# text in a message is shown harmless and short; a run with --stages keeps
+# the files it did not write, and the README's --stages command works as
+# written; an interrupted run ends what it started and removes what it
+# made, and a local reader whose benchmark is gone ends by itself.
 #
 #   cli_test.sh [RUNNER...] BENCH_REMOTE_SESSION
 #
@@ -84,5 +87,130 @@ done
     fail stages-keeps-own-files "stamps-notes.txt was removed or changed"
 left=$(ls -A "$work/stages")
 [ "$left" = stamps-notes.txt ] || fail stages-removes-its-stamps "the folder holds: $left"
+
+# Outside text in a message: a control byte as \xHH, a long text cut short.
+esc=$'\e'
+long=$(printf 'x%.0s' {1..100})
+for case in "shown-unknown-option|unknown option '--a\\\\x1bb'|--a${esc}b" \
+    "shown-long-option|unknown option 'x{77}\\.\\.\\.'|$long" \
+    "shown-seconds|$seconds_wanted '1\\\\x1b'|--seconds 1${esc}" \
+    "shown-rates|$rates_wanted '1000,\\\\x1b'|--rates 1000,${esc}" \
+    "shown-rates-long|$rates_wanted 'x{77}\\.\\.\\.'|--rates $long" \
+    "shown-pads|$pads_wanted '\\\\x1b'|--pads ${esc}" \
+    "shown-stages|--stages cannot write into '$work/missing\\\\x1b': No such file or directory|--stages $work/missing${esc}" \
+    "shown-reader|$reader_wanted '1 \\\\x1b'|--local-reader 1 ${esc}"; do
+    IFS='|' read -r name wanted words <<<"$case"
+    read -r -a words <<<"$words"
+    expect "$name" 2 stderr "^bench_remote_session: $wanted\$" -- "${bench[@]}" "${words[@]}"
+done
+
+# The README's --stages command as written, on a machine where /tmp/stages
+# is not there yet: a folder of the test's own stands in for it, and the
+# program under test for the README's path of it.
+readme=$(dirname "$0")/../README.md
+stages_block=$(awk '$0 == "<!-- readme-test: stages -->" { found = 1; next }
+    found && /^```/ { if (inside) exit; inside = 1; next }
+    inside { print }' "$readme")
+stages_block=${stages_block//\/tmp\/stages/$work/readme-stages}
+stages_block=${stages_block//build\/default\/benchmarks\/bench_remote_session/$(printf '%q ' "${bench[@]}")}
+if [ -z "$stages_block" ]; then
+    fail readme-stages "benchmarks/README.md has no block marked readme-test: stages"
+else
+    expect readme-stages 0 stdout '^Where the time goes' -- bash -euo pipefail -c "$stages_block"
+    [ -d "$work/readme-stages" ] && [ -z "$(ls -A "$work/readme-stages")" ] ||
+        fail readme-stages "the stages folder is not there, or not empty"
+fi
+
+# An interrupted run. Each run has a TMPDIR of its own, by which its
+# processes are known, and a session of its own, whose process group is
+# its own too.
+slowdown=${MORVANE_TEST_SLOWDOWN:-1}
+
+# processes_of RUN: "PID COMMAND LINE" of each process whose environment
+# holds TMPDIR=RUN/tmp (one grep for all: a busy machine starts processes
+# slowly).
+processes_of() {
+    local environ pid words
+    while read -r environ; do
+        pid=${environ#/proc/}
+        pid=${pid%/environ}
+        mapfile -d '' words 2>/dev/null <"/proc/$pid/cmdline" || continue
+        printf '%s %s\n' "$pid" "${words[*]}"
+    done < <(grep -lszxF "TMPDIR=$1/tmp" /proc/[0-9]*/environ)
+}
+
+# within SECONDS COMMAND...: whether COMMAND succeeds, tried every tenth of
+# a second for SECONDS stretched by the slowdown (nothing to wait on tells
+# of processes and files coming and going).
+within() {
+    local until=$((SECONDS + $1 * slowdown))
+    shift
+    until "$@"; do
+        [ "$SECONDS" -lt "$until" ] || return 1
+        sleep 0.1
+    done
+}
+
+# stamped RUN WHAT: whether a process of the run whose command line holds
+# WHAT (the local reader, the pad server) has stamped a report.
+stamped() {
+    local pid line
+    while read -r pid line; do
+        [[ $line == *"$2"* ]] && compgen -G "$1/stages/bench_remote_session-*/stamps-$pid" >/dev/null &&
+            return 0
+    done < <(processes_of "$1")
+    return 1
+}
+gone() { ! kill -0 "$1" 2>/dev/null; }
+no_processes() { [ -z "$(processes_of "$1")" ]; }
+
+# The signal goes to the benchmark (pid) or to its process group (group,
+# as Ctrl-C does) while the path WHAT names runs. A run ends by the signal
+# with every process of it gone, nothing left in the --stages folder, and
+# the folders of its control pipes gone; one that is killed cannot remove
+# anything, but its local reader and simpad-run end by themselves.
+for case in "interrupt-local|INT|pid|--local-reader|1000|20" \
+    "interrupt-remote|TERM|pid|tandrel-remote-standalone|1000,1000|3" \
+    "interrupt-group|INT|group|--local-reader|1000|20" \
+    "killed-local|KILL|pid|--local-reader|1000|20"; do
+    IFS='|' read -r name signal target what rates seconds <<<"$case"
+    before=$failures
+    run=$work/$name
+    mkdir -p "$run/tmp" "$run/stages"
+    TMPDIR=$run/tmp setsid "${bench[@]}" --rates "$rates" --seconds "$seconds" --stages "$run/stages" \
+        >"$run/stdout" 2>"$run/stderr" &
+    pid=$!
+    within 60 stamped "$run" "$what" || fail "$name" "no report of $what was stamped"
+    folders=$(processes_of "$run" | grep -Eo '/tmp/morvane-(bench|e2e)-[A-Za-z0-9]+' | sort -u)
+    if [ "$target" = group ]; then
+        kill -"$signal" -- "-$pid"
+    else
+        kill -"$signal" "$pid"
+    fi
+    status=none
+    if within 30 gone "$pid"; then
+        # (Quiet: the shell would report a run ended by a signal.)
+        { wait "$pid"; } 2>/dev/null
+        status=$?
+    else
+        fail "$name" "still running 30 s after SIG$signal"
+    fi
+    wanted=$((128 + $(kill -l "$signal")))
+    [ "$status" = "$wanted" ] || fail "$name" "status $status (wanted $wanted)"
+    within 30 no_processes "$run" || fail "$name" "processes of the run left: $(processes_of "$run")"
+    if [ "$signal" != KILL ]; then
+        left=$(ls -A "$run/stages")
+        [ -z "$left" ] || fail "$name" "left in the --stages folder: $left"
+        for folder in $folders; do
+            [ -e "$folder" ] && fail "$name" "left $folder"
+        done
+    fi
+    [ "$failures" -eq "$before" ] && echo "ok   $name"
+    # What a failed or killed run left behind.
+    while read -r left_pid _; do
+        kill -KILL "$left_pid" 2>/dev/null
+    done < <(processes_of "$run")
+    rm -rf $folders
+done
 
 finish

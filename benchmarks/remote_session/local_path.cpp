@@ -9,14 +9,14 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <condition_variable>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "e2e/remote_session.h"
+#include "interruption.h"
 #include "morvane/morvane-ordavis.h"
 
 extern char **environ;
@@ -26,15 +26,27 @@ namespace morvane::bench {
 namespace {
 
 PacedRun *reader_run = nullptr;
-std::mutex ended_mutex;
-std::condition_variable ended_changed;
+int ended_pipe[2] = {-1, -1};  // a byte for each end marker that arrived
 
 void on_local_input(morvane_device *, morvane_input_report *, uint8_t, uint8_t *raw,
                     uint32_t length) {
     const int64_t now = now_ns();
-    if (reader_run->arrived(e2e::tag_of(e2e::Bytes(raw, raw + length)), now)) {
-        std::lock_guard lock(ended_mutex);
-        ended_changed.notify_all();
+    if (reader_run->arrived(e2e::tag_of(e2e::Bytes(raw, raw + length)), now))
+        (void)!write(ended_pipe[1], "e", 1);
+}
+
+// Waits until an end marker arrived (true), or the benchmark, which reads
+// the standard output, is gone (false): the reader never waits for markers
+// that nobody sends any more.
+bool wait_for_end() {
+    pollfd waits[2] = {{ended_pipe[0], POLLIN, 0}, {1, 0, 0}};
+    for (;;) {
+        if (poll(waits, 2, -1) < 0 && errno != EINTR)
+            return false;
+        if ((waits[0].revents & POLLIN) != 0)
+            return true;
+        if ((waits[1].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)
+            return false;
     }
 }
 
@@ -67,11 +79,61 @@ bool readable(int fd, int64_t wait_ns) {
     return poll(&ready, 1, static_cast<int>(wait_ns / 1'000'000)) > 0;
 }
 
+// simpad-run with the local reader under it.
+struct Rig {
+    std::string folder;  // holds the control pipe
+    int control_fd = -1;
+    int output = -1;  // the reader's standard output
+    pid_t pid = -1;
+};
+
+// Makes the folder with the control pipe and starts simpad-run with `self
+// --local-reader` for `run` under it; what it got so far is in `rig`.
+void start_rig(const std::string &self, const PacedRun &run, Rig &rig) {
+    char folder[] = "/tmp/morvane-bench-XXXXXX";
+    if (mkdtemp(folder) == nullptr)
+        return;
+    rig.folder = folder;
+    const std::string control = rig.folder + "/control";
+    if (mkfifo(control.c_str(), 0600) != 0)
+        return;
+    rig.control_fd = open(control.c_str(), O_RDWR | O_CLOEXEC);
+    int output[2];
+    if (rig.control_fd < 0 || pipe2(output, O_CLOEXEC) != 0)
+        return;
+    rig.output = output[0];
+    const std::string base = std::to_string(run.base());
+    const std::string count = std::to_string(run.count());
+    const char *argv[] = {
+        MORVANE_SIMPAD_RUN_PATH, "--control",  control.c_str(), "--",   self.c_str(),
+        "--local-reader",        base.c_str(), count.c_str(),   nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+    posix_spawnattr_t attributes;
+    interruption::spawn_attributes(attributes);
+    pid_t child = 0;
+    if (posix_spawn(&child, argv[0], &actions, &attributes, const_cast<char **>(argv), environ) ==
+        0)
+        rig.pid = child;
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    close(output[1]);
+}
+
+void remove_folder(const std::string &folder) {
+    std::error_code ignored;
+    if (!folder.empty())
+        std::filesystem::remove_all(folder, ignored);
+}
+
 }  // namespace
 
 int local_reader_main(uint32_t base, uint32_t count) {
     PacedRun run(base, count);
     reader_run = &run;
+    if (pipe2(ended_pipe, O_CLOEXEC) != 0)
+        return 1;
     morvane_init();
     morvane_device *chain = nullptr;
     morvane_list_devices(&chain);
@@ -89,14 +151,13 @@ int local_reader_main(uint32_t base, uint32_t count) {
     });
     const int64_t cpu_start = process_cpu_ns(getpid());
     write_all(1, "R", 1);
-    {
-        std::unique_lock lock(ended_mutex);
-        ended_changed.wait(lock, [&] { return run.ended(); });
+    bool written = false;
+    if (wait_for_end()) {
+        const int64_t cpu = process_cpu_ns(getpid()) - cpu_start;
+        std::vector<int64_t> out{cpu};
+        for (uint32_t i = 0; i < count; ++i) out.push_back(run.arrived_at(i));
+        written = write_all(1, out.data(), out.size() * sizeof out[0]);
     }
-    const int64_t cpu = process_cpu_ns(getpid()) - cpu_start;
-    std::vector<int64_t> out{cpu};
-    for (uint32_t i = 0; i < count; ++i) out.push_back(run.arrived_at(i));
-    const bool written = write_all(1, out.data(), out.size() * sizeof out[0]);
     stop = true;
     morvane_close_device(pad);  // ends the waiting read
     reader.join();
@@ -106,52 +167,39 @@ int local_reader_main(uint32_t base, uint32_t count) {
 }
 
 bool run_local(const std::string &self, uint32_t rate, PacedRun &run, ProcessCpu &cpu) {
-    char folder[] = "/tmp/morvane-bench-XXXXXX";
-    if (mkdtemp(folder) == nullptr)
-        return false;
-    const std::string control = std::string(folder) + "/control";
-    mkfifo(control.c_str(), 0600);
-    const int control_fd = open(control.c_str(), O_RDWR | O_CLOEXEC);
-    int output[2];
-    if (control_fd < 0 || pipe2(output, O_CLOEXEC) != 0)
-        return false;
-    const std::string base = std::to_string(run.base());
-    const std::string count = std::to_string(run.count());
-    const char *argv[] = {
-        MORVANE_SIMPAD_RUN_PATH, "--control",  control.c_str(), "--",   self.c_str(),
-        "--local-reader",        base.c_str(), count.c_str(),   nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, output[1], 1);
-    pid_t child = 0;
-    const bool started =
-        posix_spawn(&child, argv[0], &actions, nullptr, const_cast<char **>(argv), environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    close(output[1]);
+    Rig rig;
+    const int made = interruption::made([&] {
+        start_rig(self, run, rig);
+        const std::string folder = rig.folder;
+        return interruption::Undo([folder] { remove_folder(folder); });
+    });
     char ready = 0;
-    bool ok = started && readable(output[0], 60'000'000'000) && read(output[0], &ready, 1) == 1;
+    bool ok =
+        rig.pid > 0 && readable(rig.output, 60'000'000'000) && read(rig.output, &ready, 1) == 1;
     if (ok) {
         auto send = [&](const std::string &lines) {
-            (void)!write(control_fd, lines.data(), lines.size());
+            (void)!write(rig.control_fd, lines.data(), lines.size());
         };
-        const int64_t rig_start = process_cpu_ns(child);
+        const int64_t rig_start = process_cpu_ns(rig.pid);
         run.push(rate, send);
-        ok = run.push_end(send, [&](int64_t wait_ns) { return readable(output[0], wait_ns); });
-        cpu.rig_ns = process_cpu_ns(child) - rig_start;
+        ok = run.push_end(send, [&](int64_t wait_ns) { return readable(rig.output, wait_ns); });
+        cpu.rig_ns = process_cpu_ns(rig.pid) - rig_start;
         std::vector<int64_t> in(run.count() + 1);
-        ok = ok && read_all(output[0], in.data(), in.size() * sizeof in[0]);
+        ok = ok && read_all(rig.output, in.data(), in.size() * sizeof in[0]);
         if (ok) {
             cpu.client_ns = in[0];
             for (uint32_t i = 0; i < run.count(); ++i) run.set_arrival(i, in[i + 1]);
         }
     }
-    close(output[0]);
-    close(control_fd);
-    if (started) {
+    if (rig.output >= 0)
+        close(rig.output);
+    if (rig.control_fd >= 0)
+        close(rig.control_fd);
+    if (rig.pid > 0) {
         int status = 0;
-        waitpid(child, &status, 0);
+        waitpid(rig.pid, &status, 0);
     }
-    std::filesystem::remove_all(folder);
+    interruption::undone(made, [&] { remove_folder(rig.folder); });
     return ok;
 }
 

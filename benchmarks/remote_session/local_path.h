@@ -18,13 +18,15 @@ struct ProcessCpu {
 
 // Runs simpad-run with `self --local-reader ...` under it and pushes `run`
 // at `rate`; fills in the arrivals. False when the reader did not start or
-// did not answer.
+// did not answer. An interruption (interruption.h) ends simpad-run and
+// removes the folder of its control pipe.
 bool run_local(const std::string &self, uint32_t rate, PacedRun &run, ProcessCpu &cpu);
 
 // The local reader (under simpad-run): opens the first pad, writes "R" to
 // its standard output, receives until an end marker of the run `base`,
 // `count` arrives, then writes its CPU time and the arrival times (8 bytes
-// each) and ends. The exit status.
+// each) and ends. When the benchmark is gone first (nothing reads its
+// standard output any more), it ends with status 1. The exit status.
 int local_reader_main(uint32_t base, uint32_t count);
 
 }  // namespace morvane::bench

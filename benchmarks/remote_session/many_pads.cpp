@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "arrivals.h"
-#include "e2e/remote_session.h"
 #include "paced_run.h"
 #include "pipevc/pipevc_driver.h"
+#include "watched_session.h"
 
 namespace morvane::bench {
 namespace {
@@ -57,9 +57,9 @@ int run_many_pads(uint32_t pads, uint32_t rate, uint32_t seconds) {
     morvane::e2e::SessionOptions options;
     options.debug_log = false;
     options.pads = static_cast<int>(pads);
-    morvane::e2e::RemoteSession session(options);
+    WatchedSession session(options);
     morvane::pipevc::set_channel_tap(nullptr);
-    const std::vector<morvane_device *> listed = session.list();
+    const std::vector<morvane_device *> listed = session->list();
     if (listed.size() < pads) {
         std::fprintf(stderr, "only %zu pads listed\n", listed.size());
         return 1;
@@ -67,7 +67,7 @@ int run_many_pads(uint32_t pads, uint32_t rate, uint32_t seconds) {
     for (morvane_device *pad : listed) morvane_open_device(pad);
     morvane_device *first = listed.front();
     morvane_register_input_callback(first, record_arrival);
-    if (!session.wait_for_bulk())
+    if (!session->wait_for_bulk())
         return 1;
 
     PacedRun run(1, rate * seconds);
@@ -80,7 +80,7 @@ int run_many_pads(uint32_t pads, uint32_t rate, uint32_t seconds) {
     const int server = server_pid();
     auto send = [&](const std::string &lines) {
         const std::string all = for_every_pad(lines, pads);
-        session.control(all.substr(0, all.size() - 1));
+        session->control(all.substr(0, all.size() - 1));
     };
     const int64_t server_start = process_cpu_ns(server);
     const int64_t push_start = now_ns();
@@ -114,7 +114,7 @@ int run_many_pads(uint32_t pads, uint32_t rate, uint32_t seconds) {
     stop = true;
     for (morvane_device *pad : listed) morvane_close_device(pad);
     reader.join();
-    session.end();
+    session->end();
     return ended && figures.lost == 0 ? 0 : 1;
 }
 

@@ -10,12 +10,23 @@
 #include <fstream>
 #include <vector>
 
+#include "interruption.h"
+
 namespace morvane::bench {
 
 namespace {
 
 bool is_stamp_file(const std::filesystem::directory_entry &entry) {
     return entry.path().filename().string().rfind("stamps-", 0) == 0;
+}
+
+// Only the rig's stamp files: the folder stays when anything else is in it.
+void remove_run_folder(const std::string &folder) {
+    std::error_code ignored;
+    for (const auto &entry : std::filesystem::directory_iterator(folder, ignored))
+        if (is_stamp_file(entry))
+            std::filesystem::remove(entry.path(), ignored);
+    std::filesystem::remove(folder, ignored);
 }
 
 double median_us(std::vector<int64_t> values) {
@@ -28,23 +39,25 @@ double median_us(std::vector<int64_t> values) {
 }  // namespace
 
 RunStamps::~RunStamps() {
-    if (folder_.empty())
-        return;
-    // Only the rig's stamp files: the folder stays when anything else is in it.
-    std::error_code ignored;
-    for (const auto &entry : std::filesystem::directory_iterator(folder_, ignored))
-        if (is_stamp_file(entry))
-            std::filesystem::remove(entry.path(), ignored);
-    std::filesystem::remove(folder_, ignored);
+    if (!folder_.empty())
+        interruption::undone(made_, [this] { remove_run_folder(folder_); });
 }
 
 bool RunStamps::make(const std::string &folder, std::string &error) {
     std::string name = folder + "/bench_remote_session-XXXXXX";
-    if (mkdtemp(name.data()) == nullptr) {
-        error = std::strerror(errno);
+    int failure = 0;
+    made_ = interruption::made([&] {
+        if (mkdtemp(name.data()) == nullptr) {
+            failure = errno;
+            return interruption::Undo();
+        }
+        folder_ = name;
+        return interruption::Undo([name] { remove_run_folder(name); });
+    });
+    if (failure != 0) {
+        error = std::strerror(failure);
         return false;
     }
-    folder_ = name;
     return true;
 }
 

@@ -21,7 +21,8 @@ struct StageSplit {
 
 // The folder of one run's stamp files: a folder of its own made inside the
 // one named, so that no file already there is read as a stamp file or
-// removed. It goes, with the stamp files in it, when this object does.
+// removed. It goes, with the stamp files in it, when this object does, or
+// when the run is interrupted (interruption.h).
 class RunStamps {
   public:
     RunStamps() = default;
@@ -37,6 +38,7 @@ class RunStamps {
 
   private:
     std::string folder_;
+    int made_ = -1;  // its undo for an interruption
 };
 
 // The split of `run` from the stamp files in `folder`.
