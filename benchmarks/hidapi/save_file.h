@@ -7,10 +7,10 @@
 
 namespace morvane::bench {
 
-// Empty when `file` can be written: no file yet, in an existing folder that
-// may take it (at the end of its symbolic links, if any), or an existing
-// regular file that may be written; else the reason. Looks only: nothing is
-// made or changed.
+// Empty when `file` can be saved: no file yet, or an existing regular file
+// that may be written, in a folder (at the end of its symbolic links, if
+// any) that takes a new file; else the reason. Looks only: nothing is made
+// or changed.
 std::string save_refusal(const std::string &file);
 
 // Writes `file` anew with what `write` prints into it, through its symbolic
