@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <exception>
 #include <map>
 #include <mutex>
@@ -91,7 +92,9 @@ bool interruption_coming() {
 void on_terminate() {
     if (interruption_coming())
         for (;;) pause();
-    earlier_terminate();
+    if (earlier_terminate != nullptr)
+        earlier_terminate();
+    std::abort();
 }
 
 }  // namespace
