@@ -35,7 +35,8 @@ SYSTEM_PATH = "/usr/sbin:/usr/bin:/sbin:/bin"
 
 # Shell words that are no programs.
 SHELL_BUILTINS = {
-    ".", ":", "[", "alias", "break", "builtin", "cd", "continue", "declare", "echo", "eval",
+    ".", ":", "[", "alias", "break", "builtin", "cd", "compgen", "continue", "declare", "echo",
+    "eval",
     "exit", "export", "false", "getopts", "hash", "kill", "let", "local", "mapfile", "printf",
     "pwd", "read", "readarray", "readonly", "return", "set", "shift", "source", "test", "trap",
     "true", "type", "ulimit", "umask", "unset", "wait",
@@ -70,6 +71,12 @@ PASSED_IN = {
         "$work/render_mono": "the renderer the script compiles",
     },
     ".ci/run": {"$@": "the phase's command, checked where it is written"},
+    "benchmarks/hidapi/cli_test.sh": {
+        "${rig[@]}": "simpad-run of the build, after the preload runner of a cross build",
+    },
+    "benchmarks/remote_session/cli_test.sh": {
+        "$@": "the test's own condition that within() tries, checked where it is written",
+    },
     "tools/simpad-run/cli_test.sh": {
         "${user[@]}": "nothing, or setpriv (util-linux, part of every Debian system) where the "
                       "test runs as root and must run a case as an unprivileged user",

@@ -132,8 +132,8 @@ slowdown=${MORVANE_TEST_SLOWDOWN:-1}
 processes_of() {
     local environ pid words
     while read -r environ; do
-        pid=${environ#/proc/}
-        pid=${pid%/environ}
+        pid=${environ%/environ}
+        pid=${pid:6} # after "/proc/"
         mapfile -d '' words 2>/dev/null <"/proc/$pid/cmdline" || continue
         printf '%s %s\n' "$pid" "${words[*]}"
     done < <(grep -lszxF "TMPDIR=$1/tmp" /proc/[0-9]*/environ)
