@@ -351,7 +351,10 @@ wait_for_file() {
 # program killed at the end of the time given after a signal (signal-ignored
 # below).
 mkdir -p "$work/terminal/tmp"
-counting=(python3 -c '
+# (In a sanitizer build the testbed's preload brings the leak checker into
+# the program too, and Python's own allocations at its end are no finding
+# of ours.)
+counting=(env "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" python3 -c '
 import signal, sys
 seen = 0
 def count(number, frame):
