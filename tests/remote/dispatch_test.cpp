@@ -60,6 +60,7 @@ class DispatchTest : public ::testing::Test {
         ::close(dispatch_end);
         ::close(peer_);
         set_clock_for_testing(nullptr);
+        set_outcome_taken_hook_for_testing(nullptr);
     }
 
     // Ends the channel first, as an owner does, then the dispatch.
@@ -254,6 +255,27 @@ TEST_F(DispatchTest, DuplicateReplyGoesToUnhandled) {
     peer_reply(seq, '1');
     EXPECT_EQ(outcome.get().reply, reply_text(seq, '1'));
     EXPECT_EQ(Collected::wait_for(1), std::vector<std::string>{reply_text(seq, '1')});
+}
+
+// The requester is held after it has taken its reply while the peer
+// answers the same request again, then sends a stranger. The read thread
+// handles them in order, so once the stranger has reached the unhandled
+// handler the duplicate has been handled too, and must have gone there
+// first instead of to the record on its way out.
+TEST_F(DispatchTest, DuplicateReplyWhileTheRequesterLeavesGoesToUnhandled) {
+    static decltype(this) held;
+    held = this;
+    set_outcome_taken_hook_for_testing([](uint32_t seq) {
+        held->peer_reply(seq, '1');
+        held->peer_reply(99, '9');
+        EXPECT_TRUE(Collected::wait_for_text(reply_text(99, '9'), std::chrono::seconds(10)));
+    });
+    auto outcome = request(MORVANE_MESSAGE_OPEN_REQUEST, "1", 1);
+    const uint32_t seq = peer_take_request();
+    peer_reply(seq, '1');
+    EXPECT_EQ(outcome.get().reply, reply_text(seq, '1'));
+    EXPECT_EQ(Collected::texts(),
+              (std::vector<std::string>{reply_text(seq, '1'), reply_text(99, '9')}));
 }
 
 TEST_F(DispatchTest, TimeOutAfterMoreThanFourWholeSeconds) {
