@@ -12,8 +12,8 @@
 #include <system_error>
 #include <vector>
 
-#include "../common/shown_text.h"
-#include "../common/writable_path.h"
+#include "common/shown_text.h"
+#include "common/writable_path.h"
 #include "signing.h"
 #include "supervised_run.h"
 #include "test_support.h"
