@@ -158,6 +158,20 @@ def resolve(header, quoted, including, layer, src):
     return None
 
 
+def named_header(shown, number, operand, advice):
+    """(header, whether it is named in quotes, None) for an include the check
+    can follow, else (None, False, its failure); `advice` says where to name
+    a header from instead of climbing with '..'."""
+    match = HEADER.match(operand)
+    if not match:
+        return None, False, (f"{shown}:{number}: the check cannot tell which header "
+                             f"'{operand}' names (write it as \"...\" or <...>)")
+    header = match.group(1) or match.group(2)
+    if ".." in re.split(r"[/\\]", header):
+        return None, False, f"{shown}:{number}: {operand} climbs with '..' (name the header {advice})"
+    return header, match.group(1) is not None, None
+
+
 def is_build_file(relative):
     """Whether a file is one of the build's own, not C or C++."""
     return (posixpath.basename(relative) == "CMakeLists.txt" or relative.endswith(".cmake")
@@ -177,18 +191,13 @@ def check_file(path, relative, layers, src):
         return []
     failures = []
     for number, operand in found:
-        match = HEADER.match(operand)
-        if not match:
-            failures.append(f"src/{relative}:{number}: the check cannot tell which header "
-                            f"'{operand}' names (write it as \"...\" or <...>)")
-            continue
-        header = match.group(1) or match.group(2)
-        if ".." in re.split(r"[/\\]", header):
-            failures.append(f"src/{relative}:{number}: {operand} climbs with '..' (name the header "
-                            "from src/, include/ or the file's own folder)")
+        header, quoted, failure = named_header(f"src/{relative}", number, operand,
+                                               "from src/, include/ or the file's own folder")
+        if failure:
+            failures.append(failure)
             continue
         for target in sorted(own):
-            used_file = resolve(header, match.group(1) is not None, relative, layers[target], src)
+            used_file = resolve(header, quoted, relative, layers[target], src)
             used = owners_of(used_file, layers) if used_file else set()
             allowed = layers[target].uses | {target}
             if used and not used & allowed:
@@ -271,17 +280,12 @@ def check_part_file(path, relative, part, parts, searches, root):
     failures = []
     quote, both = search_of(relative, part, searches)
     for number, operand in directives(path.read_bytes().decode("utf-8-sig", errors="replace")):
-        match = HEADER.match(operand)
-        if not match:
-            failures.append(f"{relative}:{number}: the check cannot tell which header "
-                            f"'{operand}' names (write it as \"...\" or <...>)")
+        header, quoted, failure = named_header(relative, number, operand,
+                                               "from an include folder of its target or the file's own folder")
+        if failure:
+            failures.append(failure)
             continue
-        header = match.group(1) or match.group(2)
-        if ".." in re.split(r"[/\\]", header):
-            failures.append(f"{relative}:{number}: {operand} climbs with '..' (name the header "
-                            "from an include folder of its target or the file's own folder)")
-            continue
-        folders = [str(path.parent)] + quote if match.group(1) else []
+        folders = [str(path.parent)] + quote if quoted else []
         for folder in folders + both:
             candidate = pathlib.Path(folder) / header
             if candidate.is_file():
