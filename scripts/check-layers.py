@@ -280,8 +280,8 @@ def check_part_file(path, relative, part, parts, searches, root):
     failures = []
     quote, both = search_of(relative, part, searches)
     for number, operand in directives(path.read_bytes().decode("utf-8-sig", errors="replace")):
-        header, quoted, failure = named_header(relative, number, operand,
-                                               "from an include folder of its target or the file's own folder")
+        header, quoted, failure = named_header(
+            relative, number, operand, "from an include folder of its target or the file's own folder")
         if failure:
             failures.append(failure)
             continue
