@@ -264,16 +264,19 @@ TEST_F(ReplacedFileTest, ANameThatTurnedIntoAnotherKindIsNotReplaced) {
         const std::string late = file("late.png");
         put(late, "old\n");
         int made = -1;
+        int made_error = 0;
         const int error = replace_file(late, [&](std::FILE *stream) {
             std::fputs("new\n", stream);
             made = unlink(late.c_str()) == 0 ? c.make(late) : -1;
+            made_error = errno;
             return true;
         });
-        if (made != 0 && errno == EPERM) {
+        if (made != 0 && made_error == EPERM) {
             std::printf("skipped %s: this process may not make one\n", c.name);
+            std::filesystem::remove(late);
             continue;
         }
-        ASSERT_EQ(made, 0) << std::strerror(errno);
+        ASSERT_EQ(made, 0) << std::strerror(made_error);
         EXPECT_EQ(error, c.error) << replace_failure(error);
         struct stat info {};
         ASSERT_EQ(lstat(late.c_str(), &info), 0);
