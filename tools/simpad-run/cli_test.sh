@@ -177,6 +177,19 @@ expect display-not-saved-keeps-failure 3 stderr 'cannot write' -- \
 expect display-turned-device 1 stderr "^simpad-run: $work/late.png is not a regular file; --save-display saves the picture into one\$" -- \
     "${simpad_run[@]}" --save-display "$work/late.png" -- ln -s /dev/full "$work/late.png"
 [ -c /dev/full ] || fail display-turned-device "replaced /dev/full"
+# A link another user plants (here while the program runs) in a sticky
+# folder all may write leads nowhere, as the kernel would not follow it
+# either: the picture is refused and the file the link names kept.
+if [ "$(id -u)" -eq 0 ]; then
+    mkdir -m 1777 "$work/sticky"
+    echo mine >"$work/victim.txt"
+    expect display-planted-link 1 stderr "^simpad-run: cannot write $work/sticky/display.png: Permission denied\$" -- \
+        "${simpad_run[@]}" --save-display "$work/sticky/display.png" -- \
+        sh -c 'ln -s "$1" "$2" && chown -h nobody "$2"' sh "$work/victim.txt" "$work/sticky/display.png"
+    [ "$(cat "$work/victim.txt")" = mine ] || fail display-planted-link "wrote the file the link names"
+else
+    echo "skip display-planted-link: a link of another user needs root"
+fi
 expect display-saved 0 stdout '' -- "${simpad_run[@]}" --save-display "$work/pad.png" -- true
 [ -s "$work/pad.png" ] || fail display-saved "no picture"
 # The longest name a folder takes (255 bytes) is saved, with nothing beside.
