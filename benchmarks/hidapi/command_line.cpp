@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "../../tools/common/shown_text.h"
-#include "../common/count_option.h"
+#include "common/shown_text.h"
+#include "count_option.h"
 #include "save_file.h"
 
 namespace morvane::bench {
@@ -34,7 +34,9 @@ void help() {
         "                      --short): each side's figure with its spread over them\n"
         "  --only SIDE         measure only the sides whose name starts with SIDE:\n"
         "                      library, hidapi or bare (default: all, with the ratios)\n"
-        "  --save FILE         also write the figures to FILE\n"
+        "  --save FILE         also write the figures to FILE, a new file put in its\n"
+        "                      place (other hard links to an old FILE keep the old\n"
+        "                      content)\n"
         "  --help              show this text\n"
         "\n"
         "The exit status is 0 when the runs are done, 1 when they cannot run or the\n"

@@ -42,9 +42,9 @@
 #include <thread>
 #include <vector>
 
-#include "../../tools/common/shown_text.h"
-#include "../common/count_option.h"
 #include "arrivals.h"
+#include "common/shown_text.h"
+#include "count_option.h"
 #include "interruption.h"
 #include "local_path.h"
 #include "many_pads.h"

@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "../common/shown_text.h"
+#include "common/shown_text.h"
 #include "control.h"
 #include "hidraw/rig/hidraw_testbed.h"
 #include "hidraw/rig/preload.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "../common/shown_text.h"
+#include "common/shown_text.h"
 
 namespace morvane::simpad {
 
@@ -42,7 +42,9 @@ void help() {
         "                       and a file there that is not a regular file are refused\n"
         "                       before PROGRAM starts, a picture that cannot be saved\n"
         "                       makes the exit status non-zero and leaves a file that\n"
-        "                       was there whole\n"
+        "                       was there whole; a saved picture is a new file put in\n"
+        "                       the old one's place, so other hard links to the old\n"
+        "                       file keep the old picture\n"
         "  --control FIFO       read commands from FIFO while PROGRAM runs, one a line\n"
         "                       (pads are numbered from 0):\n"
         "                         input N HEX       plays one input report into pad N,\n"

@@ -4,11 +4,10 @@
 #include <signal.h>
 
 #include <cstdio>
-#include <cstring>
 
-#include "../common/replaced_file.h"
-#include "../common/shown_text.h"
-#include "../common/writable_path.h"
+#include "common/replaced_file.h"
+#include "common/shown_text.h"
+#include "common/writable_path.h"
 #include "sim/sim_display.h"
 #include "sim/sim_signer_view.h"
 #include "support/png_writer.h"
@@ -57,7 +56,7 @@ bool save_picture(sim::SimPad &pad, const std::string &path) {
     const int error = tools::replace_file(
         path, [&](std::FILE *file) { return morvane_test::write_png(picture.bitmap(), file, 4); });
     if (error != 0) {
-        cannot_write(path, std::strerror(error));
+        cannot_write(path, tools::replace_failure(error));
         return false;
     }
     return true;

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "../common/shown_text.h"
+#include "common/shown_text.h"
 
 extern char **environ;
 

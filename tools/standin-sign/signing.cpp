@@ -12,8 +12,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "../common/replaced_file.h"
-#include "../common/shown_text.h"
+#include "common/copied_file.h"
+#include "common/replaced_file.h"
+#include "common/shown_text.h"
 #include "run_program.h"
 #include "standin_host.h"
 #include "standin_objects.h"
@@ -109,23 +110,6 @@ bool sign_document(const Signing &signing) {
     return written;
 }
 
-// Copies the file `from` into `to`; false with errno telling why.
-bool copy_into(const std::string &from, std::FILE *to) {
-    std::FILE *in = std::fopen(from.c_str(), "rb");
-    if (in == nullptr)
-        return false;
-    char buffer[1 << 16];
-    bool copied = true;
-    size_t got = 0;
-    while (copied && (got = std::fread(buffer, 1, sizeof buffer, in)) > 0)
-        copied = std::fwrite(buffer, 1, got, to) == got;
-    copied = copied && !std::ferror(in);
-    const int error = errno;
-    std::fclose(in);
-    errno = error;
-    return copied;
-}
-
 // Makes the picture of the document's page in the work folder and puts it
 // in place; false with the cause printed.
 bool make_picture(const Signing &signing) {
@@ -138,12 +122,15 @@ bool make_picture(const Signing &signing) {
     int error = 0;
     {
         const StopsHeld held;
-        error = morvane::tools::replace_file(
-            signing.picture, [&](std::FILE *to) { return copy_into(made + ".png", to); });
+        error = morvane::tools::replace_file(signing.picture, [&](std::FILE *to) {
+            const morvane::tools::CopyResult copied = morvane::tools::copy_into(made + ".png", to);
+            errno = copied.error;
+            return copied.error == 0;
+        });
     }
     if (error != 0) {
         std::fprintf(stderr, "standin-sign: cannot write %s: %s\n", shown(signing.picture).c_str(),
-                     std::strerror(error));
+                     tools::replace_failure(error).c_str());
         return false;
     }
     return true;

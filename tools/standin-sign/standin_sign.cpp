@@ -12,8 +12,8 @@
 #include <system_error>
 #include <vector>
 
-#include "../common/shown_text.h"
-#include "../common/writable_path.h"
+#include "common/shown_text.h"
+#include "common/writable_path.h"
 #include "signing.h"
 #include "supervised_run.h"
 #include "test_support.h"
@@ -33,7 +33,8 @@ void help() {
         "OUT.png, a picture of its page (made by pdftoppm). A document name not ending\n"
         "in .pdf, a picture name not ending in .png, two names of one file and an output\n"
         "that is there but no regular file are refused. An output written over is\n"
-        "replaced only once its new content is whole. The work is done in a folder made\n"
+        "replaced by a new file only once its new content is whole, so other hard links\n"
+        "to the old file keep the old content. The work is done in a folder made\n"
         "in TMPDIR (/tmp where it is unset) and removed at the end, also when the\n"
         "signing is interrupted.\n"
         "\n"

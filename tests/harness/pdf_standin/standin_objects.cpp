@@ -10,8 +10,9 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <stdexcept>
 
-#include "../../../tools/common/replaced_file.h"
+#include "common/replaced_file.h"
 #include "standin_host.h"
 
 namespace morvane::pdf::standin {
@@ -521,6 +522,9 @@ void PdfDocument::write(const std::string &path) {
     });
     if (failure) {
         std::rethrow_exception(failure);
+    }
+    if (error == morvane::tools::kNotRegularFile) {
+        throw std::runtime_error(morvane::tools::replace_failure(error));
     }
     if (error != 0) {
         throw QPDFSystemError(path, error);
