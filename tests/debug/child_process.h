@@ -80,6 +80,11 @@ inline ChildEnd run_in_child(const std::function<int()> &body,
     return end;
 }
 
+// Whether the child exited, in time, with status 0.
+inline bool exited_with_success(const ChildEnd &end) {
+    return end.in_time && WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0;
+}
+
 // The end of a child in words, for a failure message.
 inline std::string describe(const ChildEnd &end) {
     if (!end.in_time)

@@ -37,6 +37,13 @@ std::string ends_with_reader_gone(const LoggedFile &file, const std::string &pat
            ": its reader has gone\n";
 }
 
+void unblock_pipe_signal() {
+    sigset_t pipe_signal;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    pthread_sigmask(SIG_UNBLOCK, &pipe_signal, nullptr);
+}
+
 // In the process that runs it: a reader takes the first record, then leaves;
 // the records after it are written from this thread or from another one.
 // Answers 0 when the process lives on to the end.
@@ -52,10 +59,16 @@ int write_past_a_reader_that_leaves(const LoggedFile &file, const std::string &f
         file.record("nobody gets this one");
         file.record("nor this one");
     };
-    if (from_another_thread)
-        std::thread(after_the_reader).join();
-    else
+    if (from_another_thread) {
+        // A thread of the program's own, which takes SIGPIPE whatever the
+        // thread that started the module did.
+        std::thread([&] {
+            unblock_pipe_signal();
+            after_the_reader();
+        }).join();
+    } else {
         after_the_reader();
+    }
     morvane_debug_destroy();
     return 0;
 }
@@ -67,14 +80,10 @@ TEST_P(BrokenPipeTest, ReaderThatLeavesEndsTheFileNotTheProgram) {
         const ChildEnd end = run_in_child([&] {
             // The program leaves SIGPIPE at its default action: ended by it.
             ::signal(SIGPIPE, SIG_DFL);
-            sigset_t pipe_signal;
-            sigemptyset(&pipe_signal);
-            sigaddset(&pipe_signal, SIGPIPE);
-            pthread_sigmask(SIG_UNBLOCK, &pipe_signal, nullptr);
+            unblock_pipe_signal();
             return write_past_a_reader_that_leaves(GetParam(), path(), from_another_thread);
         });
-        EXPECT_TRUE(end.in_time && WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0)
-            << describe(end);
+        EXPECT_TRUE(exited_with_success(end)) << describe(end);
         EXPECT_EQ(end.said, ends_with_reader_gone(GetParam(), path()));
     }
 }
@@ -172,7 +181,7 @@ TEST_P(BrokenPipeTest, ProgramsOwnUseOfThePipeSignalIsKept) {
         EXPECT_EQ(pipe_signal_pending(), use.pending);
         if (!use.blocked) {
             write_to_a_pipe_nobody_reads();
-            EXPECT_EQ(pipe_signals_handled.load(), 1) << "the program's own signal is lost";
+            EXPECT_EQ(pipe_signals_handled.load(), 1) << "the program's own signal comes not once";
         }
     }
 }
