@@ -31,13 +31,14 @@ struct OpenedFile {
 // Opens the file `path` for writing the `what` (such as "debug log"). A file
 // that is not there is made, private (mode 0600). A file that is there is
 // taken only when it is the effective user's own, or a character device
-// (only root makes one: /dev/null, a terminal); then a regular file is
-// emptied and made private, while a device node or a FIFO keeps its mode.
-// A symbolic link in the last component, a FIFO nobody reads and a socket
-// are refused rather than waited for. Writes wait, as a file's do; one
-// that fails (a full disk, a FIFO whose reader has gone) raises no signal
-// in the program, and the standard error says once that the `what` ends
-// and why, after which the stream drops what it is given.
+// (made by root or the system: /dev/null, a terminal); then a regular file
+// is emptied and made private, while a device node or a FIFO keeps its
+// mode. A symbolic link in the last component, a FIFO nobody reads and a
+// socket are refused rather than waited for. Writes wait, as a file's do;
+// one that fails (a full disk, a FIFO whose reader has gone) raises no
+// signal in the program, and the standard error says once that the `what`
+// ends and why, after which the stream drops what it is given. On Windows
+// the file is opened as fopen()'s "w" does.
 OpenedFile open_private_file(const char *path, const char *what);
 
 // open_private_file(), and when the file cannot be opened, the standard

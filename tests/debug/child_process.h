@@ -60,7 +60,8 @@ inline ChildEnd run_in_child(const std::function<int()> &body,
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             until - std::chrono::steady_clock::now());
         pollfd ready{said[0], POLLIN, 0};
-        const int polled = ::poll(&ready, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
+        const int polled =
+            ::poll(&ready, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
         if (polled < 0 && errno == EINTR)
             continue;
         if (polled <= 0) {

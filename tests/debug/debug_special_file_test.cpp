@@ -197,9 +197,10 @@ TEST_P(SpecialFileTest, SymbolicLinkIsRefusedForWhatItIs) {
     const std::string target = folder_.file("elsewhere");
     ASSERT_EQ(::symlink(target.c_str(), path().c_str()), 0);
 
-    EXPECT_EQ(start_and_end(), not_written(shown(path()), std::string("it is a symbolic link, and the ") +
-                                                               GetParam().what +
-                                                               " is not written through a symbolic link"));
+    EXPECT_EQ(start_and_end(),
+              not_written(shown(path()), std::string("it is a symbolic link, and the ") +
+                                             GetParam().what +
+                                             " is not written through a symbolic link"));
     EXPECT_FALSE(std::filesystem::exists(target));
 }
 

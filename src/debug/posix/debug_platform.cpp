@@ -106,8 +106,8 @@ OpenedFile open_private_file(const char *path, const char *what) {
         return refused(fd, "it belongs to another user");
     // The log may hold device data, so the user's own regular file is made
     // private, and emptied only now that it is known to be the user's. A
-    // device node, a FIFO named as the log is shared with others and keeps
-    // its mode.
+    // device node or a FIFO named as the log is shared with others and
+    // keeps its mode.
     if (S_ISREG(info.st_mode) && (::fchmod(fd, 0600) != 0 || ::ftruncate(fd, 0) != 0))
         return refused(fd, std::strerror(errno));
     // Opened without waiting so that a FIFO nobody reads is refused at once;
