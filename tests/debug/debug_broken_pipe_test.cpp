@@ -194,6 +194,11 @@ TEST_P(BrokenPipeTest, SlowReaderGetsEveryRecord) {
     ASSERT_EQ(::mkfifo(path().c_str(), 0600), 0);
     const int reader = ::open(path().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(reader, 0) << std::strerror(errno);
+    const int capacity = ::fcntl(reader, F_GETPIPE_SZ);
+    if (capacity <= 0) {
+        ::close(reader);
+        FAIL() << "the FIFO's capacity is not known: " << std::strerror(errno);
+    }
 
     ::testing::internal::CaptureStderr();
     std::atomic<pid_t> writer{0};
@@ -203,13 +208,10 @@ TEST_P(BrokenPipeTest, SlowReaderGetsEveryRecord) {
         for (int i = 0; i < kRecords; ++i) GetParam().record(kText);
         morvane_debug_destroy();
     });
-    // Nothing is read until the writer has filled the FIFO (at least half of
-    // it, the rest too little for its next record) and waits, or, not
-    // waiting, has written all it had.
+    // Nothing is read until the writer has filled the FIFO (half of it at
+    // least) and waits, or, not waiting, has written all it had.
     const auto until =
         std::chrono::steady_clock::now() + morvane::testing::patience(std::chrono::seconds(60));
-    const int capacity = ::fcntl(reader, F_GETPIPE_SZ);
-    ASSERT_GT(capacity, 0) << std::strerror(errno);
     bool settled = false;
     int held = 0;
     while (!settled && std::chrono::steady_clock::now() < until) {

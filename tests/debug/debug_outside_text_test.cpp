@@ -1,5 +1,6 @@
 // Outside text in the debug module's messages: a folder or file name from
-// the environment, and the paths made of them, are shown escaped and cut.
+// the environment, and the paths made of them, are shown escaped and cut
+// (the rule itself is tested with the tools', tools/common/shown_text_test.cpp).
 #include <cstdlib>
 #include <string>
 
@@ -10,27 +11,6 @@
 
 namespace morvane::debug::testing {
 namespace {
-
-TEST(DebugShownText, UnprintableBytesAreEscapedAndLongTextIsCutWithoutSplittingAnEscape) {
-    const std::string a75(75, 'a');
-    std::string escapes19;
-    for (int i = 0; i < 19; ++i) escapes19 += "\\x1b";
-    const struct {
-        std::string text;
-        std::string shown;
-    } cases[] = {
-        {"/tmp/morvane-debug-1.log", "/tmp/morvane-debug-1.log"},
-        {std::string("\x1b[2J\r\n\t\0\x7f\xc3\xbc", 11),
-         "\\x1b[2J\\x0d\\x0a\\x09\\x00\\x7f\\xc3\\xbc"},
-        {std::string(80, 'x'), std::string(80, 'x')},
-        {std::string(81, 'x'), std::string(77, 'x') + "..."},
-        {std::string(1 << 20, 'x'), std::string(77, 'x') + "..."},
-        {a75 + "\x01" + "b", a75 + "\\x01b"},
-        {a75 + "\x01" + "bc", a75 + "..."},
-        {std::string(20, '\x1b') + "x", escapes19 + "..."},
-    };
-    for (const auto &c : cases) EXPECT_EQ(shown(c.text), c.shown) << c.shown;
-}
 
 using OutsideTextTest = LoggedFileTest;
 
