@@ -17,6 +17,7 @@
 
 #include "base/log.h"
 #include "debug/debug_test_support.h"
+#include "debug/shown_text.h"
 #include "morvane/morvane-debug.h"
 #include "morvane/morvane-device.h"
 #include "morvane/morvane-trace.h"
@@ -220,9 +221,9 @@ TEST_P(UnusableFolderTest, WritesNothingAndSaysWhyOnce) {
         if (error == 0)
             break;
         const std::string reason = std::strerror(error);
-        expected.push_back("morvane: no debug log is written: cannot open " + log + ": " + reason +
-                           "\nmorvane: no packet trace is written: cannot open " + trace + ": " +
-                           reason + "\n");
+        expected.push_back("morvane: no debug log is written: cannot open " + shown(log) + ": " +
+                           reason + "\nmorvane: no packet trace is written: cannot open " +
+                           shown(trace) + ": " + reason + "\n");
     }
     EXPECT_THAT(expected, ::testing::Contains(said));
     EXPECT_EQ(folder_.entries(), before);
@@ -245,9 +246,9 @@ TEST_F(DebugFileTest, WholePathAsFileNameWritesNoLogAndSaysWhy) {
     MORVANE_LOG(MORVANE_DEBUG_LEVEL_SEVERE, "%s", "second record");
     morvane_debug_destroy();
     const std::string said = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(said, "morvane: no debug log is written: MORVANE_DEBUG_FILE (" + whole +
+    EXPECT_EQ(said, "morvane: no debug log is written: MORVANE_DEBUG_FILE (" + shown(whole) +
                         ") must be a file name inside the folder MORVANE_DEBUG_LOCATION (" +
-                        folder_.path() + "), not a whole path\n");
+                        shown(folder_.path()) + "), not a whole path\n");
     EXPECT_TRUE(folder_.entries().empty());
 }
 

@@ -18,6 +18,7 @@
 
 #include "debug/debug_test_support.h"
 #include "debug/debug_trace.h"
+#include "debug/shown_text.h"
 #include "morvane/morvane-debug.h"
 #include "morvane/morvane-serial.h"
 #include "morvane/morvane-trace.h"
@@ -142,9 +143,9 @@ TEST_F(TraceTest, WholePathAsFileNameWritesNoTraceAndSaysWhy) {
     const std::string whole = folder_.file("whole.pcap");
     ::setenv("MORVANE_TRACE_FILE", whole.c_str(), 1);
     EXPECT_EQ(said_by_one_traced_start(),
-              "morvane: no packet trace is written: MORVANE_TRACE_FILE (" + whole +
+              "morvane: no packet trace is written: MORVANE_TRACE_FILE (" + shown(whole) +
                   ") must be a file name inside the folder MORVANE_DEBUG_LOCATION (" +
-                  folder_.path() + "), not a whole path\n");
+                  shown(folder_.path()) + "), not a whole path\n");
     EXPECT_TRUE(folder_.entries().empty());
 }
 
@@ -160,7 +161,7 @@ TEST_F(TraceTest, NameThatCannotBeCreatedWritesNoTraceAndSaysWhy) {
         SCOPED_TRACE(name.name);
         ::setenv("MORVANE_TRACE_FILE", name.name, 1);
         EXPECT_EQ(said_by_one_traced_start(), "morvane: no packet trace is written: cannot open " +
-                                                  folder_.file(name.name) + ": " +
+                                                  shown(folder_.file(name.name)) + ": " +
                                                   std::strerror(name.error) + "\n");
         EXPECT_EQ(folder_.entries(), std::vector<std::string>{"taken"});
     }
@@ -178,7 +179,7 @@ TEST_F(TraceTest, NameOfTheLogFileIsRefused) {
         ::setenv("MORVANE_TRACE_FILE", trace_name.c_str(), 1);
         EXPECT_EQ(said_by_one_traced_start(),
                   "morvane: no packet trace is written: MORVANE_TRACE_FILE (" + trace_name +
-                      ") names the debug log's file " + folder_.file(trace_name) + "\n");
+                      ") names the debug log's file " + shown(folder_.file(trace_name)) + "\n");
         EXPECT_EQ(folder_.entries(), std::vector<std::string>{log_name});
         const std::string log = read_file(folder_.file(log_name));
         EXPECT_EQ(log.find("\xD4\xC3\xB2\xA1"), std::string::npos);
