@@ -3,7 +3,7 @@
 // the library's debug module shows its outside text by.
 #pragma once
 
-#include "../../src/debug/shown_text.h"
+#include "debug/shown_text.h"
 
 namespace morvane::tools {
 
