@@ -20,6 +20,7 @@
 #include "debug/debug_test_support.h"
 #include "morvane/morvane-debug.h"
 #include "morvane/morvane-trace.h"
+#include "support/output_capture.h"
 #include "support/slowdown.h"
 
 namespace morvane::debug::testing {
@@ -61,13 +62,13 @@ class SpecialFileTest : public ::testing::TestWithParam<LoggedFile> {
 
     // A start that writes to the file, then ends; answers the standard error.
     static std::string start_and_end() {
-        ::testing::internal::CaptureStderr();
+        morvane::testing::OutputCapture captured(STDERR_FILENO);
         morvane_debug_init("ordavis");
         morvane_debug_report_message("TestBody", "debug_special_file_test.cpp", 1,
                                      MORVANE_DEBUG_LEVEL_SEVERE, "%s", "a record");
         morvane_debug_write_trace_header();
         morvane_debug_destroy();
-        return ::testing::internal::GetCapturedStderr();
+        return captured.finish();
     }
 
     TempFolder folder_;
