@@ -23,6 +23,7 @@
 #include "debug/child_process.h"
 #include "debug/logged_files.h"
 #include "debug/shown_text.h"
+#include "support/output_capture.h"
 #include "support/slowdown.h"
 #include "support/thread_waits.h"
 
@@ -171,9 +172,9 @@ TEST_P(BrokenPipeTest, ProgramsOwnUseOfThePipeSignalIsKept) {
             ASSERT_EQ(::raise(SIGPIPE), 0);
         }
 
-        ::testing::internal::CaptureStderr();
+        morvane::testing::OutputCapture captured(STDERR_FILENO);
         EXPECT_EQ(write_past_a_reader_that_leaves(GetParam(), path(), false), 0);
-        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+        EXPECT_EQ(captured.finish(),
                   ends_with_reader_gone(GetParam(), path()));
 
         EXPECT_EQ(pipe_signals_handled.load(), 0);
@@ -200,7 +201,7 @@ TEST_P(BrokenPipeTest, SlowReaderGetsEveryRecord) {
         FAIL() << "the FIFO's capacity is not known: " << std::strerror(errno);
     }
 
-    ::testing::internal::CaptureStderr();
+    morvane::testing::OutputCapture captured(STDERR_FILENO);
     std::atomic<pid_t> writer{0};
     auto writing = std::async(std::launch::async, [&] {
         writer = ::gettid();
@@ -239,13 +240,13 @@ TEST_P(BrokenPipeTest, SlowReaderGetsEveryRecord) {
         // Let a writer that still waits go, so that the test can end.
         ::close(reader);
         writing.wait();
-        ::testing::internal::GetCapturedStderr();
+        captured.finish();
         FAIL() << "the writer never finished";
     }
     writing.wait();
     ::close(reader);
     EXPECT_TRUE(settled);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(captured.finish(), "");
 
     int records = 0;
     for (size_t at = read_back.find(kText); at != std::string::npos;

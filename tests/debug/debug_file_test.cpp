@@ -21,6 +21,7 @@
 #include "morvane/morvane-debug.h"
 #include "morvane/morvane-device.h"
 #include "morvane/morvane-trace.h"
+#include "support/output_capture.h"
 
 namespace morvane::debug::testing {
 namespace {
@@ -203,7 +204,7 @@ TEST_P(UnusableFolderTest, WritesNothingAndSaysWhyOnce) {
     const std::vector<std::string> before = folder_.entries();
     ::setenv("MORVANE_DEBUG_LOCATION", location.c_str(), 1);
 
-    ::testing::internal::CaptureStderr();
+    morvane::testing::OutputCapture captured(STDERR_FILENO);
     morvane_debug_init("ordavis");
     MORVANE_LOG(MORVANE_DEBUG_LEVEL_SEVERE, "%s", "first record");
     MORVANE_LOG(MORVANE_DEBUG_LEVEL_SEVERE, "%s", "second record");
@@ -212,7 +213,7 @@ TEST_P(UnusableFolderTest, WritesNothingAndSaysWhyOnce) {
     const uint8_t chunk[2] = {1, 2};
     morvane_debug_write_trace(chunk, sizeof chunk, MORVANE_TRACE_DIRECTION_WRITE);
     morvane_debug_destroy();
-    const std::string said = ::testing::internal::GetCapturedStderr();
+    const std::string said = captured.finish();
 
     const std::string log = location + "/morvane-debug-ordavis-" + pid_text() + ".log";
     const std::string trace = location + "/morvane-trace-ordavis-" + pid_text() + ".pcap";
@@ -240,12 +241,12 @@ INSTANTIATE_TEST_SUITE_P(Folders, UnusableFolderTest, ::testing::ValuesIn(kUnusa
 TEST_F(DebugFileTest, WholePathAsFileNameWritesNoLogAndSaysWhy) {
     const std::string whole = folder_.file("whole.log");
     ::setenv("MORVANE_DEBUG_FILE", whole.c_str(), 1);
-    ::testing::internal::CaptureStderr();
+    morvane::testing::OutputCapture captured(STDERR_FILENO);
     morvane_debug_init("ordavis");
     MORVANE_LOG(MORVANE_DEBUG_LEVEL_SEVERE, "%s", "first record");
     MORVANE_LOG(MORVANE_DEBUG_LEVEL_SEVERE, "%s", "second record");
     morvane_debug_destroy();
-    const std::string said = ::testing::internal::GetCapturedStderr();
+    const std::string said = captured.finish();
     EXPECT_EQ(said, "morvane: no debug log is written: MORVANE_DEBUG_FILE (" + shown(whole) +
                         ") must be a file name inside the folder MORVANE_DEBUG_LOCATION (" +
                         shown(folder_.path()) + "), not a whole path\n");
@@ -254,11 +255,11 @@ TEST_F(DebugFileTest, WholePathAsFileNameWritesNoLogAndSaysWhy) {
 
 TEST_F(DebugFileTest, FileNameLandsInTheFolderSilently) {
     ::setenv("MORVANE_DEBUG_FILE", "mine-${pid}.log", 1);
-    ::testing::internal::CaptureStderr();
+    morvane::testing::OutputCapture captured(STDERR_FILENO);
     morvane_debug_init("ordavis");
     MORVANE_LOG(MORVANE_DEBUG_LEVEL_SEVERE, "%s", "a record");
     morvane_debug_destroy();
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(captured.finish(), "");
     EXPECT_EQ(folder_.entries(), std::vector<std::string>{"mine-" + pid_text() + ".log"});
     EXPECT_NE(read_file(folder_.file("mine-" + pid_text() + ".log")).find("a record"),
               std::string::npos);

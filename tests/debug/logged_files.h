@@ -3,6 +3,8 @@
 // to it, and a fixture whose file is named "named" in a fresh folder.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include "debug/debug_test_support.h"
 #include "morvane/morvane-debug.h"
 #include "morvane/morvane-trace.h"
+#include "support/output_capture.h"
 
 namespace morvane::debug::testing {
 
@@ -74,12 +77,12 @@ class LoggedFileTest : public ::testing::TestWithParam<LoggedFile> {
     // A start that writes two records to the file, then ends; answers the
     // standard error.
     std::string start_and_end() const {
-        ::testing::internal::CaptureStderr();
+        morvane::testing::OutputCapture captured(STDERR_FILENO);
         morvane_debug_init("ordavis");
         GetParam().record("a record");
         GetParam().record("another record");
         morvane_debug_destroy();
-        return ::testing::internal::GetCapturedStderr();
+        return captured.finish();
     }
 
     // "morvane: no <what> is written: cannot open <path>: <why>", a line.

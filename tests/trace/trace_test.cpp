@@ -23,6 +23,7 @@
 #include "morvane/morvane-serial.h"
 #include "morvane/morvane-trace.h"
 #include "support/hex_text.h"
+#include "support/output_capture.h"
 
 namespace morvane::debug::testing {
 namespace {
@@ -65,7 +66,7 @@ class TraceTest : public ::testing::Test {
     // One start with tracing on: the header asked for twice and a chunk
     // traced between two log records. Answers what the standard error said.
     std::string said_by_one_traced_start() {
-        ::testing::internal::CaptureStderr();
+        morvane::testing::OutputCapture captured(STDERR_FILENO);
         start_tracing();
         morvane_debug_report_message("TestBody", "trace_test.cpp", 1, MORVANE_DEBUG_LEVEL_SEVERE,
                                      "%s", "before the trace's start");
@@ -76,7 +77,7 @@ class TraceTest : public ::testing::Test {
         morvane_debug_report_message("TestBody", "trace_test.cpp", 1, MORVANE_DEBUG_LEVEL_SEVERE,
                                      "%s", "the log goes on");
         morvane_debug_destroy();
-        return ::testing::internal::GetCapturedStderr();
+        return captured.finish();
     }
 
     std::string trace_path() const {

@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/temp_folder.h"
 #include "writable_path.h"
 
 namespace morvane::tools {
@@ -35,11 +36,7 @@ namespace {
 
 class ReplacedFileTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/replaced-file-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-    }
+    void SetUp() override { folder_ = morvane::testing::make_temp_folder("replaced-file-"); }
     void TearDown() override { std::filesystem::remove_all(folder_); }
 
     std::string file(const std::string &name) const { return folder_ + "/" + name; }
