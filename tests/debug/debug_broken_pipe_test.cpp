@@ -174,8 +174,7 @@ TEST_P(BrokenPipeTest, ProgramsOwnUseOfThePipeSignalIsKept) {
 
         morvane::testing::OutputCapture captured(STDERR_FILENO);
         EXPECT_EQ(write_past_a_reader_that_leaves(GetParam(), path(), false), 0);
-        EXPECT_EQ(captured.finish(),
-                  ends_with_reader_gone(GetParam(), path()));
+        EXPECT_EQ(captured.finish(), ends_with_reader_gone(GetParam(), path()));
 
         EXPECT_EQ(pipe_signals_handled.load(), 0);
         EXPECT_TRUE(setting.mask_kept(use.blocked));

@@ -233,7 +233,7 @@ if [ ${#standin_sign[@]} -eq 1 ]; then
     [ "$status" -eq 1 ] && [ "$said" = "standin-sign: cannot write $work/kept-whole.pdf: File too large" ] ||
         fail old-document-kept "status $status, said '$said'"
     cmp -s "$work/old-document" "$work/kept-whole.pdf" || fail old-document-kept "the old document is changed"
-    beside=$(find "$work" -maxdepth 1 \( -name '*kept-whole*' -o -name '.~*' \) | wc -l)
+    beside=$(find "$work" -maxdepth 1 -regex '.*/\(.*kept-whole.*\|\.~.*\)' | wc -l)
     [ "$beside" -eq 1 ] || fail old-document-kept "left $beside files of that name"
     [ -z "$(ls -A "$tmp")" ] || fail old-document-kept "left $(ls -A "$tmp")"
     passed old-document-kept "$before"

@@ -2,7 +2,7 @@
 // file beside it; a link keeps leading to the new file, where the kernel
 // would follow it; the mode, the group and (for root) the owner stay; the
 // new file is private until it is whole.
-#include "replaced_file.h"
+#include "common/replaced_file.h"
 
 #include <grp.h>
 #include <sys/resource.h>
@@ -28,8 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/writable_path.h"
 #include "support/temp_folder.h"
-#include "writable_path.h"
 
 namespace morvane::tools {
 namespace {
