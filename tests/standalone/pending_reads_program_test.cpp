@@ -87,7 +87,7 @@ TEST(ServerProgramPendingReads, AFloodOfReadsOnAnIdlePadStaysBounded) {
         refused += reply->common.message_id == MORVANE_MESSAGE_READ_RESPONSE &&
                    reply->read_response.success == 0 && report_text(*reply) == refusal;
     }
-    ASSERT_TRUE(ponged);
+    ASSERT_TRUE(ponged) << server.why_no_message();
     const double flood_seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - flood_began).count();
     EXPECT_EQ(refused, requests - MORVANE_REMOTE_PENDING_READ_LIMIT);
@@ -102,7 +102,7 @@ TEST(ServerProgramPendingReads, AFloodOfReadsOnAnIdlePadStaysBounded) {
         server.send(path_message(MORVANE_MESSAGE_READ_REQUEST, 2'000'000 + i, busy));
         server.control("input 1 " + coordinate_hex(static_cast<int>(i)));
         MessagePtr reply = server.next(seconds(20));
-        ASSERT_NE(reply, nullptr) << "read " << i;
+        ASSERT_NE(reply, nullptr) << "read " << i << ": " << server.why_no_message();
         ASSERT_EQ(reply->common.message_id, MORVANE_MESSAGE_READ_RESPONSE);
         ASSERT_EQ(reply->common.seq_num, 2'000'000 + i);
         ASSERT_EQ(reply->read_response.success, 1) << report_text(*reply);
@@ -126,7 +126,7 @@ TEST(ServerProgramPendingReads, AFloodOfReadsOnAnIdlePadStaysBounded) {
     // oldest.
     server.control("input 0 " + coordinate_hex(7));
     MessagePtr reply = server.next(seconds(20));
-    ASSERT_NE(reply, nullptr);
+    ASSERT_NE(reply, nullptr) << server.why_no_message();
     EXPECT_EQ(reply->common.seq_num, 1000u);
     EXPECT_EQ(reply->read_response.success, 1);
     EXPECT_EQ(server.close_and_wait(seconds(20)), 0);
