@@ -62,17 +62,26 @@ std::string report_text(const morvane_messages &reply) {
 TEST(ServerProgramPendingReads, AFloodOfReadsOnAnIdlePadStaysBounded) {
     signal(SIGPIPE, SIG_IGN);
     ServerProcess server(2, false, ServerProcess::Log::None);
-    const std::string idle = open_pad(server, 10, "/dev/hidraw0");
-    const std::string busy = open_pad(server, 11, "/dev/hidraw1");
-    ASSERT_FALSE(idle.empty());
-    ASSERT_FALSE(busy.empty());
+    // The flood is built before a pad is open: the server takes a client
+    // that has pads open and says nothing for ten seconds for gone, and
+    // building the requests can take that long on a slow run. A listing
+    // names the pads without opening them.
+    MessagePtr listing = server.ask(Wire(MORVANE_MESSAGE_DEVICEENUM_REQUEST, 9).bytes());
+    ASSERT_NE(listing, nullptr) << server.why_no_message();
+    ASSERT_EQ(listing->common.message_id, MORVANE_MESSAGE_DEVICEENUM_RESPONSE);
+    ASSERT_EQ(listing->enum_response.device_count, 2);
+    const std::string listed_first = listing->enum_response.device_list[0].path;
 
     const uint32_t requests = full_flood() ? 1'000'000 : 100'000;
     Bytes flood;
     for (uint32_t i = 0; i < requests; ++i) {
-        const Bytes read = path_message(MORVANE_MESSAGE_READ_REQUEST, 1000 + i, idle);
+        const Bytes read = path_message(MORVANE_MESSAGE_READ_REQUEST, 1000 + i, listed_first);
         flood.insert(flood.end(), read.begin(), read.end());
     }
+    const std::string idle = open_pad(server, 10, "/dev/hidraw0");
+    const std::string busy = open_pad(server, 11, "/dev/hidraw1");
+    ASSERT_EQ(idle, listed_first) << "the first pad listed is /dev/hidraw0";
+    ASSERT_FALSE(busy.empty());
     const auto flood_began = std::chrono::steady_clock::now();
     for (size_t at = 0; at < flood.size(); at += 1 << 20)
         server.send(
