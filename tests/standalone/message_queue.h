@@ -34,6 +34,7 @@ class MessageQueue {
         arrived_.notify_all();
     }
 
+    // Whether end() has been called since the last restart().
     bool ended() {
         std::lock_guard lock(mutex_);
         return ended_;
