@@ -143,7 +143,7 @@ TEST(HostilePeerFlood, ThirtyThousandRequestsKeepMemoryBounded) {
     signal(SIGPIPE, SIG_IGN);
     ServerProcess server(1);
     MessagePtr opened = server.ask(path_message(MORVANE_MESSAGE_OPEN_REQUEST, 10, "/dev/hidraw0"));
-    ASSERT_NE(opened, nullptr);
+    ASSERT_NE(opened, nullptr) << server.why_no_message();
     ASSERT_EQ(opened->open_response.success, 1);
     const long before = server.server_memory_kb("VmRSS");
     ASSERT_GT(before, 0);
@@ -172,7 +172,7 @@ TEST(HostilePeerFlood, NoiseEndsTheSessionCleanly) {
     signal(SIGPIPE, SIG_IGN);
     ServerProcess server(1);
     MessagePtr opened = server.ask(path_message(MORVANE_MESSAGE_OPEN_REQUEST, 10, "/dev/hidraw0"));
-    ASSERT_NE(opened, nullptr);
+    ASSERT_NE(opened, nullptr) << server.why_no_message();
     const long before = server.server_memory_kb("VmRSS");
     std::mt19937 random(19);
     Bytes noise(16 << 20);

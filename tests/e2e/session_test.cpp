@@ -129,13 +129,15 @@ TEST(RemoteSession, SingleReadsThenBulkCardSwipesAndPenReportsInOrder) {
     morvane_register_input_callback(pad, InputLog::callback);
 
     // Before the version exchange a read is a single read: one report each.
-    // (Only a machine too slow to open the pad within the first ping
-    // period has had the exchange already.)
-    const bool before_version = remote::morvane_remote_supports_bulk.load() == 0;
+    // The exchange follows the server's first ping, which a slow machine
+    // may see before or while these reads are made; the flag only ever
+    // turns on and each read looks at it when it starts, so off after the
+    // last read means that every read was single.
     for (uint32_t tag = 1; tag <= 3; ++tag)
         session.control(input_command(0, tagged_coordinate(tag)));
     std::vector<size_t> per_read;
     ASSERT_TRUE(read_until(pad, 3, &per_read)) << morvane_get_last_error();
+    const bool before_version = remote::morvane_remote_supports_bulk.load() == 0;
     EXPECT_EQ(InputLog::taken().size(), 3u);
     const std::vector<int> early = session.sent_types();
     if (before_version) {

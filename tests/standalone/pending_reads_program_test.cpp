@@ -62,17 +62,26 @@ std::string report_text(const morvane_messages &reply) {
 TEST(ServerProgramPendingReads, AFloodOfReadsOnAnIdlePadStaysBounded) {
     signal(SIGPIPE, SIG_IGN);
     ServerProcess server(2, false, ServerProcess::Log::None);
-    const std::string idle = open_pad(server, 10, "/dev/hidraw0");
-    const std::string busy = open_pad(server, 11, "/dev/hidraw1");
-    ASSERT_FALSE(idle.empty());
-    ASSERT_FALSE(busy.empty());
+    // The flood is built before a pad is open: the server takes a client
+    // that has pads open and says nothing for ten seconds for gone, and
+    // building the requests can take that long on a slow run. A listing
+    // names the pads without opening them.
+    MessagePtr listing = server.ask(Wire(MORVANE_MESSAGE_DEVICEENUM_REQUEST, 9).bytes());
+    ASSERT_NE(listing, nullptr) << server.why_no_message();
+    ASSERT_EQ(listing->common.message_id, MORVANE_MESSAGE_DEVICEENUM_RESPONSE);
+    ASSERT_EQ(listing->enum_response.device_count, 2);
+    const std::string listed_first = listing->enum_response.device_list[0].path;
 
     const uint32_t requests = full_flood() ? 1'000'000 : 100'000;
     Bytes flood;
     for (uint32_t i = 0; i < requests; ++i) {
-        const Bytes read = path_message(MORVANE_MESSAGE_READ_REQUEST, 1000 + i, idle);
+        const Bytes read = path_message(MORVANE_MESSAGE_READ_REQUEST, 1000 + i, listed_first);
         flood.insert(flood.end(), read.begin(), read.end());
     }
+    const std::string idle = open_pad(server, 10, "/dev/hidraw0");
+    const std::string busy = open_pad(server, 11, "/dev/hidraw1");
+    ASSERT_EQ(idle, listed_first) << "the first pad listed is /dev/hidraw0";
+    ASSERT_FALSE(busy.empty());
     const auto flood_began = std::chrono::steady_clock::now();
     for (size_t at = 0; at < flood.size(); at += 1 << 20)
         server.send(
@@ -87,7 +96,7 @@ TEST(ServerProgramPendingReads, AFloodOfReadsOnAnIdlePadStaysBounded) {
         refused += reply->common.message_id == MORVANE_MESSAGE_READ_RESPONSE &&
                    reply->read_response.success == 0 && report_text(*reply) == refusal;
     }
-    ASSERT_TRUE(ponged);
+    ASSERT_TRUE(ponged) << server.why_no_message();
     const double flood_seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - flood_began).count();
     EXPECT_EQ(refused, requests - MORVANE_REMOTE_PENDING_READ_LIMIT);
@@ -102,7 +111,7 @@ TEST(ServerProgramPendingReads, AFloodOfReadsOnAnIdlePadStaysBounded) {
         server.send(path_message(MORVANE_MESSAGE_READ_REQUEST, 2'000'000 + i, busy));
         server.control("input 1 " + coordinate_hex(static_cast<int>(i)));
         MessagePtr reply = server.next(seconds(20));
-        ASSERT_NE(reply, nullptr) << "read " << i;
+        ASSERT_NE(reply, nullptr) << "read " << i << ": " << server.why_no_message();
         ASSERT_EQ(reply->common.message_id, MORVANE_MESSAGE_READ_RESPONSE);
         ASSERT_EQ(reply->common.seq_num, 2'000'000 + i);
         ASSERT_EQ(reply->read_response.success, 1) << report_text(*reply);
@@ -126,7 +135,7 @@ TEST(ServerProgramPendingReads, AFloodOfReadsOnAnIdlePadStaysBounded) {
     // oldest.
     server.control("input 0 " + coordinate_hex(7));
     MessagePtr reply = server.next(seconds(20));
-    ASSERT_NE(reply, nullptr);
+    ASSERT_NE(reply, nullptr) << server.why_no_message();
     EXPECT_EQ(reply->common.seq_num, 1000u);
     EXPECT_EQ(reply->read_response.success, 1);
     EXPECT_EQ(server.close_and_wait(seconds(20)), 0);

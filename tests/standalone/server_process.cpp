@@ -93,6 +93,7 @@ ServerProcess::ServerProcess(int pads, bool trace, Log log) {
     control_fd_ = open(control_path_.c_str(), O_RDWR | O_CLOEXEC);
 
     Peer &p = peer();
+    p.messages.restart();
     p.dispatch =
         static_cast<morvane_serial_dispatch *>(std::calloc(1, sizeof(morvane_serial_dispatch)));
     morvane_message_create_dispatch(p.dispatch);
@@ -151,6 +152,8 @@ ServerProcess::ServerProcess(int pads, bool trace, Log log) {
 ServerProcess::~ServerProcess() {
     if (!status_)
         close_and_wait(std::chrono::seconds(10));
+    if (to_server_ >= 0)
+        close(to_server_);
     if (!status_ && child_ > 0) {
         kill(child_, SIGKILL);
         waitpid(child_, nullptr, 0);
@@ -173,13 +176,18 @@ void ServerProcess::read_output() {
         if (count < 0 && errno == EINTR)
             continue;
         if (count <= 0)
-            return;
+            break;
         {
             std::lock_guard lock(bytes_mutex_);
             received_.insert(received_.end(), buffer, buffer + count);
         }
         morvane::remote::append_all(peer().dispatch, buffer, static_cast<uint32_t>(count));
     }
+    // The output has ended: the decoder hands out the whole messages it
+    // still holds, then stops; after them next() returns at once.
+    morvane::remote::enter_channel_failure(peer().dispatch);
+    morvane_thread_join(&peer().dispatch->read_thread);
+    peer().messages.end();
 }
 
 void ServerProcess::send(const Bytes &bytes) {
@@ -208,6 +216,18 @@ MessagePtr ServerProcess::ask(const Bytes &request) {
     return next();
 }
 
+std::string ServerProcess::why_no_message() {
+    if (!peer().messages.ended())
+        return "no message came within the wait";
+    std::string text = "the server's output ended";
+    const std::optional<int> status = wait_for_end(std::chrono::seconds(2));
+    if (!status)
+        return text + "; simpad-run has not ended";
+    if (*status > 128)
+        return text + "; simpad-run ended by signal " + std::to_string(*status - 128);
+    return text + "; simpad-run exited with status " + std::to_string(*status);
+}
+
 std::optional<int> ServerProcess::close_and_wait(std::chrono::milliseconds limit) {
     if (to_server_ >= 0) {
         close(to_server_);
@@ -233,12 +253,17 @@ std::optional<int> ServerProcess::wait_for_end(std::chrono::milliseconds limit) 
     return status_;
 }
 
-long ServerProcess::server_memory_kb(const std::string &field) const {
+pid_t ServerProcess::server_pid() const {
     // The server is simpad-run's only child.
     std::ifstream children("/proc/" + std::to_string(child_) + "/task/" + std::to_string(child_) +
                            "/children");
     pid_t server = 0;
-    if (!(children >> server))
+    return children >> server ? server : -1;
+}
+
+long ServerProcess::server_memory_kb(const std::string &field) const {
+    const pid_t server = server_pid();
+    if (server < 0)
         return -1;
     std::ifstream status("/proc/" + std::to_string(server) + "/status");
     const std::string prefix = field + ":";

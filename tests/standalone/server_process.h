@@ -57,12 +57,18 @@ class ServerProcess {
     void control(const std::string &command);
     // The next message other than a PING, waiting up to `limit` (a native
     // run's wait, stretched by the runner's slowdown factor); null when none
-    // came or the server's output has ended.
+    // came, and at once when the server's output has ended and every
+    // message in it has been taken.
     MessagePtr next(std::chrono::milliseconds limit = std::chrono::seconds(15));
-    // The next message, PINGs included, waiting up to `limit`.
+    // The next message, PINGs included, waiting up to `limit`; null as for
+    // next().
     MessagePtr next_sent(std::chrono::milliseconds limit);
     // Sends the request and returns the next message.
     MessagePtr ask(const Bytes &request);
+    // For a failure message after next() gave null: whether the wait ran
+    // out or the server's output ended, and then how simpad-run (which ends
+    // as the server did) ended.
+    std::string why_no_message();
 
     // Closes standard input and waits for the end: the exit status, or none
     // when it did not end within `limit` (stretched as for next()).
@@ -74,6 +80,8 @@ class ServerProcess {
     const std::string &folder() const { return folder_; }
     // simpad-run's process id (the server is its child).
     pid_t pid() const { return child_; }
+    // The server's process id; -1 when it cannot be read.
+    pid_t server_pid() const;
     // A figure of the server's /proc status in kilobytes ("VmRSS",
     // "VmHWM"); -1 when it cannot be read.
     long server_memory_kb(const std::string &field) const;

@@ -19,12 +19,12 @@ TEST(ServerTrace, RecordsEveryChunkReadAndEveryMessageWritten) {
     server.ask(Wire(MORVANE_MESSAGE_DEVICEENUM_REQUEST, 10).bytes());
     server.ask(Wire(MORVANE_MESSAGE_VERSION_INFO, 0).u32(4).u8(2).u8(0).u8(0).u8(1).bytes());
     MessagePtr opened = server.ask(path_message(MORVANE_MESSAGE_OPEN_REQUEST, 11, "/dev/hidraw0"));
-    ASSERT_NE(opened, nullptr);
+    ASSERT_NE(opened, nullptr) << server.why_no_message();
     ASSERT_EQ(opened->open_response.success, 1);
     const std::string alias = opened->open_response.path;
     server.send(bulk_read_message(12, alias, 20));
     server.control("input 0 01AA01020304");
-    ASSERT_NE(server.next(), nullptr);
+    ASSERT_NE(server.next(), nullptr) << server.why_no_message();
     server.ask(Wire(MORVANE_MESSAGE_GET_FEATURE_REQUEST, 13).text(alias).u8(100).u32(10).bytes());
     server.ask(path_message(MORVANE_MESSAGE_CLOSE_REQUEST, 14, alias));
     ASSERT_EQ(server.close_and_wait(std::chrono::seconds(10)), 0);
