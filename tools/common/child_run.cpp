@@ -54,6 +54,7 @@ ChildRun::ChildRun(std::chrono::milliseconds grace) : grace_(grace), tool_(getpi
     for (int signal = 1; signal < NSIG; ++signal)
         sigaction(signal, nullptr, &actions_at_start_[signal]);
     sigemptyset(&watched_);
+    sigemptyset(&passed_on_);
     for (const int signal : kStopping)
         if (!ignored_at(actions_at_start_[signal]))
             sigaddset(&watched_, signal);
@@ -200,6 +201,11 @@ void ChildRun::step() {
 }
 
 void ChildRun::pass_on(int signal) {
+    // A signal sent both to the tool and to its group (as timeout does) may
+    // come twice: the child has it once.
+    if (sigismember(&passed_on_, signal) == 1)
+        return;
+    sigaddset(&passed_on_, signal);
     kill(-child_, signal);
     if (!passed_) {
         passed_ = true;

@@ -10,9 +10,10 @@
 //   same way; when it is continued, it hands the terminal back and
 //   continues the child.
 // - SIGINT, SIGTERM, SIGHUP and SIGQUIT that reach the tool (sent to its
-//   pid or to its process group) are passed on, each once, to the child's
-//   group, which no signal sent to the tool's group reaches: the child gets
-//   each signal exactly once. SIGHUP and SIGQUIT end the tool as SIGTERM
+//   pid or to its process group) are passed on to the child's group, which
+//   no signal sent to the tool's group reaches: the child gets each signal
+//   exactly once (a signal that reaches the tool twice, sent to it and to
+//   its group, is passed on once). SIGHUP and SIGQUIT end the tool as SIGTERM
 //   does: its child gets the signal itself, has its grace to end and is
 //   killed after it, and what the tool made is removed before it ends. A
 //   signal ignored when the tool started stays ignored and is not passed
@@ -110,6 +111,7 @@ class ChildRun {
     sigset_t watched_{};
     sigset_t held_{};  // watched_, SIGCHLD and SIGTTOU
     sigset_t mask_at_start_{};
+    sigset_t passed_on_{};
     struct sigaction actions_at_start_[NSIG] {};
     int fd_ = -1;
     int terminal_ = -1;  // the controlling terminal, when the tool was its foreground job

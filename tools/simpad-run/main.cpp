@@ -126,9 +126,12 @@ ChildRun::End run_program(const morvane::simpad::Options &options,
         return {127, 0};
     }
 
-    // A command waits while a signal is to be seen to, and is dropped when
-    // the program has ended.
-    const auto go_on = [&] { return !run.ended() && !run.interrupt_pending(); };
+    // A signal is seen to before each command, and a command is dropped
+    // when the program has ended.
+    const auto go_on = [&] {
+        run.step();
+        return !run.ended();
+    };
     bool played = recording.empty();
     while (!run.ended()) {
         // The program has opened the pad once a HID request reached it (this
