@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "../../tools/common/shown_text.h"
-#include "../common/count_option.h"
+#include "common/shown_text.h"
+#include "count_option.h"
 #include "save_file.h"
 
 namespace morvane::bench {

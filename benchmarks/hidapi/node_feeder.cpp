@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "../../tools/common/shown_text.h"
+#include "common/shown_text.h"
 
 namespace morvane::bench {
 

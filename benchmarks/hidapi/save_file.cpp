@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "../../tools/common/replaced_file.h"
-#include "../../tools/common/writable_path.h"
+#include "common/replaced_file.h"
+#include "common/writable_path.h"
 
 namespace morvane::bench {
 

@@ -22,8 +22,8 @@
 #include <thread>
 #include <vector>
 
-#include "../../tools/common/shown_text.h"
 #include "command_line.h"
+#include "common/shown_text.h"
 #include "morvane/morvane-device.h"
 #include "node_feeder.h"
 #include "open_timing.h"

@@ -45,10 +45,10 @@
 #include <thread>
 #include <vector>
 
-#include "../../tools/common/child_run.h"
-#include "../../tools/common/shown_text.h"
-#include "../common/count_option.h"
 #include "arrivals.h"
+#include "common/child_run.h"
+#include "common/shown_text.h"
+#include "count_option.h"
 #include "interruption.h"
 #include "local_path.h"
 #include "many_pads.h"

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "../../tools/common/child_run.h"
+#include "common/child_run.h"
 #include "paced_run.h"
 
 namespace morvane::bench::interruption {

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "../common/shown_text.h"
+#include "common/shown_text.h"
 #include "control_line.h"
 
 namespace morvane::simpad {

@@ -6,7 +6,7 @@
 #include <climits>
 #include <sstream>
 
-#include "../common/shown_text.h"
+#include "common/shown_text.h"
 
 namespace morvane::simpad {
 

@@ -32,8 +32,8 @@
 #include <string>
 #include <vector>
 
-#include "../common/child_run.h"
-#include "../common/shown_text.h"
+#include "common/child_run.h"
+#include "common/shown_text.h"
 #include "control.h"
 #include "hidraw/rig/hidraw_testbed.h"
 #include "hidraw/rig/preload.h"

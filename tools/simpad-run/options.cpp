@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "../common/shown_text.h"
+#include "common/shown_text.h"
 
 namespace morvane::simpad {
 

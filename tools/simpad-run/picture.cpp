@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "../common/replaced_file.h"
-#include "../common/shown_text.h"
-#include "../common/writable_path.h"
+#include "common/replaced_file.h"
+#include "common/shown_text.h"
+#include "common/writable_path.h"
 #include "sim/sim_display.h"
 #include "sim/sim_signer_view.h"
 #include "support/png_writer.h"

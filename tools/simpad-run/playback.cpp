@@ -12,9 +12,9 @@
 #include <sstream>
 #include <string_view>
 
-#include "../common/shown_text.h"
-#include "../common/writable_path.h"
 #include "bounded_lines.h"
+#include "common/shown_text.h"
+#include "common/writable_path.h"
 #include "hidraw/rig/report_descriptor.h"
 
 namespace morvane::simpad {

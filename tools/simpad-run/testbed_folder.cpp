@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "../common/shown_text.h"
+#include "common/shown_text.h"
 
 namespace morvane::simpad {
 

@@ -12,9 +12,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "../common/child_run.h"
-#include "../common/replaced_file.h"
-#include "../common/shown_text.h"
+#include "common/child_run.h"
+#include "common/copied_file.h"
+#include "common/replaced_file.h"
+#include "common/shown_text.h"
 #include "run_program.h"
 #include "standin_host.h"
 #include "standin_objects.h"
@@ -122,28 +123,6 @@ bool sign_document(const Signing &signing) {
     return written;
 }
 
-// Copies the file `from` into `to`; false with errno telling why (EINTR
-// when the signing is stopped meanwhile).
-bool copy_into(const std::string &from, std::FILE *to) {
-    std::FILE *in = std::fopen(from.c_str(), "rb");
-    if (in == nullptr)
-        return false;
-    char buffer[1 << 16];
-    bool copied = true;
-    size_t got = 0;
-    while (copied && (got = std::fread(buffer, 1, sizeof buffer, in)) > 0)
-        copied = std::fwrite(buffer, 1, got, to) == got;
-    copied = copied && !std::ferror(in);
-    int error = errno;
-    if (copied && !going_on()) {
-        copied = false;
-        error = EINTR;
-    }
-    std::fclose(in);
-    errno = error;
-    return copied;
-}
-
 // Makes the picture of the document's page in the work folder and puts it
 // in place; false with the cause printed.
 bool make_picture(const Signing &signing) {
@@ -157,8 +136,11 @@ bool make_picture(const Signing &signing) {
         std::fputs("standin-sign: pdftoppm failed\n", stderr);
         return false;
     }
-    const int error = morvane::tools::replace_file(
-        signing.picture, [&](std::FILE *to) { return copy_into(made + ".png", to); });
+    const int error = morvane::tools::replace_file(signing.picture, [&](std::FILE *to) {
+        const morvane::tools::CopyResult copied = morvane::tools::copy_into(made + ".png", to);
+        errno = copied.error != 0 ? copied.error : going_on() ? 0 : EINTR;
+        return errno == 0;
+    });
     if (!going_on())
         return false;
     if (error != 0) {

@@ -13,9 +13,9 @@
 #include <system_error>
 #include <vector>
 
-#include "../common/child_run.h"
-#include "../common/shown_text.h"
-#include "../common/writable_path.h"
+#include "common/child_run.h"
+#include "common/shown_text.h"
+#include "common/writable_path.h"
 #include "signing.h"
 #include "test_support.h"
 

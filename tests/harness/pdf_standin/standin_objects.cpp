@@ -11,7 +11,7 @@
 #include <exception>
 #include <memory>
 
-#include "../../../tools/common/replaced_file.h"
+#include "common/replaced_file.h"
 #include "standin_host.h"
 
 namespace morvane::pdf::standin {

@@ -12,7 +12,8 @@
 #include <sstream>
 #include <system_error>
 
-#include "../../../tools/common/written_stream.h"
+#include "common/copied_file.h"
+#include "common/written_stream.h"
 
 namespace morvane::pdf::standin {
 
@@ -71,40 +72,26 @@ std::vector<std::string> list_dir(const std::string &path) {
 namespace {
 
 // Copies the file `from` to `to`, made anew, with the cause of a failed read,
-// write or close raised as std::system_error (a copy made in one call would
-// tell a write cut by a file size limit as an input/output error).
+// write or close raised as std::system_error naming the side that failed (a
+// copy made in one call would tell a write cut by a file size limit as an
+// input/output error). A failed copy leaves no `to` behind.
 void copy_file(const std::string &from, const std::string &to) {
-    std::FILE *in = std::fopen(from.c_str(), "rb");
-    if (in == nullptr) {
-        throw std::system_error(errno, std::generic_category(), from);
-    }
     std::FILE *out = std::fopen(to.c_str(), "wb");
     if (out == nullptr) {
-        const int error = errno;
-        std::fclose(in);
-        throw std::system_error(error, std::generic_category(), to);
+        throw std::system_error(errno, std::generic_category(), to);
     }
-    char buffer[1 << 16];
-    int read_error = 0;
-    errno = 0;
-    for (;;) {
-        const std::size_t got = std::fread(buffer, 1, sizeof buffer, in);
-        if (got == 0) {
-            read_error = std::ferror(in) ? (errno != 0 ? errno : EIO) : 0;
-            break;
-        }
-        if (std::fwrite(buffer, 1, got, out) != got) {
-            break;
-        }
+    const morvane::tools::CopyResult copied = morvane::tools::copy_into(from, out);
+    errno = copied.error;
+    const int close_error = morvane::tools::close_written(out);
+    if (copied.error == 0 && close_error == 0) {
+        return;
     }
-    const int write_error = morvane::tools::close_written(out);
-    std::fclose(in);
-    if (read_error != 0) {
-        throw std::system_error(read_error, std::generic_category(), from);
+    unlink(to.c_str());
+    if (copied.error != 0) {
+        throw std::system_error(copied.error, std::generic_category(),
+                                copied.in_source ? from : to);
     }
-    if (write_error != 0) {
-        throw std::system_error(write_error, std::generic_category(), to);
-    }
+    throw std::system_error(close_error, std::generic_category(), to);
 }
 
 }  // namespace

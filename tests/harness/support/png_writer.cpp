@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "../../../tools/common/written_stream.h"
+#include "common/written_stream.h"
 
 namespace morvane_test {
 
