@@ -516,7 +516,7 @@ sys.exit(10 + seen)')
 # is_old FILE: whether FILE holds "old" (no picture was saved over it).
 is_old() { printf 'old\n' | cmp -s - "$1"; }
 # start_counting NAME [RUNNER...]: starts simpad-run under RUNNER with the
-# counting program, saving the picture over an old one, in the background
+# counting program (under the words in `shell`), saving the picture over an old one, in the background
 # as `running`, with a folder of its own as `dir`; false when the program
 # did not start.
 start_counting() {
@@ -526,7 +526,7 @@ start_counting() {
     mkdir -p "$dir/tmp"
     echo old >"$dir/pad.png"
     TMPDIR="$dir/tmp" "$@" env --default-signal=INT,QUIT "${simpad_run[@]}" --save-display "$dir/pad.png" -- \
-        "${counting_stops[@]}" "$dir/ready" "$dir/seen" <&6 >"$dir/output" 2>&1 &
+        "${shell[@]}" "${counting_stops[@]}" "$dir/ready" "$dir/seen" <&6 >"$dir/output" 2>&1 &
     running=$!
     wait_for_file "$dir/ready" && return 0
     fail "$name" "the program did not start: $(cat "$dir/output")"
@@ -536,15 +536,19 @@ start_counting() {
 }
 # A stopping signal reaches the program exactly once, whether it is sent
 # to simpad-run, to its process group (as a job runner or Ctrl-C do) or to
-# both (as timeout does). After it, no picture is saved: the old one stays.
+# both (as timeout does); it reaches the program's whole group, also when
+# the program is a shell that runs the counting one (and only notes the
+# signal). After it, no picture is saved: the old one stays.
 for case in "pid-term|TERM|pid" "pid-hangup|HUP|pid" "pid-quit|QUIT|pid" "group-interrupt|INT|group" \
-    "group-termination|TERM|group" "timeout|TERM|timeout"; do
+    "group-termination|TERM|group" "timeout|TERM|timeout" "shell|TERM|shell"; do
     IFS='|' read -r name signal target <<<"$case"
     runner=()
     case $target in
         group) runner=(setsid) ;;
         timeout) runner=(timeout 600) ;;
     esac
+    shell=()
+    [ "$target" = shell ] && shell=(sh -c 'trap : INT TERM HUP QUIT; "$@"' sh)
     start_counting "once-$name" "${runner[@]}" || continue
     case $target in
         group) kill -s "$signal" -- "-$running" ;;
@@ -567,6 +571,7 @@ for case in "pid-term|TERM|pid" "pid-hangup|HUP|pid" "pid-quit|QUIT|pid" "group-
 done
 # A signal ignored when simpad-run started (nohup) stays ignored: it is not
 # passed on, and the run goes on as if it had not come (the picture saved).
+shell=()
 if start_counting hangup-ignored "${started_with[@]}" HUP -; then
     kill -HUP "$running"
     echo >&6

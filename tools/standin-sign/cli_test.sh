@@ -297,6 +297,27 @@ if [ ${#standin_sign[@]} -eq 1 ]; then
     passed killed "$before"
     rm -rf "${tmp:?}"/*
 
+    # A signing that dies on its own (here killed) while the capture
+    # application runs: the capture application is ended with it, the work
+    # folder removed, and standin-sign says so and ends by the same signal.
+    before=$failures
+    start_held "$work/crashed.pdf"
+    if wait_for_capture; then
+        kill -KILL "$(named standin-sign $(descendants "$held"))"
+    else
+        fail signing-crashed "the capture application did not start"
+    fi
+    { wait "$held"; } 2>/dev/null
+    status=$?
+    left=$(named standin-capture "$capture")
+    release_left
+    [ "$status" -eq 137 ] || fail signing-crashed "status $status (wanted 137)"
+    grep -q '^standin-sign: the signing ended with signal 9 ' "$work/stderr" || fail signing-crashed "said $(cat "$work/stderr")"
+    [ -z "$left" ] || fail signing-crashed "left the capture application running"
+    [ -z "$(ls -A "$tmp")" ] || fail signing-crashed "left $(ls -A "$tmp")"
+    passed signing-crashed "$before"
+    rm -rf "${tmp:?}"/*
+
     # A signal ignored when standin-sign started (nohup) stays ignored: the
     # signing goes on and writes the document.
     before=$failures
