@@ -438,7 +438,8 @@ for case in "ends-by-signal|kill -INT \$\$|signal 2" \
     "ends-by-termination|kill -TERM \$\$|signal 15" \
     "ends-with-status|exit 5|status 5"; do
     IFS='|' read -r name program wanted <<<"$case"
-    expect "$name" 0 stdout "^$wanted\$" -- "${started_with[@]}" --report - - "${simpad_run[@]}" -- sh -c "$program"
+    expect "$name" 0 stdout "^$wanted\$" -- "${started_with[@]}" --report - - env --default-signal=INT \
+        "${simpad_run[@]}" -- sh -c "$program"
 done
 
 # The program starts as it would without simpad-run: with the signal actions
@@ -586,13 +587,15 @@ fi
 
 # A stopping signal that comes while the picture is written stops the save:
 # the old picture stays as it was with no new file beside it, and
-# simpad-run ends by the signal. simpad-run is held (SIGSTOP) as soon as
-# the new file is made, then signalled and let go on; should the save have
-# ended before it was held, it is tried again.
+# simpad-run ends by the signal. simpad-run is held (SIGSTOP) as it opens
+# the new file, then signalled and let go on.
 stop_at_new_file=(python3 "$(dirname "$0")/../../tests/harness/support/stop_at_new_file.py")
 caught=no
 wrong=""
+"${stop_at_new_file[@]}" 0 "$work/probe-ready" "$work" 0 - 2>/dev/null
+[ $? -eq 2 ] && caught=skip
 for attempt in 1 2 3; do
+    [ "$caught" = skip ] && break
     dir="$work/save-interrupted-$attempt"
     mkdir -p "$dir/out" "$dir/tmp"
     echo old >"$dir/out/pad.png"
@@ -620,7 +623,9 @@ for attempt in 1 2 3; do
     [ -z "$(ls -A "$dir/tmp")" ] || wrong+=" left $(ls -A "$dir/tmp" | tr '\n' ' ')in its TMPDIR;"
     break
 done
-if [ "$caught" != yes ]; then
+if [ "$caught" = skip ]; then
+    echo "skip save-interrupted: holding a write needs fanotify, which needs the rights of root"
+elif [ "$caught" != yes ]; then
     fail save-interrupted "simpad-run could not be held while it wrote the picture: $(cat "$dir/output")"
 elif [ -n "$wrong" ]; then
     fail save-interrupted "${wrong# }"$'\n--- output\n'"$(cat "$dir/output")"

@@ -336,15 +336,17 @@ if [ ${#standin_sign[@]} -eq 1 ]; then
     passed hangup-ignored "$before"
 
     # An interrupt while the document is written: the signing is held
-    # (SIGSTOP) as soon as the new file is made, standin-sign is interrupted
-    # and let go on (it stopped with its signing, as with Ctrl-Z): the old
-    # document stays as it was, with no new file beside it. Should the write
-    # have ended before it was held, it is tried again.
+    # (SIGSTOP) as it opens the new file, standin-sign is interrupted and let
+    # go on (it stopped with its signing, as with Ctrl-Z): the old document
+    # stays as it was, with no new file beside it.
     stop_at_new_file=(python3 "$support/stop_at_new_file.py")
     tool_stopped() { [ "$(cut -d' ' -f3 "/proc/$held/stat" 2>/dev/null)" = T ]; }
     mkdir -p "$work/written"
     caught=no
+    "${stop_at_new_file[@]}" 0 "$work/probe-ready" "$work/written" 0 - 2>/dev/null
+    [ $? -eq 2 ] && caught=skip
     for attempt in 1 2 3; do
+        [ "$caught" = skip ] && break
         before=$failures
         echo 'old document' >"$work/written/kept.pdf"
         start_held "$work/written/kept.pdf"
@@ -380,7 +382,11 @@ if [ ${#standin_sign[@]} -eq 1 ]; then
         fi
         rm -rf "${tmp:?}"/* "$work/written"/*
     done
-    [ "$caught" = yes ] || fail write-interrupted "the signing could not be held while it wrote"
+    if [ "$caught" = skip ]; then
+        echo "skip write-interrupted: holding a write needs fanotify, which needs the rights of root"
+    elif [ "$caught" != yes ]; then
+        fail write-interrupted "the signing could not be held while it wrote"
+    fi
 
     # At a terminal the signing is the foreground job: with stty tostop, its
     # "wrote" reaches the terminal instead of stopping it; Ctrl-Z stops the
