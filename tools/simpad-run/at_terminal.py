@@ -114,17 +114,16 @@ def main():
             sys.exit(f"at_terminal.py: unknown step {step}")
 
     # The shell's own status: the job's.
-    deadline = time.monotonic() + float(limit)
-    while True:
+    ended = []
+
+    def shell_ended():
         found, status = os.waitpid(pid, os.WNOHANG)
         if found == pid:
-            break
-        if time.monotonic() > deadline:
-            os.close(asked_write)
-            os.kill(pid, signal.SIGKILL)
-            os.waitpid(pid, 0)
-            sys.exit(124)
-        copy_output(0.05)
+            ended.append(status)
+        return bool(ended)
+
+    within_limit(shell_ended)
+    status = ended[0]
     while terminal_open[0] and select.select([terminal], [], [], 0)[0]:
         copy_output(0)
     sys.stdout.flush()

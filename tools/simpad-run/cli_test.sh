@@ -347,6 +347,17 @@ wait_for_file() {
     return 1
 }
 
+# started NAME FILE: whether the program of the run `running` (its output
+# in $dir/output) made FILE; when not, the case NAME fails and the run is
+# killed.
+started() {
+    wait_for_file "$2" && return 0
+    fail "$1" "the program did not start: $(cat "$dir/output")"
+    kill -KILL "$running"
+    wait "$running"
+    return 1
+}
+
 # Ctrl-C at a terminal reaches the program itself, once (its group is the
 # terminal's foreground group, simpad-run's is not): a program that goes on
 # after it is not killed, and ends when the program chooses to, with its
@@ -395,12 +406,7 @@ for case in "term|TERM|143|$ids; exec sleep 600" \
     TMPDIR="$dir/tmp" timeout -s KILL "$patience" env --default-signal=INT "${simpad_run[@]}" -- \
         sh -c "$script" sh "$dir/ids" >"$dir/output" 2>&1 &
     running=$!
-    if ! wait_for_file "$dir/ids"; then
-        fail "signal-$name" "the program did not start: $(cat "$dir/output")"
-        kill -KILL "$running"
-        wait "$running"
-        continue
-    fi
+    started "signal-$name" "$dir/ids" || continue
     read -r program simpad <"$dir/ids"
     kill -s "$signal" "$simpad"
     # (Quiet: the shell would report a run ended by a signal.)
@@ -529,11 +535,7 @@ start_counting() {
     TMPDIR="$dir/tmp" "$@" env --default-signal=INT,QUIT "${simpad_run[@]}" --save-display "$dir/pad.png" -- \
         "${shell[@]}" "${counting_stops[@]}" "$dir/ready" "$dir/seen" <&6 >"$dir/output" 2>&1 &
     running=$!
-    wait_for_file "$dir/ready" && return 0
-    fail "$name" "the program did not start: $(cat "$dir/output")"
-    kill -KILL "$running"
-    wait "$running"
-    return 1
+    started "$name" "$dir/ready"
 }
 # A stopping signal reaches the program exactly once, whether it is sent
 # to simpad-run, to its process group (as a job runner or Ctrl-C do) or to
@@ -592,7 +594,8 @@ fi
 stop_at_new_file=(python3 "$(dirname "$0")/../../tests/harness/support/stop_at_new_file.py")
 caught=no
 wrong=""
-"${stop_at_new_file[@]}" 0 "$work/probe-ready" "$work" 0 - 2>/dev/null
+mkdir "$work/probe"
+"${stop_at_new_file[@]}" 0 "$work/probe-ready" "$work/probe" 0 - 2>/dev/null
 [ $? -eq 2 ] && caught=skip
 for attempt in 1 2 3; do
     [ "$caught" = skip ] && break
@@ -646,12 +649,7 @@ for case in "program-ended|$left; exit 4|none|status 4" \
     TMPDIR="$dir/tmp" "${started_with[@]}" --report - - "${simpad_run[@]}" -- sh -c "$script" sh "$dir/pids" \
         >"$dir/output" 2>&1 &
     running=$!
-    if ! wait_for_file "$dir/pids"; then
-        fail "left-$name" "the program did not start: $(cat "$dir/output")"
-        kill -KILL "$running"
-        wait "$running"
-        continue
-    fi
+    started "left-$name" "$dir/pids" || continue
     if [ "$signal" != none ]; then
         kill -s "$signal" "$(pgrep -P "$running")"
     fi

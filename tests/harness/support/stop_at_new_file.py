@@ -4,8 +4,9 @@ those named KEEP (separated by commas), before the open returns, and prints
 that file's name: a test can so hold a program right as it starts to write
 a new file. Every open in FOLDER waits for this program's answer (fanotify
 permission events, which need the rights of root; without them it ends
-with status 2 at once). Makes the file READY once it watches. Ends with
-status 1 when no such file was opened within LIMIT seconds.
+with status 2 at once). Makes the file READY (outside FOLDER) once it
+watches. Ends with status 1 when no such file was opened within LIMIT
+seconds.
 
     stop_at_new_file.py LIMIT READY FOLDER PID KEEP
 """
