@@ -205,7 +205,7 @@ if [ ${#standin_sign[@]} -eq 1 ]; then
     if wait_for_capture; then
         folders=("$tmp"/morvane-pdf-test-*)
         [ -d "${folders[0]}" ] || fail tmpdir "no work folder under TMPDIR"
-        cat "$work/capture-log" >/dev/null
+        timeout "$patience" cat "$work/capture-log" >/dev/null
     else
         fail tmpdir "the capture application did not start"
     fi
@@ -226,7 +226,7 @@ if [ ${#standin_sign[@]} -eq 1 ]; then
         for pid in $(named standin-sign "$held" $(descendants "$held")); do
             prlimit --pid "$pid" --fsize=1024
         done
-        cat "$work/capture-log" >/dev/null
+        timeout "$patience" cat "$work/capture-log" >/dev/null
     else
         fail old-document-kept "the capture application did not start"
     fi
@@ -324,7 +324,7 @@ if [ ${#standin_sign[@]} -eq 1 ]; then
     start_held "$work/nohup.pdf" "${started_with[@]}" HUP -
     if wait_for_capture; then
         kill -HUP "$held"
-        cat "$work/capture-log" >/dev/null
+        timeout "$patience" cat "$work/capture-log" >/dev/null
     else
         fail hangup-ignored "the capture application did not start"
     fi
@@ -360,7 +360,7 @@ if [ ${#standin_sign[@]} -eq 1 ]; then
         holder=$!
         deadline=$((SECONDS + patience))
         until [ -e "$work/watching" ] || [ "$SECONDS" -ge "$deadline" ]; do sleep 0.05; done
-        cat "$work/capture-log" >/dev/null
+        timeout "$patience" cat "$work/capture-log" >/dev/null
         wait "$holder"
         new_file=$(cat "$work/held-file")
         [ -n "$new_file" ] && [ -e "$work/written/$new_file" ] &&
@@ -407,7 +407,7 @@ if [ ${#standin_sign[@]} -eq 1 ]; then
                 stopped_state "$capture" || fail "terminal-$name" "the capture application was not stopped"
                 : >"$work/fg"
             fi
-            cat "$work/capture-log" >/dev/null
+            timeout "$patience" cat "$work/capture-log" >/dev/null
         else
             fail "terminal-$name" "the capture application did not start"
         fi
