@@ -451,7 +451,8 @@ done
 # The program starts as it would without simpad-run: with the signal actions
 # and the signal mask simpad-run was started with, whatever simpad-run does
 # with them itself.
-shown_signals=(sh -c 'grep -E "^Sig(Blk|Ign)" "/proc/$$/status"')
+# (grep shows them as it got them; a shell would clear its mask first.)
+shown_signals=(grep -E '^Sig(Blk|Ign)' /proc/self/status)
 for case in "defaults|-|-" "pipe-ignored|PIPE|-" "child-ignored|CHLD|-" "hangup-ignored|HUP|-" \
     "interrupt-blocked|-|INT" "termination-ignored-user-blocked|TERM|USR1,QUIT"; do
     IFS='|' read -r name ignored blocked <<<"$case"
@@ -602,14 +603,17 @@ for attempt in 1 2 3; do
     dir="$work/save-interrupted-$attempt"
     mkdir -p "$dir/out" "$dir/tmp"
     echo old >"$dir/out/pad.png"
+    mkfifo "$dir/release"
+    exec 7<>"$dir/release"
     TMPDIR="$dir/tmp" "${simpad_run[@]}" --save-display "$dir/out/pad.png" -- \
-        sh -c 'touch "$1" && read -r line' sh "$dir/ready" <&6 >"$dir/output" 2>&1 &
+        sh -c 'touch "$1" && read -r line' sh "$dir/ready" <&7 >"$dir/output" 2>&1 &
     running=$!
     wait_for_file "$dir/ready" || break
     "${stop_at_new_file[@]}" "$patience" "$dir/watching" "$dir/out" "$running" pad.png >"$dir/held" &
     holder=$!
     wait_for_file "$dir/watching" || break
-    echo >&6
+    echo >&7
+    exec 7>&-
     wait "$holder"
     held=$(cat "$dir/held")
     caught=no
