@@ -1,5 +1,7 @@
 #!/usr/bin/env python3
-"""Fails when a file of the library includes a header of a layer target it may not use.
+"""Fails when a file of the library includes a header of a layer target it may not use,
+or a file of the folders built on it (the tools, the benchmarks, the test harness) one of
+a folder at its own level or above.
 
 The layer map (written by CMake into the build tree as layers.txt) has one
 line per layer target, folders relative to src/:
@@ -29,12 +31,25 @@ one of src/, it must belong to that target or to one its line names; the
 public headers in include/, generated headers and system headers are not
 layers. A .cpp, .c or .h file in no layer, or any file in no layer that
 includes something, fails too.
-Usage: check-layers.py <source dir> <layer map> <include map>
+
+The folders outside src/ that build on the library are ordered by the lines
+of src/layer-order.txt whose second word is a folder ("<part> <folder>/
+<what it holds>"), lower to higher; a file belongs to the longest folder
+holding it. Each C or C++ file there may include headers of its own folder,
+of the folders of lower parts and of no ordered folder (the library, the
+public headers, the plug-in, the test suites), never with '..' in the path.
+Its headers are looked for as its compiles look for them (the build's
+compile_commands.json): for a file no compile names, as those of the files
+of its folder (or the nearest folder above with compiled files), else of
+its part, look.
+Usage: check-layers.py <source dir> <layer map> <include map> <compile commands>
 """
+import json
 import os
 import pathlib
 import posixpath
 import re
+import shlex
 import sys
 
 DIRECTIVE = re.compile(r"^\s*#\s*(?:include_next|include|import)\b\s*(.*?)\s*$")
@@ -47,6 +62,13 @@ COMMENT = re.compile(r'("(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'|[A-Za-z_]\w*|
                      r'\.?\d(?:[eEpP][+-]|\'\w|[\w.])*)|/\*.*?\*/|//[^\n]*', re.S)
 SOURCES = (".cpp", ".c")
 CODE = (".cpp", ".c", ".h")
+# The files of the ordered folders outside src/ that are read (their scripts'
+# "# include ..." comments are no directives).
+PART_CODE = (".cpp", ".c", ".h", ".hpp", ".inc", ".def")
+# The compiler options that add an include folder, by where the folder is
+# searched: for "..." includes only, or for both kinds.
+QUOTE_ONLY = ("-iquote",)
+SEARCHED = ("-I", "-isystem", "-idirafter")
 
 
 class Layer:
@@ -136,6 +158,20 @@ def resolve(header, quoted, including, layer, src):
     return None
 
 
+def named_header(shown, number, operand, advice):
+    """(header, whether it is named in quotes, None) for an include the check
+    can follow, else (None, False, its failure); `advice` says where to name
+    a header from instead of climbing with '..'."""
+    match = HEADER.match(operand)
+    if not match:
+        return None, False, (f"{shown}:{number}: the check cannot tell which header "
+                             f"'{operand}' names (write it as \"...\" or <...>)")
+    header = match.group(1) or match.group(2)
+    if ".." in re.split(r"[/\\]", header):
+        return None, False, f"{shown}:{number}: {operand} climbs with '..' (name the header {advice})"
+    return header, match.group(1) is not None, None
+
+
 def is_build_file(relative):
     """Whether a file is one of the build's own, not C or C++."""
     return (posixpath.basename(relative) == "CMakeLists.txt" or relative.endswith(".cmake")
@@ -155,18 +191,13 @@ def check_file(path, relative, layers, src):
         return []
     failures = []
     for number, operand in found:
-        match = HEADER.match(operand)
-        if not match:
-            failures.append(f"src/{relative}:{number}: the check cannot tell which header "
-                            f"'{operand}' names (write it as \"...\" or <...>)")
-            continue
-        header = match.group(1) or match.group(2)
-        if ".." in re.split(r"[/\\]", header):
-            failures.append(f"src/{relative}:{number}: {operand} climbs with '..' (name the header "
-                            "from src/, include/ or the file's own folder)")
+        header, quoted, failure = named_header(f"src/{relative}", number, operand,
+                                               "from src/, include/ or the file's own folder")
+        if failure:
+            failures.append(failure)
             continue
         for target in sorted(own):
-            used_file = resolve(header, match.group(1) is not None, relative, layers[target], src)
+            used_file = resolve(header, quoted, relative, layers[target], src)
             used = owners_of(used_file, layers) if used_file else set()
             allowed = layers[target].uses | {target}
             if used and not used & allowed:
@@ -177,22 +208,128 @@ def check_file(path, relative, layers, src):
     return failures
 
 
+class Part:
+    def __init__(self, name, level, folder):
+        self.name = name
+        self.level = level
+        self.folder = folder
+
+
+def load_parts(order_path):
+    """The ordered folders outside src/: the order's lines whose second word ends in '/'."""
+    parts, levels = [], []
+    for line in pathlib.Path(order_path).read_text().splitlines():
+        words = line.split()
+        if not words or words[0].startswith("#") or len(words) < 2 or not words[1].endswith("/"):
+            continue
+        if words[0] not in levels:
+            levels.append(words[0])
+        parts.append(Part(words[0], levels.index(words[0]), words[1].rstrip("/")))
+    return parts
+
+
+def part_of(relative, parts):
+    """The ordered folder holding a file (a path under the source dir), or None."""
+    holding = [p for p in parts if relative.startswith(p.folder + "/")]
+    return max(holding, key=lambda p: len(p.folder)) if holding else None
+
+
+def load_searches(path, root):
+    """{file under `root`: ([folders for "..." only], [folders for both])} of its compiles."""
+    searches = {}
+    for entry in json.loads(pathlib.Path(path).read_text()):
+        directory = pathlib.Path(entry["directory"])
+        words = entry.get("arguments") or shlex.split(entry["command"])
+        quote, both = [], []
+        for index, word in enumerate(words):
+            for option in QUOTE_ONLY + SEARCHED:
+                if word.startswith(option) and not word.startswith(option + "-"):
+                    folder = word[len(option):] or (words[index + 1] if index + 1 < len(words) else "")
+                    if folder:
+                        (quote if option in QUOTE_ONLY else both).append(os.path.realpath(directory / folder))
+                    break
+        source = pathlib.Path(os.path.realpath(directory / entry["file"]))
+        if source.is_relative_to(root):
+            known = searches.setdefault(source.relative_to(root).as_posix(), ([], []))
+            known[0].extend(f for f in quote if f not in known[0])
+            known[1].extend(f for f in both if f not in known[1])
+    return searches
+
+
+def search_of(relative, part, searches):
+    """Where the compiler looks for the headers of a file outside src/."""
+    if relative in searches:
+        return searches[relative]
+    folder = posixpath.dirname(relative)
+    while True:
+        inside = [s for f, s in searches.items() if posixpath.dirname(f) == folder]
+        if inside or folder in ("", part.folder):
+            break
+        folder = posixpath.dirname(folder)
+    if not inside:
+        inside = [s for f, s in searches.items() if f.startswith(part.folder + "/")]
+    quote, both = [], []
+    for q, b in inside:
+        quote.extend(f for f in q if f not in quote)
+        both.extend(f for f in b if f not in both)
+    return quote, both
+
+
+def check_part_file(path, relative, part, parts, searches, root):
+    """The failures of one C or C++ file of an ordered folder outside src/."""
+    failures = []
+    quote, both = search_of(relative, part, searches)
+    for number, operand in directives(path.read_bytes().decode("utf-8-sig", errors="replace")):
+        header, quoted, failure = named_header(
+            relative, number, operand, "from an include folder of its target or the file's own folder")
+        if failure:
+            failures.append(failure)
+            continue
+        folders = [str(path.parent)] + quote if quoted else []
+        for folder in folders + both:
+            candidate = pathlib.Path(folder) / header
+            if candidate.is_file():
+                found = pathlib.Path(os.path.realpath(candidate))
+                used = part_of(found.relative_to(root).as_posix(), parts) \
+                    if found.is_relative_to(root) else None
+                if used is not None and used is not part and used.level >= part.level:
+                    failures.append(
+                        f"{relative}:{number}: {part.folder}/ (part '{part.name}') includes "
+                        f"{operand} of {used.folder}/ (part '{used.name}'), which is not below it")
+                break
+    return failures
+
+
+def check_parts(root, parts, searches):
+    """The failures of the files of the ordered folders outside src/."""
+    failures = []
+    for part in parts:
+        for path in sorted((root / part.folder).rglob("*")):
+            relative = path.relative_to(root).as_posix()
+            if path.is_file() and path.suffix in PART_CODE and part_of(relative, parts) is part:
+                failures += check_part_file(path, relative, part, parts, searches, root)
+    return failures
+
+
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) != 5:
         print(__doc__, file=sys.stderr)
         return 2
-    src = pathlib.Path(os.path.realpath(pathlib.Path(sys.argv[1]) / "src"))
+    root = pathlib.Path(os.path.realpath(sys.argv[1]))
+    src = root / "src"
     layers = load_map(sys.argv[2], sys.argv[3])
+    parts = load_parts(src / "layer-order.txt")
     failures = []
     for path in sorted(src.rglob("*")):
         if path.is_file():
             failures += check_file(path, path.relative_to(src).as_posix(), layers, src)
+    failures += check_parts(root, parts, load_searches(sys.argv[4], root))
     for failure in failures:
         print(failure)
     if failures:
         print(f"layering check failed: {len(failures)} include(s) out of place")
         return 1
-    print(f"layering check passed: {len(layers)} layers")
+    print(f"layering check passed: {len(layers)} layers, {len(parts)} folders outside src/")
     return 0
 
 

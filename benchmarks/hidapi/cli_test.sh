@@ -24,6 +24,7 @@ source "$(dirname "$0")/../../tests/harness/support/cli_expect.sh"
 usage='^usage: simpad-run -- hidapi_side_by_side \[--short\] \[--runs N\] \[--only library\|hidapi\|bare\]'
 expect help-usage 0 stdout "$usage" -- "${bench[@]}" --help
 [ -s "$work/stderr" ] && fail help-quiet "--help wrote to standard error"
+expect help-replaced 0 stdout '^ +place \(other hard links to an old FILE keep the old$' -- "${bench[@]}" --help
 for option in '--short ' '--runs N .*1 to 50 \(default 5, 1 with' '--only SIDE ' '--save FILE ' '--help '; do
     expect "help-names $option" 0 stdout "^ +$option" -- "${bench[@]}" --help
 done
@@ -111,7 +112,7 @@ else
     echo "ok   save-fails-at-the-end"
 fi
 [ "$(cat "$saved")" = "earlier figures" ] || fail save-fails-at-the-end "the old file was not kept whole"
-beside=$(ls -A "$work" | grep -F .new- || true)
+beside=$(ls -A "$work" | grep -F '.~' || true)
 [ -z "$beside" ] || fail save-fails-at-the-end "left $beside"
 
 finish

@@ -1,8 +1,6 @@
 // The copy of the figures; see save_file.h.
 #include "save_file.h"
 
-#include <cstring>
-
 #include "common/replaced_file.h"
 #include "common/writable_path.h"
 
@@ -24,7 +22,7 @@ std::string save_file(const std::string &file, const std::function<void(std::FIL
         write(out);
         return true;
     });
-    return error == 0 ? "" : std::strerror(error);
+    return error == 0 ? "" : tools::replace_failure(error);
 }
 
 }  // namespace morvane::bench

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "save_file.h"
+#include "support/temp_folder.h"
 
 namespace morvane::bench {
 namespace {
@@ -34,11 +35,7 @@ void some_figures(std::FILE *out) {
 // A folder of the test's own, removed with what is in it.
 class Folder {
   public:
-    Folder() {
-        char name[] = "/tmp/save-file-test-XXXXXX";
-        if (mkdtemp(name) != nullptr)
-            path_ = name;
-    }
+    Folder() : path_(morvane::testing::make_temp_folder("save-file-test-")) {}
     ~Folder() {
         std::error_code ignored;
         std::filesystem::remove_all(path_, ignored);

@@ -194,7 +194,7 @@ for case in "interrupt-local|INT|pid|--local-reader|1000|20" \
         >"$run/stdout" 2>"$run/stderr" &
     pid=$!
     within 60 stamped "$run" "$what" || fail "$name" "no report of $what was stamped"
-    folders=$(processes_of "$run" | grep -Eo '/tmp/morvane-(bench|e2e)-[A-Za-z0-9]+' | sort -u)
+    folders=$(processes_of "$run" | grep -Eo "$run/tmp/morvane-(bench|e2e)-[A-Za-z0-9]+" | sort -u)
     for signal in ${signals//,/ }; do
         if [ "$target" = group ]; then
             kill -"$signal" -- "-$pid"

@@ -12,12 +12,14 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "e2e/remote_session.h"
 #include "interruption.h"
 #include "morvane/morvane-ordavis.h"
+#include "support/temp_folder.h"
 
 extern char **environ;
 
@@ -90,10 +92,11 @@ struct Rig {
 // Makes the folder with the control pipe and starts simpad-run with `self
 // --local-reader` for `run` under it; what it got so far is in `rig`.
 void start_rig(const std::string &self, const PacedRun &run, Rig &rig) {
-    char folder[] = "/tmp/morvane-bench-XXXXXX";
-    if (mkdtemp(folder) == nullptr)
+    try {
+        rig.folder = morvane::testing::make_temp_folder("morvane-bench-");
+    } catch (const std::system_error &) {
         return;
-    rig.folder = folder;
+    }
     const std::string control = rig.folder + "/control";
     if (mkfifo(control.c_str(), 0600) != 0)
         return;

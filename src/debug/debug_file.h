@@ -21,19 +21,33 @@ void say_not_written(const char *what, const std::string &why);
 bool file_name_fits_folder(const char *what, const char *variable, const char *name,
                            const char *folder);
 
-// Opens a file for writing, truncating it; a regular file gets mode 0600,
-// while anything else (a device node, a FIFO) keeps its mode. A symbolic
-// link in the last component is refused, and so is a FIFO nobody reads
-// (ENXIO), rather than waiting for a reader. Null when the file cannot be
-// opened, with errno telling why.
-FILE *open_private_file(const char *path);
+// A log or trace file opened for writing: its stream, or, when it is not
+// opened, why (words for a message).
+struct OpenedFile {
+    FILE *file = nullptr;
+    std::string why;
+};
 
-// Whether `path` itself is a symbolic link (the link is not followed).
-bool is_symbolic_link(const char *path);
+// Opens the file `path` for writing the `what` (such as "debug log"). A file
+// that is not there is made, private (mode 0600). A file that is there is
+// taken only when it is the effective user's own, or a character device
+// (made by root or the system: /dev/null, a terminal); then a regular file
+// is emptied and made private, while a device node or a FIFO keeps its
+// mode. A symbolic link in the last component, a FIFO nobody reads and a
+// socket are refused rather than waited for. Writes wait, as a file's do;
+// one that fails (a full disk, a FIFO whose reader has gone) raises no
+// signal in the program, and the standard error says once that the `what`
+// ends and why, after which the stream drops what it is given. On Windows
+// the file is opened as fopen()'s "w" does.
+OpenedFile open_private_file(const char *path, const char *what);
 
 // open_private_file(), and when the file cannot be opened, the standard
 // error says that no `what` is written, naming the path and the reason.
 FILE *open_private_file_or_say_why(const char *what, const std::string &path);
+
+// Says on the standard error that the `what` (such as "debug log") at
+// `path` ends: it cannot be written, and why. The stream writes no more.
+void say_file_ends(const char *what, const std::string &path, const std::string &why);
 
 // Whole path of the log file while the file handler has it open, else
 // empty. Call under a ModuleHold.

@@ -1,14 +1,13 @@
 // The built-in log handler: formats each record and appends it to the log
 // file in one write, so records of different threads never interleave.
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 
 #include "debug/debug_file.h"
 #include "debug/debug_state.h"
+#include "debug/shown_text.h"
 #include "morvane/morvane-debug.h"
 
 namespace morvane::debug {
@@ -41,25 +40,22 @@ bool file_name_fits_folder(const char *what, const char *variable, const char *n
                            const char *folder) {
     if (!is_absolute_path(name))
         return true;
-    say_not_written(what, std::string(or_empty(variable)) + " (" + or_empty(name) +
+    say_not_written(what, std::string(or_empty(variable)) + " (" + shown(or_empty(name)) +
                               ") must be a file name inside the folder MORVANE_DEBUG_LOCATION (" +
-                              or_empty(folder) + "), not a whole path");
+                              shown(or_empty(folder)) + "), not a whole path");
     return false;
 }
 
 FILE *open_private_file_or_say_why(const char *what, const std::string &path) {
-    FILE *file = open_private_file(path.c_str());
-    if (file == nullptr) {
-        const int error = errno;
-        // The refusal of a link reads as a loop of links by its errno.
-        const std::string reason = error == ELOOP && is_symbolic_link(path.c_str())
-                                       ? std::string("it is a symbolic link, and the ") +
-                                             or_empty(what) +
-                                             " is not written through a symbolic link"
-                                       : std::strerror(error);
-        say_not_written(what, "cannot open " + path + ": " + reason);
-    }
-    return file;
+    const OpenedFile opened = open_private_file(path.c_str(), what);
+    if (opened.file == nullptr)
+        say_not_written(what, "cannot open " + shown(path) + ": " + opened.why);
+    return opened.file;
+}
+
+void say_file_ends(const char *what, const std::string &path, const std::string &why) {
+    std::fprintf(stderr, "morvane: the %s ends: cannot write %s: %s\n", or_empty(what),
+                 shown(path).c_str(), why.c_str());
 }
 
 std::string open_log_file_path() {

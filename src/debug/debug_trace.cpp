@@ -16,6 +16,7 @@
 #include "debug/debug_file.h"
 #include "debug/debug_state.h"
 #include "debug/debug_trace.h"
+#include "debug/shown_text.h"
 #include "morvane/morvane-serial.h"
 #include "morvane/morvane-trace.h"
 
@@ -115,8 +116,8 @@ FILE *open_trace_file(const ModuleHold &hold) {
         return nullptr;
     const std::string path = hold.trace_file_path();
     if (is_the_log_file(path)) {
-        say_not_written(kWhat, std::string("MORVANE_TRACE_FILE (") + hold.trace_file_name() +
-                                   ") names the debug log's file " + path);
+        say_not_written(kWhat, "MORVANE_TRACE_FILE (" + shown(hold.trace_file_name()) +
+                                   ") names the debug log's file " + shown(path));
         return nullptr;
     }
     return open_private_file_or_say_why(kWhat, path);

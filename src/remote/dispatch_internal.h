@@ -54,6 +54,13 @@ time_t monotonic_seconds();
 using SecondsClock = time_t (*)();
 void set_clock_for_testing(SecondsClock clock);
 
+// Test-only: a function every requester calls, with its sequence number,
+// once it has taken its outcome and its record has left the pending list,
+// just before it frees the record; nullptr removes it. A test holds the
+// requester there to show that a reply coming in meanwhile is not lost.
+using OutcomeTakenHook = void (*)(uint32_t seq);
+void set_outcome_taken_hook_for_testing(OutcomeTakenHook hook);
+
 // One pass of the watchdog over the pending requests.
 void watchdog_scan(morvane_serial_dispatch *dispatch);
 

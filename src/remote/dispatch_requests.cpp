@@ -1,5 +1,6 @@
 // Requests that wait for their replies: listing, sending, waiting, and the
 // hand-off with destroy.
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,8 @@ std::condition_variable_any &record_released() {
     static auto *condition = new std::condition_variable_any;
     return *condition;
 }
+
+std::atomic<OutcomeTakenHook> outcome_taken_hook{nullptr};
 
 morvane_dispatch_event *new_record(const char *path, uint32_t seq, uint8_t timeout) {
     auto *pending = static_cast<PendingRequest *>(std::calloc(1, sizeof(PendingRequest)));
@@ -45,16 +48,37 @@ void release_record(morvane_dispatch_event *record) {
     std::free(pending_of(record));
 }
 
-// Takes the record out of the pending list and wakes a destroy that waits
-// for it. The record is the requester's again afterwards.
-void unlist(morvane_serial_dispatch *d, morvane_dispatch_event *record) {
+// What a request came to, as its requester took it.
+struct Outcome {
+    morvane_messages *reply;  // the requester's to free
+    bool failed;
+    bool timed_out;
+};
+
+// Takes the record's outcome and the record out of the pending list in one
+// critical section, so that no reply can attach to it once its outcome is
+// taken: a later reply of the same number finds no record and goes to the
+// unhandled handler. Wakes a destroy that waits for the record; the record
+// is the requester's again afterwards.
+Outcome take_outcome_and_unlist(morvane_serial_dispatch *d, morvane_dispatch_event *record) {
     morvane_mutex_lock(&d->dispatch_mutex);
+    morvane_event_reset(&record->response_event);
+    morvane_event_trigger(&record->done_event);
+    const Outcome outcome{record->reply, record->failed != 0, pending_of(record)->timed_out};
+    record->reply = nullptr;
     morvane_list_remove_ptr(d->dispatch_events, record);
     record_released().notify_all();
     morvane_mutex_unlock(&d->dispatch_mutex);
+    if (OutcomeTakenHook hook = outcome_taken_hook.load())
+        hook(record->seq_num);
+    return outcome;
 }
 
 }  // namespace
+
+void set_outcome_taken_hook_for_testing(OutcomeTakenHook hook) {
+    outcome_taken_hook.store(hook);
+}
 
 void fail_pending_locked(morvane_serial_dispatch *dispatch) {
     for (morvane_list_item *item = dispatch->dispatch_events->first; item != nullptr;
@@ -109,33 +133,26 @@ WaitResult send_and_wait(morvane_serial_dispatch *dispatch, morvane_messages *re
     }
 
     if (morvane_serial_send_message(dispatch, request) != MORVANE_CODE_SUCCESS) {
-        unlist(dispatch, record);
+        // A message of this number may have come in meanwhile; it answers
+        // nothing that was sent.
+        morvane_free_message(take_outcome_and_unlist(dispatch, record).reply);
         release_record(record);
         return WaitResult::not_sent;
     }
 
     morvane_event_wait(&record->response_event);
-
-    morvane_mutex_lock(&dispatch->dispatch_mutex);
-    morvane_event_reset(&record->response_event);
-    morvane_event_trigger(&record->done_event);
-    const bool failed = record->failed != 0;
-    const bool timed_out = pending_of(record)->timed_out;
-    morvane_messages *answer = record->reply;
-    record->reply = nullptr;
-    morvane_mutex_unlock(&dispatch->dispatch_mutex);
-    unlist(dispatch, record);
+    const Outcome outcome = take_outcome_and_unlist(dispatch, record);
     release_record(record);
 
-    if (failed) {
-        morvane_free_message(answer);
-        return timed_out ? WaitResult::timed_out : WaitResult::failed;
+    if (outcome.failed) {
+        morvane_free_message(outcome.reply);
+        return outcome.timed_out ? WaitResult::timed_out : WaitResult::failed;
     }
-    if (answer == nullptr) {
+    if (outcome.reply == nullptr) {
         MORVANE_LOG(MORVANE_DEBUG_LEVEL_WARNING, "Acquired message was null and it shouldn't be.");
         return WaitResult::failed;
     }
-    *reply = answer;
+    *reply = outcome.reply;
     return WaitResult::replied;
 }
 

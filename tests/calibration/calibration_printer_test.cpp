@@ -1,4 +1,6 @@
 // Golden output of every pen, touch, calibration and sensing-chip printer.
+#include <unistd.h>
+
 #include <functional>
 #include <string>
 
@@ -7,13 +9,14 @@
 #include "support/byte_helpers.h"
 
 #include "morvane/morvane-calibration.h"
+#include "support/output_capture.h"
 
 namespace {
 
 std::string printed(const std::function<void()> &print) {
-    testing::internal::CaptureStdout();
+    morvane::testing::OutputCapture captured(STDOUT_FILENO);
     print();
-    return testing::internal::GetCapturedStdout();
+    return captured.finish();
 }
 
 TEST(CalibrationPrinters, PenParameters) {

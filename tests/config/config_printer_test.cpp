@@ -1,4 +1,6 @@
 // Golden output of every operating configuration printer.
+#include <unistd.h>
+
 #include <climits>
 #include <functional>
 #include <string>
@@ -8,13 +10,14 @@
 #include "support/byte_helpers.h"
 
 #include "morvane/morvane-config.h"
+#include "support/output_capture.h"
 
 namespace {
 
 std::string printed(const std::function<void()> &print) {
-    testing::internal::CaptureStdout();
+    morvane::testing::OutputCapture captured(STDOUT_FILENO);
     print();
-    return testing::internal::GetCapturedStdout();
+    return captured.finish();
 }
 
 TEST(ConfigPrinters, PowerStatePrintsTheLowByteOfTheState) {

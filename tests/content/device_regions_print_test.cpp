@@ -1,10 +1,13 @@
 // The printer of a device-region list, compared line for line.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "morvane/morvane-content.h"
+#include "support/output_capture.h"
 
 namespace {
 
@@ -44,9 +47,9 @@ const char kCommonLines[] =
     "         Background: #80eeddcc\n";
 
 std::string printed(morvane_hid_feature_region *regions, unsigned count) {
-    testing::internal::CaptureStdout();
+    morvane::testing::OutputCapture captured(STDOUT_FILENO);
     morvane_print_device_regions(regions, count);
-    return testing::internal::GetCapturedStdout();
+    return captured.finish();
 }
 
 TEST(DeviceRegionsPrint, NullArrayPrintsTheHeadingAndNull) {

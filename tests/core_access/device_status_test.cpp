@@ -1,4 +1,6 @@
 // The device-status report: reader, printer and clearing the pad's error.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,6 +9,7 @@
 #include <vector>
 
 #include "morvane/morvane-status.h"
+#include "support/output_capture.h"
 #include "support/sim_fixture.h"
 
 namespace morvane::sim {
@@ -25,9 +28,9 @@ class DeviceStatusTest : public SimFixture {
     }
 
     std::string printed(morvane_hid_feature_device_status *status) {
-        ::testing::internal::CaptureStdout();
+        morvane::testing::OutputCapture captured(STDOUT_FILENO);
         morvane_print_device_status(status);
-        return ::testing::internal::GetCapturedStdout();
+        return captured.finish();
     }
 };
 

@@ -1,4 +1,6 @@
 // The layout machinery: decode, encode and print driven by one field table.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -8,6 +10,7 @@
 
 #include "reports/report_layout.h"
 #include "support/byte_helpers.h"
+#include "support/output_capture.h"
 
 namespace morvane::report {
 namespace {
@@ -172,9 +175,9 @@ constexpr Field kStyleFields[] = {
 constexpr Layout kStyleLayout = {7, 14, "styles structure:", 8, kStyleFields};
 
 std::string printed(const void *record) {
-    ::testing::internal::CaptureStdout();
+    morvane::testing::OutputCapture captured(STDOUT_FILENO);
     print(kStyleLayout, record);
-    return ::testing::internal::GetCapturedStdout();
+    return captured.finish();
 }
 
 TEST(LayoutPrint, EveryStyleIsOnePrintfConversion) {
@@ -203,9 +206,9 @@ TEST(LayoutPrint, NullRecordPrintsHeaderAndNull) {
 TEST(LayoutPrint, ByteArraysAreLeftToTheirOwnLines) {
     Sample sample = zero_sample();
     std::memset(sample.text, 'x', sizeof sample.text);
-    ::testing::internal::CaptureStdout();
+    morvane::testing::OutputCapture captured(STDOUT_FILENO);
     print_field(kSampleFields[9], 6, &sample);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(captured.finish(), "");
 }
 
 }  // namespace

@@ -17,9 +17,11 @@
 
 #include "base/log.h"
 #include "debug/debug_test_support.h"
+#include "debug/shown_text.h"
 #include "morvane/morvane-debug.h"
 #include "morvane/morvane-device.h"
 #include "morvane/morvane-trace.h"
+#include "support/output_capture.h"
 
 namespace morvane::debug::testing {
 namespace {
@@ -202,7 +204,7 @@ TEST_P(UnusableFolderTest, WritesNothingAndSaysWhyOnce) {
     const std::vector<std::string> before = folder_.entries();
     ::setenv("MORVANE_DEBUG_LOCATION", location.c_str(), 1);
 
-    ::testing::internal::CaptureStderr();
+    morvane::testing::OutputCapture captured(STDERR_FILENO);
     morvane_debug_init("ordavis");
     MORVANE_LOG(MORVANE_DEBUG_LEVEL_SEVERE, "%s", "first record");
     MORVANE_LOG(MORVANE_DEBUG_LEVEL_SEVERE, "%s", "second record");
@@ -211,7 +213,7 @@ TEST_P(UnusableFolderTest, WritesNothingAndSaysWhyOnce) {
     const uint8_t chunk[2] = {1, 2};
     morvane_debug_write_trace(chunk, sizeof chunk, MORVANE_TRACE_DIRECTION_WRITE);
     morvane_debug_destroy();
-    const std::string said = ::testing::internal::GetCapturedStderr();
+    const std::string said = captured.finish();
 
     const std::string log = location + "/morvane-debug-ordavis-" + pid_text() + ".log";
     const std::string trace = location + "/morvane-trace-ordavis-" + pid_text() + ".pcap";
@@ -220,9 +222,9 @@ TEST_P(UnusableFolderTest, WritesNothingAndSaysWhyOnce) {
         if (error == 0)
             break;
         const std::string reason = std::strerror(error);
-        expected.push_back("morvane: no debug log is written: cannot open " + log + ": " + reason +
-                           "\nmorvane: no packet trace is written: cannot open " + trace + ": " +
-                           reason + "\n");
+        expected.push_back("morvane: no debug log is written: cannot open " + shown(log) + ": " +
+                           reason + "\nmorvane: no packet trace is written: cannot open " +
+                           shown(trace) + ": " + reason + "\n");
     }
     EXPECT_THAT(expected, ::testing::Contains(said));
     EXPECT_EQ(folder_.entries(), before);
@@ -239,25 +241,25 @@ INSTANTIATE_TEST_SUITE_P(Folders, UnusableFolderTest, ::testing::ValuesIn(kUnusa
 TEST_F(DebugFileTest, WholePathAsFileNameWritesNoLogAndSaysWhy) {
     const std::string whole = folder_.file("whole.log");
     ::setenv("MORVANE_DEBUG_FILE", whole.c_str(), 1);
-    ::testing::internal::CaptureStderr();
+    morvane::testing::OutputCapture captured(STDERR_FILENO);
     morvane_debug_init("ordavis");
     MORVANE_LOG(MORVANE_DEBUG_LEVEL_SEVERE, "%s", "first record");
     MORVANE_LOG(MORVANE_DEBUG_LEVEL_SEVERE, "%s", "second record");
     morvane_debug_destroy();
-    const std::string said = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(said, "morvane: no debug log is written: MORVANE_DEBUG_FILE (" + whole +
+    const std::string said = captured.finish();
+    EXPECT_EQ(said, "morvane: no debug log is written: MORVANE_DEBUG_FILE (" + shown(whole) +
                         ") must be a file name inside the folder MORVANE_DEBUG_LOCATION (" +
-                        folder_.path() + "), not a whole path\n");
+                        shown(folder_.path()) + "), not a whole path\n");
     EXPECT_TRUE(folder_.entries().empty());
 }
 
 TEST_F(DebugFileTest, FileNameLandsInTheFolderSilently) {
     ::setenv("MORVANE_DEBUG_FILE", "mine-${pid}.log", 1);
-    ::testing::internal::CaptureStderr();
+    morvane::testing::OutputCapture captured(STDERR_FILENO);
     morvane_debug_init("ordavis");
     MORVANE_LOG(MORVANE_DEBUG_LEVEL_SEVERE, "%s", "a record");
     morvane_debug_destroy();
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(captured.finish(), "");
     EXPECT_EQ(folder_.entries(), std::vector<std::string>{"mine-" + pid_text() + ".log"});
     EXPECT_NE(read_file(folder_.file("mine-" + pid_text() + ".log")).find("a record"),
               std::string::npos);

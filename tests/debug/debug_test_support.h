@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/temp_folder.h"
+
 namespace morvane::debug::testing {
 
 // Every variable the debug module reads.
@@ -32,14 +34,7 @@ inline constexpr const char *kDebugVariables[] = {"MORVANE_DEBUG",
 // A fresh folder removed with its content at the end of the test.
 class TempFolder {
   public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "morvane-debug-XXXXXX");
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        const char *made = ::mkdtemp(buffer.data());
-        if (made != nullptr)
-            path_ = made;
-    }
+    TempFolder() : path_(morvane::testing::make_temp_folder("morvane-debug-")) {}
     ~TempFolder() {
         std::error_code ignored;
         if (!path_.empty())

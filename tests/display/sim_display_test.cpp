@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "display/display_fixture.h"
+#include "support/temp_folder.h"
 
 namespace morvane::display_test {
 namespace {
@@ -79,9 +80,8 @@ TEST_F(DisplayTest, TheScreenHasThePadsSizeAndStartsWhite) {
 
 TEST_F(DisplayTest, WhatThePadShowsCanBeSavedAsAPicture) {
     ASSERT_EQ(morvane_device_draw_text(device, "Hello", 10, 20, MORVANE_ALIGN_LEFT, 0), 1);
-    const std::filesystem::path path =
-        std::filesystem::temp_directory_path() /
-        ("morvane-sim-screen-" + std::to_string(::getpid()) + ".png");
+    const std::filesystem::path path = morvane::testing::temp_folder() + "/morvane-sim-screen-" +
+                                       std::to_string(::getpid()) + ".png";
     ASSERT_TRUE(sim::save_screen_png(*pad, path.string(), 2));
     std::ifstream file(path, std::ios::binary);
     char signature[8] = {};

@@ -25,6 +25,7 @@
 #include "support/message_types.h"
 #include "support/pad_commands.h"
 #include "support/slowdown.h"
+#include "support/temp_folder.h"
 
 namespace morvane::e2e {
 namespace {
@@ -73,10 +74,7 @@ std::vector<Notice> HotplugLog::wait_for(size_t count, std::chrono::milliseconds
 RemoteSession::RemoteSession(const SessionOptions &options) {
     remote::set_clock_for_testing(pipevc::stretched_seconds);
     for (const char *name : {"MORVANE_DEBUG", "MORVANE_TRACE"}) ::unsetenv(name);
-    char folder[] = "/tmp/morvane-e2e-XXXXXX";
-    if (mkdtemp(folder) == nullptr)
-        throw std::runtime_error("mkdtemp failed");
-    folder_ = folder;
+    folder_ = morvane::testing::make_temp_folder("morvane-e2e-");
     const std::string control_path = folder_ + "/control";
     if (mkfifo(control_path.c_str(), 0600) != 0)
         throw std::runtime_error("mkfifo failed");

@@ -14,6 +14,7 @@
 #include "morvane/morvane-remote-client.h"
 #include "remote/remote_client_internal.h"
 #include "sim/sim_driver.h"
+#include "support/temp_folder.h"
 
 namespace morvane::e2e {
 namespace {
@@ -60,7 +61,7 @@ std::vector<uint8_t> local_identifier() {
 
 TEST(RemoteSession, BringUpListOpenReportsDisplayAndCleanEnd) {
     const std::string display =
-        std::string(::testing::TempDir()) + "/e2e-display-" + std::to_string(getpid()) + ".png";
+        morvane::testing::temp_folder() + "/e2e-display-" + std::to_string(getpid()) + ".png";
     SessionOptions options;
     options.pads = 2;
     options.save_display = display;

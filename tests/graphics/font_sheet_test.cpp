@@ -15,6 +15,7 @@
 #include "morvane/morvane-fonts.h"
 #include "morvane/morvane-graphics.h"
 #include "support/png_writer.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -190,11 +191,7 @@ TEST(Specimen, EveryGlyphOfEveryFontOnOneSheet) {
 TEST(PngWriter, WritesOnlyWhenAFolderIsNamed) {
     TestBitmap b(3, 2);
     morvane_set_pixel(b.get(), 1, 1, 0xFF0000FFu);
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() /
-        ("morvane-png-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-         std::to_string(reinterpret_cast<std::uintptr_t>(&b) & 0xFFFFF));
-    std::filesystem::create_directories(dir);
+    const std::filesystem::path dir = morvane::testing::make_temp_folder("morvane-png-");
 
     ::unsetenv(morvane_test::kPicturesVariable);
     EXPECT_EQ(morvane_test::save_png_if_requested(b.bmp, "unwanted", 2), "");

@@ -18,6 +18,7 @@
 #include "sim/sim_identity.h"
 #include "sim/sim_pad.h"
 #include "support/hex_text.h"
+#include "support/temp_folder.h"
 
 extern char **environ;
 
@@ -92,15 +93,21 @@ class HidapiTest : public ::testing::Test {
   protected:
     ProbeOutput probe(std::vector<std::string> probe_arguments) {
         std::vector<std::string> arguments = {MORVANE_SIMPAD_RUN, "--pads", "2"};
+        std::string file;
         if (!played.empty()) {
-            const std::string file =
-                ::testing::TempDir() + "hidapi-playback-" + std::to_string(getpid()) + ".txt";
+            const morvane::testing::TempFile made =
+                morvane::testing::make_temp_file("hidapi-playback-");
+            close(made.fd);
+            file = made.path;
             std::ofstream(file) << "# played into the first pad\n" << played;
             arguments.insert(arguments.end(), {"--playback", file});
         }
         arguments.insert(arguments.end(), {"--", MORVANE_HIDAPI_PROBE});
         arguments.insert(arguments.end(), probe_arguments.begin(), probe_arguments.end());
-        return run_program(arguments);
+        ProbeOutput result = run_program(arguments);
+        if (!file.empty())
+            std::remove(file.c_str());
+        return result;
     }
     std::string played;
 };

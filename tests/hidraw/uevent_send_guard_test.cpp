@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/temp_folder.h"
+
 namespace morvane::hidraw {
 namespace {
 
@@ -25,9 +27,7 @@ ssize_t library_sendmsg(int fd, const msghdr *message, int flags) {
 class Listener : public ::testing::Test {
   protected:
     void SetUp() override {
-        char folder[] = "/tmp/uevent-guard-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        folder_ = folder;
+        folder_ = morvane::testing::make_temp_folder("uevent-guard-");
         path_ = folder_ + "/event1";
         sockaddr_un address{};
         address.sun_family = AF_UNIX;

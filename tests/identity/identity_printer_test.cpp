@@ -1,4 +1,6 @@
 // Golden output of the identity printers.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -6,14 +8,15 @@
 #include <string>
 
 #include "morvane/morvane-identity.h"
+#include "support/output_capture.h"
 
 namespace {
 
 std::string printed(const std::function<void()> &print) {
-    testing::internal::CaptureStdout();
+    morvane::testing::OutputCapture captured(STDOUT_FILENO);
     print();
     std::fflush(stdout);
-    return testing::internal::GetCapturedStdout();
+    return captured.finish();
 }
 
 TEST(IdentityPrinters, DisplayInfo) {

@@ -4,7 +4,9 @@
 
 Usage: layer_checks_test.py <source dir> <cmake program>
 """
+import json
 import pathlib
+import shlex
 import subprocess
 import sys
 import tempfile
@@ -36,9 +38,15 @@ drivers    morvane-drivers    Linux driver
 drivers    morvane-windows    Windows drivers
 lifecycle  morvane-lifecycle  start-up
 """
+PARTS = """
+tools-common  tools/common/   shared
+harness       tests/harness/  rigs
+programs      tools/          tools
+programs      benchmarks/     benchmarks
+"""
 TREE = {
     "CMakeLists.txt": "add_subdirectory(base)\n",
-    "layer-order.txt": "base morvane-base lists\n",
+    "layer-order.txt": "base morvane-base lists\n" + PARTS,
     "base/log.h": "",
     "device/device.h": '#include "base/log.h"\n',
     "graphics/bitmap.h": "",
@@ -50,6 +58,30 @@ TREE = {
     "drivers/session/session_driver.h": '#include "drivers/local_driver.h"\n#include "remote/wire.h"\n',
     "lifecycle/start.cpp": '#include "drivers/local_driver.h"\n#include <morvane/morvane-device.h>\n',
 }
+
+# The folders outside src/, paths from the top: the tools' shared code, the
+# harness that uses it, a tool and a benchmark that use both.
+OUTER_TREE = {
+    "tools/common/replaced.h": "#include <cstdio>\n",
+    "tools/common/replaced.cpp": '#include "replaced.h"\n#include "common/replaced.h"\n',
+    "tests/harness/support/png.h": "",
+    "tests/harness/support/png.cpp": '#include "support/png.h"\n#include "common/replaced.h"\n'
+                                     '#include "device/device.h"\n#include <morvane/morvane-device.h>\n',
+    "tools/simpad/picture.h": '#include "support/png.h"\n',
+    "tools/simpad/picture.cpp": '#include "picture.h"\n#include "common/replaced.h"\n',
+    "tools/simpad/cli_test.sh": "# include the picture\n#import it all\n",
+    "benchmarks/common/count.h": "",
+    "benchmarks/hidapi/save.cpp": '#include "common/replaced.h"\n#include "count.h"\n'
+                                  '#include "support/png.h"\n',
+}
+# The include folders of the compiles of each folder's .cpp files.
+OUTER_SEARCH = {
+    "tools/common": ["tools"],
+    "tests/harness/support": ["tests/harness", "tools", "src", "include"],
+    "tools/simpad": ["tests/harness", "tools", "src", "include"],
+    "benchmarks/hidapi": ["tools", "tests/harness", "src", "include", "benchmarks/common"],
+}
+NOT_BELOW = "which is not below it"
 
 DEVICE_MAY_USE = "(it may use: morvane-base morvane-device)"
 DEVICE_INCLUDES_PRESETS = ("layer 'morvane-device' includes {} of layer 'morvane-display', which it "
@@ -137,6 +169,35 @@ INCLUDE_CASES = [
      "src/stash/table.inc: the file is in no layer (add its folder with morvane_add_layer)"),
 ]
 
+# (what the case shows, file from the top, its text, the failure line or None)
+OUTER_CASES = [
+    ("the harness including the tools' shared code", "tests/harness/support/more.cpp",
+     '#include "common/replaced.h"\n', None),
+    ("a tool's header found as its folder's compiles find it", "tools/simpad/draw.h",
+     '#include "support/png.h"\n#include "common/replaced.h"\n', None),
+    ("the tools' shared code including a tool", "tools/common/picture.cpp",
+     '#include "simpad/picture.h"\n',
+     "tools/common/picture.cpp:1: tools/common/ (part 'tools-common') includes \"simpad/picture.h\" of "
+     f"tools/ (part 'programs'), {NOT_BELOW}"),
+    ("the harness including a tool", "tests/harness/support/shot.cpp",
+     '#include <vector>\n#include "simpad/picture.h"\n',
+     "tests/harness/support/shot.cpp:2: tests/harness/ (part 'harness') includes \"simpad/picture.h\" "
+     f"of tools/ (part 'programs'), {NOT_BELOW}"),
+    ("a header of the harness including a tool, found by its folder's compiles",
+     "tests/harness/support/shot.h", '#include "simpad/picture.h"\n',
+     "tests/harness/support/shot.h:1: tests/harness/ (part 'harness') includes \"simpad/picture.h\" "
+     f"of tools/ (part 'programs'), {NOT_BELOW}"),
+    ("a benchmark including a tool of its own level", "benchmarks/hidapi/shot.cpp",
+     "#include <simpad/picture.h>\n",
+     "benchmarks/hidapi/shot.cpp:1: benchmarks/ (part 'programs') includes <simpad/picture.h> of "
+     f"tools/ (part 'programs'), {NOT_BELOW}"),
+    ("a relative include into the tools' shared code", "tests/harness/support/old.cpp",
+     '#include "../../../tools/common/replaced.h"\n',
+     "tests/harness/support/old.cpp:1: \"../../../tools/common/replaced.h\" climbs with '..'"),
+    ("a relative include within the benchmarks", "benchmarks/hidapi/old.cpp", '#include "../common/count.h"\n',
+     "benchmarks/hidapi/old.cpp:1: \"../common/count.h\" climbs with '..'"),
+]
+
 # (what the case shows, {target: links} replacing the map's, order text, the failure line or None)
 ORDER_CASES = [
     ("the links as they are", {}, ORDER, None),
@@ -146,6 +207,7 @@ ORDER_CASES = [
      "morvane-windows (layer drivers) links morvane-drivers (layer drivers), which is not below it"),
     ("a layer target missing from the order", {}, ORDER.replace("remote     morvane-remote     protocol\n", ""),
      "layer target morvane-remote is not in the order: add its line"),
+    ("folders outside src/ in the order", {}, ORDER + PARTS, None),
 ]
 
 
@@ -153,6 +215,20 @@ def write_include_map(path, tree, extra):
     lines = [f"{target} | " + ";".join(str(tree / f) for f in ["include", "src"] + extra.get(target, []))
              for target in MAP]
     path.write_text("\n".join(lines) + "\n")
+
+
+def write_outer(tree, files):
+    """The folders outside src/ and the compile commands of their .cpp files."""
+    commands = []
+    for relative, content in files.items():
+        (tree / relative).parent.mkdir(parents=True, exist_ok=True)
+        (tree / relative).write_text(content, encoding="utf-8")
+        folder = str(pathlib.PurePosixPath(relative).parent)
+        if relative.endswith(".cpp"):
+            flags = " ".join(shlex.quote(f"-I{tree / f}") for f in OUTER_SEARCH[folder])
+            commands.append({"directory": str(tree), "file": relative,
+                             "command": f"c++ {flags} -isystem /usr/include -c {relative}"})
+    (tree / "compile_commands.json").write_text(json.dumps(commands))
 
 
 def write_map(path, links):
@@ -173,29 +249,47 @@ class LayerChecks(unittest.TestCase):
         done = subprocess.run(command, capture_output=True, text=True)
         return done.returncode, done.stdout + done.stderr
 
+    def check_tree(self, tree, files, outer, extra):
+        """Writes a tree and runs the include check over it."""
+        for relative, content in files.items():
+            (tree / "src" / relative).parent.mkdir(parents=True, exist_ok=True)
+            (tree / "src" / relative).write_text(content, encoding="utf-8")
+        (tree / "include/morvane").mkdir(parents=True)
+        (tree / "include/morvane/morvane-device.h").write_text("")
+        write_outer(tree, outer)
+        write_map(tree / "layers.txt", {})
+        write_include_map(tree / "layer-includes.txt", tree, extra)
+        return self.run_check([sys.executable, SOURCE_DIR / "scripts/check-layers.py", tree, tree / "layers.txt",
+                               tree / "layer-includes.txt", tree / "compile_commands.json"])
+
+    def assert_outcome(self, status, output, failure):
+        if failure is None:
+            self.assertEqual(status, 0, output)
+            self.assertIn("layering check passed: 8 layers", output)
+        else:
+            self.assertEqual(status, 1, output)
+            self.assertIn(failure, output)
+            self.assertIn("layering check failed: 1 include(s) out of place", output)
+
     def test_includes(self):
         for name, added, text, failure, *extra in INCLUDE_CASES:
             with self.subTest(name):
-                tree = self.root / name.replace(" ", "_")
                 files = dict(TREE)
                 if added:
                     files[added] = text
-                for relative, content in files.items():
-                    (tree / "src" / relative).parent.mkdir(parents=True, exist_ok=True)
-                    (tree / "src" / relative).write_text(content, encoding="utf-8")
-                (tree / "include/morvane").mkdir(parents=True)
-                (tree / "include/morvane/morvane-device.h").write_text("")
-                write_map(tree / "layers.txt", {})
-                write_include_map(tree / "layer-includes.txt", tree, extra[0] if extra else {})
-                status, output = self.run_check([sys.executable, SOURCE_DIR / "scripts/check-layers.py",
-                                                  tree, tree / "layers.txt", tree / "layer-includes.txt"])
+                status, output = self.check_tree(self.root / name.replace(" ", "_"), files, OUTER_TREE,
+                                                 extra[0] if extra else {})
+                self.assert_outcome(status, output, failure)
+
+    def test_folders_outside_src(self):
+        for name, added, text, failure in OUTER_CASES:
+            with self.subTest(name):
+                outer = dict(OUTER_TREE)
+                outer[added] = text
+                status, output = self.check_tree(self.root / name.replace(" ", "_"), TREE, outer, {})
+                self.assert_outcome(status, output, failure)
                 if failure is None:
-                    self.assertEqual(status, 0, output)
-                    self.assertIn("layering check passed: 8 layers", output)
-                else:
-                    self.assertEqual(status, 1, output)
-                    self.assertIn(failure, output)
-                    self.assertIn("layering check failed: 1 include(s) out of place", output)
+                    self.assertIn("4 folders outside src/", output)
 
     def test_order(self):
         for name, links, order, failure in ORDER_CASES:

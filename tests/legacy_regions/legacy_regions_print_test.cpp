@@ -1,4 +1,6 @@
 // Golden output of the region printer.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -6,16 +8,17 @@
 #include <vector>
 
 #include "region_test_support.h"
+#include "support/output_capture.h"
 
 namespace {
 
 using namespace morvane::regions::testing;
 
 std::string printed(morvane_device_region_info *regions, unsigned count) {
-    testing::internal::CaptureStdout();
+    morvane::testing::OutputCapture captured(STDOUT_FILENO);
     morvane_print_regions(regions, count);
     std::fflush(stdout);
-    return testing::internal::GetCapturedStdout();
+    return captured.finish();
 }
 
 TEST(LegacyRegionsPrint, NullTablePrintsTheHeadingAndNullOnly) {

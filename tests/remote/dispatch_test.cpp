@@ -60,6 +60,7 @@ class DispatchTest : public ::testing::Test {
         ::close(dispatch_end);
         ::close(peer_);
         set_clock_for_testing(nullptr);
+        set_outcome_taken_hook_for_testing(nullptr);
     }
 
     // Ends the channel first, as an owner does, then the dispatch.
@@ -119,6 +120,15 @@ class DispatchTest : public ::testing::Test {
         peer_send({4, static_cast<uint8_t>(seq), static_cast<uint8_t>(seq >> 8),
                    static_cast<uint8_t>(seq >> 16), static_cast<uint8_t>(seq >> 24), 0, 0, 0, 1,
                    static_cast<uint8_t>(path), 1, 0, 0, 0, 0});
+    }
+
+    // Answers `seq`, then sends a stranger (seq 99), and waits until the
+    // stranger has reached the unhandled handler: the read thread handles
+    // messages in order, so the answer has been handled by then too.
+    void peer_reply_and_settle(uint32_t seq) {
+        peer_reply(seq, '1');
+        peer_reply(99, '9');
+        EXPECT_TRUE(Collected::wait_for_text(reply_text(99, '9'), std::chrono::seconds(10)));
     }
 
     static std::string reply_text(uint32_t seq, char path) {
@@ -254,6 +264,41 @@ TEST_F(DispatchTest, DuplicateReplyGoesToUnhandled) {
     peer_reply(seq, '1');
     EXPECT_EQ(outcome.get().reply, reply_text(seq, '1'));
     EXPECT_EQ(Collected::wait_for(1), std::vector<std::string>{reply_text(seq, '1')});
+}
+
+// The requester is held after it has taken its reply while the peer
+// answers the same request again: the duplicate goes to the unhandled
+// handler, not to the record on its way out.
+TEST_F(DispatchTest, DuplicateReplyWhileTheRequesterLeavesGoesToUnhandled) {
+    static decltype(this) held;
+    held = this;
+    set_outcome_taken_hook_for_testing([](uint32_t seq) { held->peer_reply_and_settle(seq); });
+    auto outcome = request(MORVANE_MESSAGE_OPEN_REQUEST, "1", 1);
+    const uint32_t seq = peer_take_request();
+    peer_reply(seq, '1');
+    EXPECT_EQ(outcome.get().reply, reply_text(seq, '1'));
+    EXPECT_EQ(Collected::texts(),
+              (std::vector<std::string>{reply_text(seq, '1'), reply_text(99, '9')}));
+}
+
+// A message of a request's number that comes in while the request's send
+// fails answers nothing that was sent: the requester frees it with its
+// record rather than leaving it behind (the leak checker sees that).
+TEST_F(DispatchTest, ReplyWhileTheSendFailsIsFreed) {
+    static decltype(this) held;
+    held = this;
+    dispatch_->write_func = [](const uint8_t *bytes, uint32_t length) {
+        if (length < 5) {
+            ADD_FAILURE() << "a request shorter than its header";
+            return MORVANE_CODE_ERROR;
+        }
+        held->peer_reply_and_settle(bytes[1] | bytes[2] << 8 | bytes[3] << 16 | bytes[4] << 24);
+        return MORVANE_CODE_ERROR;
+    };
+    const Outcome outcome = request(MORVANE_MESSAGE_OPEN_REQUEST, "1", 1).get();
+    EXPECT_EQ(outcome.result, MORVANE_CODE_ERROR);
+    EXPECT_EQ(outcome.reply, "");
+    EXPECT_EQ(Collected::texts(), std::vector<std::string>{reply_text(99, '9')});
 }
 
 TEST_F(DispatchTest, TimeOutAfterMoreThanFourWholeSeconds) {

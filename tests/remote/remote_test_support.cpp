@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -88,6 +89,15 @@ std::vector<std::string> Collected::wait_for(size_t count) {
 
 std::vector<std::string> Collected::texts() {
     return collected.snapshot();
+}
+
+bool Collected::wait_for_text(const std::string &text, std::chrono::milliseconds limit) {
+    return collected.wait_until(
+        [&text] {
+            const std::vector<std::string> texts = collected.snapshot();
+            return std::find(texts.begin(), texts.end(), text) != texts.end();
+        },
+        limit);
 }
 
 void Collected::reset() {

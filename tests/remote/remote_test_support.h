@@ -2,6 +2,7 @@
 // form of every message, captured log lines and dispatches that clean up.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -48,6 +49,9 @@ class Collected {
     // Waits until `count` messages have been taken; returns their texts.
     static std::vector<std::string> wait_for(size_t count);
     static std::vector<std::string> texts();
+    // Waits until a message of this text has been taken, at most `limit`
+    // stretched by the runner's slowdown factor; whether it was.
+    static bool wait_for_text(const std::string &text, std::chrono::milliseconds limit);
     // Forgets what was taken (before every test).
     static void reset();
 };

@@ -19,6 +19,7 @@
 #include "morvane/morvane-serial.h"
 #include "remote/dispatch_internal.h"
 #include "standalone/message_queue.h"
+#include "support/temp_folder.h"
 
 extern char **environ;
 
@@ -85,10 +86,7 @@ Bytes bulk_read_message(uint32_t seq, const std::string &path, uint32_t maximum)
 }
 
 ServerProcess::ServerProcess(int pads, bool trace, Log log) {
-    char folder[] = "/tmp/morvane-server-XXXXXX";
-    if (mkdtemp(folder) == nullptr)
-        throw std::runtime_error("mkdtemp failed");
-    folder_ = folder;
+    folder_ = morvane::testing::make_temp_folder("morvane-server-");
     control_path_ = folder_ + "/control";
     if (mkfifo(control_path_.c_str(), 0600) != 0)
         throw std::runtime_error("mkfifo failed");

@@ -18,10 +18,12 @@
 
 #include "debug/debug_test_support.h"
 #include "debug/debug_trace.h"
+#include "debug/shown_text.h"
 #include "morvane/morvane-debug.h"
 #include "morvane/morvane-serial.h"
 #include "morvane/morvane-trace.h"
 #include "support/hex_text.h"
+#include "support/output_capture.h"
 
 namespace morvane::debug::testing {
 namespace {
@@ -64,7 +66,7 @@ class TraceTest : public ::testing::Test {
     // One start with tracing on: the header asked for twice and a chunk
     // traced between two log records. Answers what the standard error said.
     std::string said_by_one_traced_start() {
-        ::testing::internal::CaptureStderr();
+        morvane::testing::OutputCapture captured(STDERR_FILENO);
         start_tracing();
         morvane_debug_report_message("TestBody", "trace_test.cpp", 1, MORVANE_DEBUG_LEVEL_SEVERE,
                                      "%s", "before the trace's start");
@@ -75,7 +77,7 @@ class TraceTest : public ::testing::Test {
         morvane_debug_report_message("TestBody", "trace_test.cpp", 1, MORVANE_DEBUG_LEVEL_SEVERE,
                                      "%s", "the log goes on");
         morvane_debug_destroy();
-        return ::testing::internal::GetCapturedStderr();
+        return captured.finish();
     }
 
     std::string trace_path() const {
@@ -142,9 +144,9 @@ TEST_F(TraceTest, WholePathAsFileNameWritesNoTraceAndSaysWhy) {
     const std::string whole = folder_.file("whole.pcap");
     ::setenv("MORVANE_TRACE_FILE", whole.c_str(), 1);
     EXPECT_EQ(said_by_one_traced_start(),
-              "morvane: no packet trace is written: MORVANE_TRACE_FILE (" + whole +
+              "morvane: no packet trace is written: MORVANE_TRACE_FILE (" + shown(whole) +
                   ") must be a file name inside the folder MORVANE_DEBUG_LOCATION (" +
-                  folder_.path() + "), not a whole path\n");
+                  shown(folder_.path()) + "), not a whole path\n");
     EXPECT_TRUE(folder_.entries().empty());
 }
 
@@ -160,7 +162,7 @@ TEST_F(TraceTest, NameThatCannotBeCreatedWritesNoTraceAndSaysWhy) {
         SCOPED_TRACE(name.name);
         ::setenv("MORVANE_TRACE_FILE", name.name, 1);
         EXPECT_EQ(said_by_one_traced_start(), "morvane: no packet trace is written: cannot open " +
-                                                  folder_.file(name.name) + ": " +
+                                                  shown(folder_.file(name.name)) + ": " +
                                                   std::strerror(name.error) + "\n");
         EXPECT_EQ(folder_.entries(), std::vector<std::string>{"taken"});
     }
@@ -178,7 +180,7 @@ TEST_F(TraceTest, NameOfTheLogFileIsRefused) {
         ::setenv("MORVANE_TRACE_FILE", trace_name.c_str(), 1);
         EXPECT_EQ(said_by_one_traced_start(),
                   "morvane: no packet trace is written: MORVANE_TRACE_FILE (" + trace_name +
-                      ") names the debug log's file " + folder_.file(trace_name) + "\n");
+                      ") names the debug log's file " + shown(folder_.file(trace_name)) + "\n");
         EXPECT_EQ(folder_.entries(), std::vector<std::string>{log_name});
         const std::string log = read_file(folder_.file(log_name));
         EXPECT_EQ(log.find("\xD4\xC3\xB2\xA1"), std::string::npos);

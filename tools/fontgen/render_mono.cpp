@@ -10,7 +10,9 @@
 // centred. A code point missing from the first font is taken from the first
 // fallback that has it.
 #include <ft2build.h>
-#include FT_FREETYPE_H
+
+// FT_FREETYPE_H, named so that the layering check can read it.
+#include <freetype/freetype.h>
 
 #include <cstdio>
 #include <cstdlib>

@@ -27,6 +27,7 @@ native() { [ ${#simpad_run[@]} -eq 1 ]; }
 
 expect help 0 stdout 'Playback file: one raw input report per line' -- "${simpad_run[@]}" --help
 expect help-usage 0 stdout '^usage: simpad-run' -- "${simpad_run[@]}" --help
+expect help-replaced 0 stdout 'place, so other hard links to the old$' -- "${simpad_run[@]}" --help
 for command in 'input N HEX' 'unplug N' 'replug N' 'initialising N R'; do
     expect "help-control-$command" 0 stdout "^ +$command " -- "${simpad_run[@]}" --help
 done
@@ -180,8 +181,27 @@ expect display-not-saved-keeps-failure 3 stderr 'cannot write' -- \
 expect display-turned-device 1 stderr "^simpad-run: $work/late.png is not a regular file; --save-display saves the picture into one\$" -- \
     "${simpad_run[@]}" --save-display "$work/late.png" -- ln -s /dev/full "$work/late.png"
 [ -c /dev/full ] || fail display-turned-device "replaced /dev/full"
+# A link another user plants (here while the program runs) in a sticky
+# folder all may write leads nowhere, as the kernel would not follow it
+# either: the picture is refused and the file the link names kept.
+if [ "$(id -u)" -eq 0 ]; then
+    mkdir -m 1777 "$work/sticky"
+    echo mine >"$work/victim.txt"
+    expect display-planted-link 1 stderr "^simpad-run: cannot write $work/sticky/display.png: Permission denied\$" -- \
+        "${simpad_run[@]}" --save-display "$work/sticky/display.png" -- \
+        sh -c 'ln -s "$1" "$2" && chown -h nobody "$2"' sh "$work/victim.txt" "$work/sticky/display.png"
+    [ "$(cat "$work/victim.txt")" = mine ] || fail display-planted-link "wrote the file the link names"
+else
+    echo "skip display-planted-link: a link of another user needs root"
+fi
 expect display-saved 0 stdout '' -- "${simpad_run[@]}" --save-display "$work/pad.png" -- true
 [ -s "$work/pad.png" ] || fail display-saved "no picture"
+# The longest name a folder takes (255 bytes) is saved, with nothing beside.
+longest="$(printf 'n%.0s' {1..251}).png"
+mkdir "$work/longest"
+expect display-longest-name 0 stdout '' -- "${simpad_run[@]}" --save-display "$work/longest/$longest" -- true
+[ "$(ls -A "$work/longest")" = "$longest" ] && [ -s "$work/longest/$longest" ] ||
+    fail display-longest-name "saved $(ls -A "$work/longest")"
 expect exit-status 5 stdout '' -- "${simpad_run[@]}" -- sh -c 'exit 5'
 # A picture that cannot be written whole (here past the file-size limit, as
 # on a full disk: every write and the close are checked) leaves the old one
@@ -230,6 +250,21 @@ else
         [ ! -e "$users/own/ran-$name" ] && [ "$(cat "$users/$folder/keep.png")" = old ] ||
             fail "display-user-$name" "the program ran or the picture was written"
     done
+    # In a sticky folder only the picture's owner (or the folder's) may put a
+    # new one in its place, however writable it is: refused before the
+    # program runs too, not by the rename after it.
+    if [ "$(id -u)" -eq 0 ]; then
+        mkdir "$users/shared"
+        chmod 1777 "$users/shared"
+        echo old >"$users/shared/keep.png"
+        chmod 666 "$users/shared/keep.png"
+        expect display-user-sticky 2 stderr "^simpad-run: cannot write $users/shared/keep.png: Operation not permitted\$" -- \
+            "${as_user[@]}" --save-display "$users/shared/keep.png" -- touch "$users/own/ran-sticky"
+        [ ! -e "$users/own/ran-sticky" ] && [ "$(cat "$users/shared/keep.png")" = old ] ||
+            fail display-user-sticky "the program ran or the picture was written"
+    else
+        echo "skip display-user-sticky: a picture of another user needs root"
+    fi
 fi
 chmod 755 "$users/locked"
 

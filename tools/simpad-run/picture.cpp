@@ -5,7 +5,6 @@
 #include <signal.h>
 
 #include <cstdio>
-#include <cstring>
 
 #include "common/replaced_file.h"
 #include "common/shown_text.h"
@@ -64,7 +63,7 @@ bool save_picture(sim::SimPad &pad, const std::string &path, const std::function
         return !stopped;
     });
     if (error != 0 && !stopped) {
-        cannot_write(path, std::strerror(error));
+        cannot_write(path, tools::replace_failure(error));
         return false;
     }
     return true;

@@ -22,6 +22,7 @@ cd "$work" || exit 1
 
 expect help 0 stdout '^usage: standin-sign \[--filled\] OUT.pdf \[OUT.png\]' -- "${standin_sign[@]}" --help
 expect help-options 0 stdout '--filled +the capture application' -- "${standin_sign[@]}" -h
+expect help-replaced 0 stdout 'so other hard links$' -- "${standin_sign[@]}" --help
 [ ! -e --help ] && [ ! -e -h ] || fail help "wrote a file named after the option"
 expect unknown-option 2 stderr '^standin-sign: unknown option --bogus' -- "${standin_sign[@]}" --bogus out.pdf
 expect no-output 2 stderr '^usage: standin-sign' -- "${standin_sign[@]}" --filled
@@ -237,7 +238,7 @@ if [ ${#standin_sign[@]} -eq 1 ]; then
     [ "$status" -eq 1 ] && [ "$said" = "standin-sign: cannot write $work/kept-whole.pdf: File too large" ] ||
         fail old-document-kept "status $status, said '$said'"
     cmp -s "$work/old-document" "$work/kept-whole.pdf" || fail old-document-kept "the old document is changed"
-    beside=$(find "$work" -maxdepth 1 -name '*kept-whole*' | wc -l)
+    beside=$(find "$work" -maxdepth 1 -regex '.*/\(.*kept-whole.*\|\.~.*\)' | wc -l)
     [ "$beside" -eq 1 ] || fail old-document-kept "left $beside files of that name"
     [ -z "$(ls -A "$tmp")" ] || fail old-document-kept "left $(ls -A "$tmp")"
     passed old-document-kept "$before"

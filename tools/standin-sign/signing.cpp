@@ -145,7 +145,7 @@ bool make_picture(const Signing &signing) {
         return false;
     if (error != 0) {
         std::fprintf(stderr, "standin-sign: cannot write %s: %s\n", shown(signing.picture).c_str(),
-                     std::strerror(error));
+                     tools::replace_failure(error).c_str());
         return false;
     }
     return true;

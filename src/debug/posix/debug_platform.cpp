@@ -9,9 +9,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "debug/debug_file.h"
 #include "debug/debug_state.h"
+#include "debug/posix/quiet_stream.h"
 
 namespace morvane::debug {
 
@@ -38,49 +40,85 @@ void ModuleLock::unlock_shared() {
 
 namespace {
 
-// Closes a descriptor on a failed open; the caller reports the first error.
-void close_keeping_errno(int fd) {
-    const int error = errno;
+// How many times a file that goes between making it and opening it is
+// looked for again before the open gives up.
+constexpr int kOpenAttempts = 3;
+
+// Opens `path` for writing without waiting for a FIFO's reader and without
+// following a symbolic link: a file made now when there is none (then
+// `made` is set), else the file that is there, unchanged. -1 with errno
+// when neither can be opened.
+int open_made_or_found(const char *path, bool &made) {
+    constexpr int kFlags = O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+    for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+        int fd = ::open(path, kFlags | O_CREAT | O_EXCL, 0600);
+        if (fd >= 0) {
+            made = true;
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+        fd = ::open(path, kFlags);
+        if (fd >= 0 || errno != ENOENT)
+            return fd;
+    }
+    return -1;
+}
+
+// Why `path` could not be opened, in words for a message: what the file is
+// where errno's own words would not say it.
+std::string why_not_opened(const char *path, int error, const char *what) {
+    struct stat info {};
+    const bool found = ::lstat(path, &info) == 0;
+    if (found && error == ELOOP && S_ISLNK(info.st_mode))
+        return std::string("it is a symbolic link, and the ") + what +
+               " is not written through a symbolic link";
+    // A FIFO opened without waiting, and a socket, give ENXIO.
+    if (found && error == ENXIO && S_ISFIFO(info.st_mode))
+        return "it is a FIFO nobody reads";
+    if (found && error == ENXIO && S_ISSOCK(info.st_mode))
+        return "it is a socket";
+    return std::strerror(error);
+}
+
+// Refuses what was opened, closing it: the reason, for OpenedFile.
+OpenedFile refused(int fd, const std::string &why) {
     ::close(fd);
-    errno = error;
+    return {nullptr, why};
 }
 
 }  // namespace
 
-FILE *open_private_file(const char *path) {
-    if (path == nullptr || path[0] == '\0') {
-        errno = ENOENT;
-        return nullptr;
-    }
-    // Opened without waiting: a FIFO nobody reads fails at once with ENXIO
-    // instead of holding the program in open() for good. The writes wait
-    // again, as they always have.
-    int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+OpenedFile open_private_file(const char *path, const char *what) {
+    if (path == nullptr || path[0] == '\0')
+        return {nullptr, std::strerror(ENOENT)};
+    bool made = false;
+    const int fd = open_made_or_found(path, made);
     if (fd < 0)
-        return nullptr;
+        return {nullptr, why_not_opened(path, errno, what)};
     struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return refused(fd, std::strerror(errno));
+    // A file another user made beforehand (in a shared folder such as /tmp,
+    // under a name easy to guess) would let that user read the log, or feed
+    // it on. A character device is made by root alone.
+    if (!made && info.st_uid != ::geteuid() && !S_ISCHR(info.st_mode))
+        return refused(fd, "it belongs to another user");
+    // The log may hold device data, so the user's own regular file is made
+    // private, and emptied only now that it is known to be the user's. A
+    // device node or a FIFO named as the log is shared with others and
+    // keeps its mode.
+    if (S_ISREG(info.st_mode) && (::fchmod(fd, 0600) != 0 || ::ftruncate(fd, 0) != 0))
+        return refused(fd, std::strerror(errno));
+    // Opened without waiting so that a FIFO nobody reads is refused at once;
+    // the writes wait, as a file's always have.
     const int flags = ::fcntl(fd, F_GETFL);
-    if (::fstat(fd, &info) != 0 || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        close_keeping_errno(fd);
-        return nullptr;
-    }
-    // A file that existed before keeps its old mode through open(); the log
-    // may hold device data, so it is made private. Only a regular file: a
-    // device node, a FIFO or a socket named as the log is shared by others
-    // and keeps its mode.
-    if (S_ISREG(info.st_mode) && ::fchmod(fd, 0600) != 0) {
-        close_keeping_errno(fd);
-        return nullptr;
-    }
-    FILE *file = ::fdopen(fd, "w");
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return refused(fd, std::strerror(errno));
+    FILE *file = open_quiet_stream(fd, what, path);
     if (file == nullptr)
-        close_keeping_errno(fd);
-    return file;
-}
-
-bool is_symbolic_link(const char *path) {
-    struct stat info {};
-    return path != nullptr && ::lstat(path, &info) == 0 && S_ISLNK(info.st_mode);
+        return {nullptr, std::strerror(errno)};
+    return {file, {}};
 }
 
 char path_separator() {

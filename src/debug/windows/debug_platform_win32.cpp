@@ -40,18 +40,13 @@ void ModuleLock::unlock_shared() {
     ReleaseSRWLockShared(srw(lock_));
 }
 
-FILE *open_private_file(const char *path) {
-    if (path == nullptr || path[0] == '\0') {
-        errno = ENOENT;
-        return nullptr;
-    }
-    return std::fopen(path, "w");
-}
-
-bool is_symbolic_link(const char *path) {
-    const DWORD attributes = GetFileAttributesA(path);
-    return attributes != INVALID_FILE_ATTRIBUTES &&
-           (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+OpenedFile open_private_file(const char *path, const char * /*what*/) {
+    if (path == nullptr || path[0] == '\0')
+        return {nullptr, std::strerror(ENOENT)};
+    FILE *file = std::fopen(path, "w");
+    if (file == nullptr)
+        return {nullptr, std::strerror(errno)};
+    return {file, {}};
 }
 
 char path_separator() {

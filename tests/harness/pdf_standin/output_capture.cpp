@@ -1,43 +1,8 @@
 #include "output_capture.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 namespace morvane::pdf::standin {
-
-OutputCapture::OutputCapture(int fd) : fd_(fd) {
-    std::fflush(nullptr);
-    char name[] = "/tmp/morvane-output-XXXXXX";
-    int tmp = mkstemp(name);
-    path_ = name;
-    saved_ = dup(fd_);
-    dup2(tmp, fd_);
-    close(tmp);
-}
-
-OutputCapture::~OutputCapture() {
-    finish();
-}
-
-std::string OutputCapture::finish() {
-    if (!done_) {
-        done_ = true;
-        std::fflush(nullptr);
-        dup2(saved_, fd_);
-        close(saved_);
-        std::ifstream in(path_, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        text_ = ss.str();
-        unlink(path_.c_str());
-    }
-    return text_;
-}
 
 std::vector<MessageBox> message_boxes(const std::string &text) {
     std::vector<MessageBox> boxes;

@@ -7,24 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "support/output_capture.h"
+
 namespace morvane::pdf::standin {
 
-class OutputCapture {
-  public:
-    explicit OutputCapture(int fd);  // 1 or 2
-    ~OutputCapture();
-    OutputCapture(const OutputCapture &) = delete;
-    OutputCapture &operator=(const OutputCapture &) = delete;
-    // Ends the capture (once) and answers everything written meanwhile.
-    std::string finish();
-
-  private:
-    int fd_;
-    int saved_ = -1;
-    std::string path_;
-    bool done_ = false;
-    std::string text_;
-};
+using morvane::testing::OutputCapture;
 
 // The message boxes among captured standard-error text.
 struct MessageBox {

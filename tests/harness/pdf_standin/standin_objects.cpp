@@ -10,6 +10,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <stdexcept>
 
 #include "common/replaced_file.h"
 #include "standin_host.h"
@@ -525,6 +526,9 @@ void PdfDocument::write(const std::string &path, const std::function<bool()> &go
     });
     if (failure) {
         std::rethrow_exception(failure);
+    }
+    if (error == morvane::tools::kNotRegularFile) {
+        throw std::runtime_error(morvane::tools::replace_failure(error));
     }
     if (error != 0) {
         throw QPDFSystemError(path, error);

@@ -14,18 +14,14 @@
 
 #include "common/copied_file.h"
 #include "common/written_stream.h"
+#include "support/temp_folder.h"
 
 namespace morvane::pdf::standin {
 
-TempDir::TempDir() : TempDir("/tmp") {}
+TempDir::TempDir() : TempDir(morvane::testing::temp_folder()) {}
 
-TempDir::TempDir(const std::string &folder) {
-    std::string name = folder + "/morvane-pdf-test-XXXXXX";
-    if (mkdtemp(name.data()) == nullptr) {
-        throw std::system_error(errno, std::generic_category(), folder);
-    }
-    path_ = name;
-}
+TempDir::TempDir(const std::string &folder)
+    : path_(morvane::testing::make_temp_folder("morvane-pdf-test-", folder)) {}
 
 TempDir::~TempDir() {
     std::error_code ec;

@@ -10,7 +10,8 @@ namespace morvane::pdf::standin {
 // A temp folder, removed with everything in it at the end.
 class TempDir {
   public:
-    // A new folder morvane-pdf-test-XXXXXX in /tmp, or in `folder`; raises
+    // A new folder morvane-pdf-test-XXXXXX in the temporary folder (TMPDIR,
+    // else /tmp: support/temp_folder.h), or in `folder`; raises
     // std::system_error when it cannot be made.
     TempDir();
     explicit TempDir(const std::string &folder);

@@ -36,10 +36,12 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "sim/sim_pad.h"
+#include "support/temp_folder.h"
 
 extern char **environ;
 
@@ -113,10 +115,13 @@ pid_t spawn(const std::vector<std::string> &args, const posix_spawn_file_actions
 // The outer run: the folder and the control FIFO, then simpad-run with the
 // inner run as its program; the folder goes when simpad-run has ended.
 int outer(const Options &options, const char *self) {
-    char folder[] = "/tmp/morvane-channel-host-XXXXXX";
-    if (::mkdtemp(folder) == nullptr)
+    std::string folder;
+    try {
+        folder = morvane::testing::make_temp_folder("morvane-channel-host-");
+    } catch (const std::system_error &) {
         return 1;
-    const std::string control = std::string(folder) + "/control";
+    }
+    const std::string control = folder + "/control";
     int status = 1;
     if (::mkfifo(control.c_str(), 0600) == 0) {
         const pid_t child = spawn(

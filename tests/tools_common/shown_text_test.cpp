@@ -1,5 +1,5 @@
 // Outside text in the tools' messages: cut, with unprintable bytes escaped.
-#include "shown_text.h"
+#include "common/shown_text.h"
 
 #include <gtest/gtest.h>
 

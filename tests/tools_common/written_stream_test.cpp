@@ -1,7 +1,7 @@
 // The end of a written stream: a failure of a write, of the flush or of the
 // close alone is reported, the first one when several fail, and the stream
 // is closed either way.
-#include "written_stream.h"
+#include "common/written_stream.h"
 
 #include <stdio.h>
 #include <sys/types.h>
