@@ -81,6 +81,11 @@ PASSED_IN = {
         "${user[@]}": "nothing, or setpriv (util-linux, part of every Debian system) where the "
                       "test runs as root and must run a case as an unprivileged user",
     },
+    "tools/standin-sign/cli_test.sh": {
+        "${at_terminal[@]}": "python3 with simpad-run's terminal driver (tools/simpad-run/at_terminal.py)",
+        "${stop_at_new_file[@]}": "python3 with the harness's write holder "
+                                  "(tests/harness/support/stop_at_new_file.py)",
+    },
     "tests/readme/readme_test.sh": {"$@": "the command its caller passes"},
     "scripts/run-windows-tests.sh": {
         "$probe": "the small 32-bit program the script compiles to see whether i386 code runs",

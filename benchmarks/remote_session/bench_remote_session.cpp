@@ -20,8 +20,10 @@
 // --pads runs N pads at the first rate each, the client reading only the
 // first (many_pads.h), instead of the comparison.
 //
-// SIGINT or SIGTERM ends a run: the processes it started get SIGTERM and
-// are waited for, the folders it made go, and it ends by the signal
+// The run is a job of its own (tools/common/child_run.h): SIGINT, SIGTERM,
+// SIGHUP or SIGQUIT (one not ignored when the benchmark started) reaches it
+// and the simpad-run processes it started once, they are waited for, the
+// folders it made go, and the benchmark ends by the signal
 // (interruption.h).
 //
 // --stages stamps every report on its way through the rig into files in a
@@ -32,6 +34,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +46,7 @@
 #include <vector>
 
 #include "arrivals.h"
+#include "common/child_run.h"
 #include "common/shown_text.h"
 #include "count_option.h"
 #include "interruption.h"
@@ -167,15 +171,20 @@ void help() {
         "                      the first rate and only the first is read (default 1)\n"
         "  --help              show this text\n"
         "\n"
-        "SIGINT or SIGTERM ends a run (also when it was started with them ignored):\n"
-        "the processes it started get SIGTERM and are waited for, the folders it made\n"
-        "go, and it ends by that signal (a shell shows the status 130 or 143).\n"
+        "SIGINT, SIGTERM, SIGHUP or SIGQUIT ends a run: the signal is passed on once\n"
+        "to the run and the processes it started, which are waited for, the folders\n"
+        "it made go, and it ends by that signal (a shell shows the status 128 and\n"
+        "its number). A signal ignored when it started stays ignored.\n"
         "\n"
         "The exit status is 0 when the runs are done, 2 for a mistake in the options.\n",
         kUsage, kMaxSeconds, kMaxRate, kMaxRates, kMaxPads);
 }
 
 constexpr int kMistake = 2;
+
+// How long the run has to end after a signal passed on to it: it waits up
+// to 10 s for the simpad-run processes it started (interruption.cpp).
+constexpr std::chrono::seconds kGrace{20};
 
 // A mistake in the options: says what it is; the exit status.
 int mistake(const std::string &what) {
@@ -341,10 +350,22 @@ int main(int argc, char **argv) {
     Options options;
     if (const std::optional<int> ended = parse(argc, argv, options))
         return *ended;
-    interruption::watch();
-    const int status = options.pads > 1
-                           ? run_many_pads(options.pads, options.rates.front(), options.seconds)
-                           : compare(options);
-    interruption::work_ended();
-    return status;
+    morvane::tools::ChildRun run(kGrace);
+    const int error = run.start([&] {
+        interruption::watch(run.watched());
+        const int status = options.pads > 1
+                               ? run_many_pads(options.pads, options.rates.front(), options.seconds)
+                               : compare(options);
+        std::fflush(stdout);
+        interruption::work_ended();
+        return status;
+    });
+    if (error != 0) {
+        std::fprintf(stderr, "bench_remote_session: cannot start the run: %s\n",
+                     std::strerror(error));
+        return 1;
+    }
+    run.wait();
+    run.end_descendants();
+    run.finish(run.end());
 }

@@ -4,8 +4,9 @@
 # and status 2, before any run, and the top of each range is taken; outside
 # text in a message is shown harmless and short; a run with --stages keeps
 # the files it did not write, and the README's --stages command works as
-# written; an interrupted run ends what it started and removes what it
-# made, and a local reader whose benchmark is gone ends by itself.
+# written; an interrupted or killed run ends what it started and removes
+# what it made (its TMPDIR left empty), and a signal ignored at its start
+# stays ignored.
 #
 #   cli_test.sh [RUNNER...] BENCH_REMOTE_SESSION
 #
@@ -162,31 +163,45 @@ stamped() {
     return 1
 }
 gone() { ! kill -0 "$1" 2>/dev/null; }
+started_with=(python3 "$(dirname "$0")/../../tests/harness/support/started_with.py")
 no_processes() { [ -z "$(processes_of "$1")" ]; }
 
 # The signal goes to the benchmark (pid) or to its process group (group,
-# as Ctrl-C does) while the path WHAT names runs. A run ends by the signal
-# with every process of it gone, nothing left in the --stages folder, and
-# the folders of its control pipes gone; one that is killed cannot remove
-# anything, but its local reader and simpad-run end by themselves.
+# as a job runner does) while the path WHAT names runs; a hang-up and a
+# quit end it as a termination does. A run ends by the signal with every
+# process of it gone, nothing left in the --stages folder, the folders of
+# its control pipes gone and nothing left in its TMPDIR (simpad-run's
+# testbeds, umockdev.*, are made there). One that is killed is told so by
+# the system, in the run it started, which then ends the same way. A signal
+# ignored when the benchmark started stays ignored: the next one ends it.
 for case in "interrupt-local|INT|pid|--local-reader|1000|20" \
     "interrupt-remote|TERM|pid|tandrel-remote-standalone|1000,1000|3" \
     "interrupt-group|INT|group|--local-reader|1000|20" \
+    "hangup-local|HUP|pid|--local-reader|1000|20" \
+    "quit-remote|QUIT|pid|tandrel-remote-standalone|1000,1000|3" \
+    "interrupt-ignored|INT,TERM|pid|--local-reader|1000|20" \
     "killed-local|KILL|pid|--local-reader|1000|20"; do
-    IFS='|' read -r name signal target what rates seconds <<<"$case"
+    IFS='|' read -r name signals target what rates seconds <<<"$case"
     before=$failures
     run=$work/$name
     mkdir -p "$run/tmp" "$run/stages"
-    TMPDIR=$run/tmp setsid "${bench[@]}" --rates "$rates" --seconds "$seconds" --stages "$run/stages" \
+    # (A job of a script starts with SIGINT and SIGQUIT ignored: set back but
+    # for the case that ignores the first signal.)
+    ignored=- defaults=INT,QUIT
+    [ "$name" = interrupt-ignored ] && ignored=INT defaults=QUIT
+    TMPDIR=$run/tmp setsid "${started_with[@]}" "$ignored" - env --default-signal="$defaults" \
+        "${bench[@]}" --rates "$rates" --seconds "$seconds" --stages "$run/stages" \
         >"$run/stdout" 2>"$run/stderr" &
     pid=$!
     within 60 stamped "$run" "$what" || fail "$name" "no report of $what was stamped"
     folders=$(processes_of "$run" | grep -Eo "$run/tmp/morvane-(bench|e2e)-[A-Za-z0-9]+" | sort -u)
-    if [ "$target" = group ]; then
-        kill -"$signal" -- "-$pid"
-    else
-        kill -"$signal" "$pid"
-    fi
+    for signal in ${signals//,/ }; do
+        if [ "$target" = group ]; then
+            kill -"$signal" -- "-$pid"
+        else
+            kill -"$signal" "$pid"
+        fi
+    done
     status=none
     if within 30 gone "$pid"; then
         # (Quiet: the shell would report a run ended by a signal.)
@@ -198,13 +213,13 @@ for case in "interrupt-local|INT|pid|--local-reader|1000|20" \
     wanted=$((128 + $(kill -l "$signal")))
     [ "$status" = "$wanted" ] || fail "$name" "status $status (wanted $wanted)"
     within 30 no_processes "$run" || fail "$name" "processes of the run left: $(processes_of "$run")"
-    if [ "$signal" != KILL ]; then
-        left=$(ls -A "$run/stages")
-        [ -z "$left" ] || fail "$name" "left in the --stages folder: $left"
-        for folder in $folders; do
-            [ -e "$folder" ] && fail "$name" "left $folder"
-        done
-    fi
+    left=$(ls -A "$run/stages")
+    [ -z "$left" ] || fail "$name" "left in the --stages folder: $left"
+    for folder in $folders; do
+        [ -e "$folder" ] && fail "$name" "left $folder"
+    done
+    left=$(ls -A "$run/tmp")
+    [ -z "$left" ] || fail "$name" "left in its TMPDIR: $left"
     [ "$failures" -eq "$before" ] && echo "ok   $name"
     # What a failed or killed run left behind.
     while read -r left_pid _; do

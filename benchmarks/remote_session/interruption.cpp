@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <csignal>
 #include <cstdlib>
 #include <exception>
 #include <map>
@@ -17,13 +16,14 @@
 #include <thread>
 #include <vector>
 
+#include "common/child_run.h"
 #include "paced_run.h"
 
 namespace morvane::bench::interruption {
 
 namespace {
 
-// How long a process the benchmark started may take to end after SIGTERM
+// How long a process the work started may take to end after the signal
 // (simpad-run waits for its program, then removes its testbed) before it
 // is killed.
 constexpr int kGraceMs = 10'000;
@@ -35,21 +35,13 @@ std::map<int, Undo> undos;  // by the order they were made in
 int next_id = 0;
 std::atomic<bool> interrupted{false};
 sigset_t started_mask;  // the signal mask before watch()
+sigset_t watched;       // the stopping signals
 std::terminate_handler earlier_terminate = nullptr;
 
-sigset_t both_signals() {
-    sigset_t both;
-    sigemptyset(&both);
-    sigaddset(&both, SIGINT);
-    sigaddset(&both, SIGTERM);
-    return both;
-}
-
-// Sends SIGTERM to every process this one started and waits for each; one
-// still there after the grace is killed.
+// Waits for every process this one started, which the signal reached with
+// the whole group; one still there after the grace is killed.
 void end_children() {
     const std::vector<int> children = children_of(getpid());
-    for (const int child : children) kill(child, SIGTERM);
     for (const int child : children) {
         const int ended = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
         if (ended >= 0) {
@@ -65,17 +57,14 @@ void end_children() {
 
 [[noreturn]] void end_the_run(int signal_number) {
     interrupted = true;
+    // The benchmark that would have passed the signal on is gone: the
+    // system told the work alone.
+    if (morvane::tools::tool_lost())
+        kill(0, signal_number);
     gate.lock();  // never unlocked: nothing more is made or undone
     end_children();
     for (auto undo = undos.rbegin(); undo != undos.rend(); ++undo) undo->second();
-    // The end the signal would have brought.
-    std::signal(signal_number, SIG_DFL);
-    sigset_t just;
-    sigemptyset(&just);
-    sigaddset(&just, signal_number);
-    pthread_sigmask(SIG_UNBLOCK, &just, nullptr);
-    raise(signal_number);
-    _exit(128 + signal_number);
+    morvane::tools::end_by_signal(signal_number);
 }
 
 // Whether an interruption began or is about to: its signal may still wait
@@ -83,7 +72,10 @@ void end_children() {
 bool interruption_coming() {
     sigset_t pending;
     sigpending(&pending);
-    return sigismember(&pending, SIGINT) == 1 || sigismember(&pending, SIGTERM) == 1 || interrupted;
+    for (int signal_number = 1; signal_number < NSIG; ++signal_number)
+        if (sigismember(&watched, signal_number) == 1 && sigismember(&pending, signal_number) == 1)
+            return true;
+    return interrupted;
 }
 
 // A thread that fails during an interruption (a server that the signal
@@ -99,18 +91,14 @@ void on_terminate() {
 
 }  // namespace
 
-void watch() {
-    // A shell starts a background job with SIGINT ignored; the benchmark
-    // ends on it all the same.
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
-    const sigset_t both = both_signals();
-    pthread_sigmask(SIG_BLOCK, &both, &started_mask);
+void watch(const sigset_t &stops) {
+    watched = stops;
+    pthread_sigmask(SIG_BLOCK, &watched, &started_mask);
     pthread_atfork(nullptr, nullptr, [] { pthread_sigmask(SIG_SETMASK, &started_mask, nullptr); });
     earlier_terminate = std::set_terminate(on_terminate);
-    std::thread([both] {
+    std::thread([] {
         int signal_number = 0;
-        while (sigwait(&both, &signal_number) != 0) {
+        while (sigwait(&watched, &signal_number) != 0) {
         }
         end_the_run(signal_number);
     }).detach();
@@ -119,9 +107,7 @@ void watch() {
 void spawn_attributes(posix_spawnattr_t &attributes) {
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setsigmask(&attributes, &started_mask);
-    const sigset_t both = both_signals();
-    posix_spawnattr_setsigdefault(&attributes, &both);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
 }
 
 int made(const std::function<Undo()> &make) {

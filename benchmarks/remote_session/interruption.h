@@ -1,10 +1,15 @@
-// An interruption of the benchmark (SIGINT or SIGTERM, also when it was
-// started with them ignored): a thread of its own sends SIGTERM to every
-// process the benchmark started (simpad-run, which ends its program and
-// removes its testbed) and waits for them, undoes what the benchmark made
-// (its folders), last made first, and ends the benchmark by that signal.
+// An interruption of the benchmark's run. The benchmark runs its work as a
+// job of its own (tools/common/child_run.h): a stopping signal (SIGINT,
+// SIGTERM, SIGHUP, SIGQUIT, unless it was ignored when the benchmark
+// started) reaches the work's whole process group once, the simpad-run
+// processes it started among them. In the work, a thread of its own then
+// waits for every process the work started (simpad-run ends its program and
+// removes its testbed), undoes what the work made (its folders), last made
+// first, and ends the work by that signal. When the benchmark itself died,
+// the work passes the signal the system told it with on to its group first.
 #pragma once
 
+#include <signal.h>
 #include <spawn.h>
 
 #include <functional>
@@ -13,15 +18,14 @@ namespace morvane::bench::interruption {
 
 using Undo = std::function<void()>;
 
-// Starts watching for the signals; once, before any other thread starts.
-// From then on the signals wait for that thread in every other one; a
-// process started later gets them as the benchmark got them (fork, or
-// posix_spawn with spawn_attributes()).
-void watch();
+// Starts watching for the signals of `stops`; once, in the work, before any
+// other thread starts. From then on they wait for that thread in every
+// other one; a process started later gets the signal mask the work started
+// with (fork, or posix_spawn with spawn_attributes()).
+void watch(const sigset_t &stops);
 
 // Attributes for posix_spawn that give the new process the signal mask
-// the benchmark started with and the default action of both signals.
-// Destroy them with posix_spawnattr_destroy.
+// the work started with. Destroy them with posix_spawnattr_destroy.
 void spawn_attributes(posix_spawnattr_t &attributes);
 
 // Runs `make`, which makes something or starts processes and gives what

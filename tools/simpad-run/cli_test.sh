@@ -62,6 +62,10 @@ expect unknown-report 2 stderr 'unknown.txt:3: report 9 is not an input report o
 printf '02 01 f4 01 dc 00 01\n' >"$work/good.txt"
 expect playback-never-started 0 stderr 'the playback of .*good.txt did not start: true never opened the pad' -- \
     "${simpad_run[@]}" --playback "$work/good.txt" -- true
+# The last line needs no newline of its own: it is a report all the same.
+printf '02 01 f4 01 dc 00 01' >"$work/no-newline.txt"
+expect playback-last-line-without-newline 0 stderr 'the playback of .*no-newline.txt did not start: true never opened the pad' -- \
+    "${simpad_run[@]}" --playback "$work/no-newline.txt" -- true
 expect playback-folder 2 stderr "^simpad-run: $work is a folder, not a playback file\$" -- \
     "${simpad_run[@]}" --playback "$work" -- touch "$work/ran-folder"
 [ ! -e "$work/ran-folder" ] || fail playback-folder "the program ran"
@@ -378,10 +382,21 @@ wait_for_file() {
     return 1
 }
 
-# Ctrl-C at a terminal reaches the program itself (with simpad-run, the
-# terminal's whole foreground group): simpad-run passes none on, so a
-# program that goes on after it is not killed, and ends when the program
-# chooses to, with its status, here 10 + the Ctrl-Cs it saw. The program is
+# started NAME FILE: whether the program of the run `running` (its output
+# in $dir/output) made FILE; when not, the case NAME fails and the run is
+# killed.
+started() {
+    wait_for_file "$2" && return 0
+    fail "$1" "the program did not start: $(cat "$dir/output")"
+    kill -KILL "$running"
+    wait "$running"
+    return 1
+}
+
+# Ctrl-C at a terminal reaches the program itself, once (its group is the
+# terminal's foreground group, simpad-run's is not): a program that goes on
+# after it is not killed, and ends when the program chooses to, with its
+# status, here 10 + the Ctrl-Cs it saw. The program is
 # told to end only once a run started after its Ctrl-C has seen its own
 # program killed at the end of the time given after a signal (signal-ignored
 # below).
@@ -401,8 +416,9 @@ open(sys.argv[1], "w").close()
 sys.stdin.readline()
 sys.exit(10 + seen)' "$work/terminal/ready" "$work/terminal/seen")
 # (Its waits are limited by the time the signal cases below may take.)
-TMPDIR="$work/terminal/tmp" python3 "$(dirname "$0")/at_terminal.py" $((6 * patience)) "$work/terminal/ready" \
-    "$work/terminal/then" env --default-signal=INT "${simpad_run[@]}" -- "${counting[@]}" \
+TMPDIR="$work/terminal/tmp" python3 "$(dirname "$0")/at_terminal.py" $((6 * patience)) \
+    "file:$work/terminal/ready,key:03,file:$work/terminal/then,key:0a" \
+    env --default-signal=INT "${simpad_run[@]}" -- "${counting[@]}" \
     >"$work/terminal/output" 2>&1 &
 at_terminal=$!
 wait_for_file "$work/terminal/seen" || fail ctrl-c-at-terminal "the program saw no Ctrl-C"
@@ -425,15 +441,11 @@ for case in "term|TERM|143|$ids; exec sleep 600" \
     TMPDIR="$dir/tmp" timeout -s KILL "$patience" env --default-signal=INT "${simpad_run[@]}" -- \
         sh -c "$script" sh "$dir/ids" >"$dir/output" 2>&1 &
     running=$!
-    if ! wait_for_file "$dir/ids"; then
-        fail "signal-$name" "the program did not start: $(cat "$dir/output")"
-        kill -KILL "$running"
-        wait "$running"
-        continue
-    fi
+    started "signal-$name" "$dir/ids" || continue
     read -r program simpad <"$dir/ids"
     kill -s "$signal" "$simpad"
-    wait "$running"
+    # (Quiet: the shell would report a run ended by a signal.)
+    { wait "$running"; } 2>/dev/null
     got=$?
     wrong=""
     [ "$got" -eq "$status" ] || wrong+=" status $got (wanted $status);"
@@ -458,5 +470,258 @@ if [ "$got" -ne 11 ] || [ -n "$(ls -A "$work/terminal/tmp")" ]; then
 else
     echo "ok   ctrl-c-at-terminal"
 fi
+
+# How simpad-run ends: as its program ended, by the signal that killed it
+# (not a status of 128 + its number, which a shell takes for a program that
+# handled the signal) or with its status.
+started_with=(python3 "$(dirname "$0")/../../tests/harness/support/started_with.py")
+for case in "ends-by-signal|kill -INT \$\$|signal 2" \
+    "ends-by-termination|kill -TERM \$\$|signal 15" \
+    "ends-with-status|exit 5|status 5"; do
+    IFS='|' read -r name program wanted <<<"$case"
+    expect "$name" 0 stdout "^$wanted\$" -- "${started_with[@]}" --report - - env --default-signal=INT \
+        "${simpad_run[@]}" -- sh -c "$program"
+done
+
+# The program starts as it would without simpad-run: with the signal actions
+# and the signal mask simpad-run was started with, whatever simpad-run does
+# with them itself.
+# (grep shows them as it got them; a shell would clear its mask first.)
+shown_signals=(grep -E '^Sig(Blk|Ign)' /proc/self/status)
+for case in "defaults|-|-" "pipe-ignored|PIPE|-" "child-ignored|CHLD|-" "hangup-ignored|HUP|-" \
+    "interrupt-blocked|-|INT" "termination-ignored-user-blocked|TERM|USR1,QUIT"; do
+    IFS='|' read -r name ignored blocked <<<"$case"
+    "${started_with[@]}" "$ignored" "$blocked" "${shown_signals[@]}" >"$work/signals-wanted"
+    expect "started-as-without-$name" 0 stdout '' -- "${started_with[@]}" "$ignored" "$blocked" \
+        "${simpad_run[@]}" -- "${shown_signals[@]}"
+    diff "$work/signals-wanted" "$work/stdout" >/dev/null ||
+        fail "started-as-without-$name" "the program started with"$'\n'"$(cat "$work/stdout")"$'\n'"not"$'\n'"$(cat "$work/signals-wanted")"
+done
+# Started with SIGCHLD ignored, simpad-run still sees its program's status.
+expect child-ignored-status 7 stdout '' -- "${started_with[@]}" CHLD - "${simpad_run[@]}" -- sh -c 'exit 7'
+# A program writing into a pipe whose reader has gone ends by SIGPIPE, as
+# simpad-run does then, quietly (within a limit: one that ignored it would
+# write for ever).
+for case in "seq|seq 1 100000000" "shell|sh -c 'while :; do echo x; done'"; do
+    IFS='|' read -r name program <<<"$case"
+    timeout -s KILL "$patience" "${simpad_run[@]}" -- sh -c "$program" 2>"$work/pipe-stderr" | head -1 >/dev/null
+    got=${PIPESTATUS[0]}
+    if [ "$got" -ne 141 ] || [ -s "$work/pipe-stderr" ]; then
+        fail "broken-pipe-$name" "status $got (wanted 141), said: $(cat "$work/pipe-stderr")"
+    else
+        echo "ok   broken-pipe-$name"
+    fi
+done
+
+# A TMPDIR that takes no testbed is said, naming it, before the program
+# runs; a relative one is made absolute.
+: >"$work/tmp-file"
+mkdir -p "$work/tmp-relative"
+for case in "missing|$work/tmp-missing|No such file or directory" \
+    "file|$work/tmp-file|Not a directory"; do
+    IFS='|' read -r name folder reason <<<"$case"
+    expect "tmpdir-$name" 2 stderr "^simpad-run: cannot make the testbed in TMPDIR=$folder: $reason\$" -- \
+        env TMPDIR="$folder" "${simpad_run[@]}" -- touch "$work/ran-tmpdir-$name"
+    [ ! -e "$work/ran-tmpdir-$name" ] || fail "tmpdir-$name" "the program ran"
+done
+expect tmpdir-relative 0 stdout "^$work/tmp-relative\$" -- \
+    bash -c 'cd "$1" && shift && exec env TMPDIR=tmp-relative "$@"' sh "$work" \
+    "${simpad_run[@]}" -- sh -c 'test -e /dev/hidraw0 && echo "$TMPDIR"'
+[ -z "$(ls -A "$work/tmp-relative")" ] || fail tmpdir-relative "left $(ls -A "$work/tmp-relative")"
+if "${user[@]}" test -x "$users/simpad-run" 2>/dev/null; then
+    mkdir -p "$users/tmp-locked"
+    chmod 555 "$users/tmp-locked"
+    expect tmpdir-unwritable 2 stderr "^simpad-run: cannot make the testbed in TMPDIR=$users/tmp-locked: Permission denied\$" -- \
+        env TMPDIR="$users/tmp-locked" "${as_user[@]}" -- touch "$users/own/ran-tmpdir"
+    [ ! -e "$users/own/ran-tmpdir" ] || fail tmpdir-unwritable "the program ran"
+fi
+
+# The program waits for a line on its standard input (a FIFO kept open on
+# descriptor 6, each line for one run) after it has made `ready`; each
+# stopping signal it gets is counted in `seen` and its status is 10 + their
+# count. (It does not open the FIFO itself: the testbed's preload holds the
+# signals while a path is opened.)
+mkfifo "$work/release"
+exec 6<>"$work/release"
+counting_stops=(env "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" python3 -c '
+import signal, sys
+seen = 0
+def count(number, frame):
+    global seen
+    seen += 1
+    with open(sys.argv[2], "a") as said:
+        said.write(signal.Signals(number).name + "\n")
+for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT):
+    signal.signal(number, count)
+open(sys.argv[1], "w").close()
+sys.stdin.readline()
+sys.exit(10 + seen)')
+# is_old FILE: whether FILE holds "old" (no picture was saved over it).
+is_old() { printf 'old\n' | cmp -s - "$1"; }
+# start_counting NAME [RUNNER...]: starts simpad-run under RUNNER with the
+# counting program (under the words in `shell`), saving the picture over an old one, in the background
+# as `running`, with a folder of its own as `dir`; false when the program
+# did not start.
+start_counting() {
+    local name=$1
+    shift
+    dir="$work/stops-$name"
+    mkdir -p "$dir/tmp"
+    echo old >"$dir/pad.png"
+    TMPDIR="$dir/tmp" "$@" env --default-signal=INT,QUIT "${simpad_run[@]}" --save-display "$dir/pad.png" -- \
+        "${shell[@]}" "${counting_stops[@]}" "$dir/ready" "$dir/seen" <&6 >"$dir/output" 2>&1 &
+    running=$!
+    started "$name" "$dir/ready"
+}
+# A stopping signal reaches the program exactly once, whether it is sent
+# to simpad-run, to its process group (as a job runner or Ctrl-C do) or to
+# both (as timeout does); it reaches the program's whole group, also when
+# the program is a shell that runs the counting one (and only notes the
+# signal). After it, no picture is saved: the old one stays.
+for case in "pid-term|TERM|pid" "pid-hangup|HUP|pid" "pid-quit|QUIT|pid" "group-interrupt|INT|group" \
+    "group-termination|TERM|group" "timeout|TERM|timeout" "shell|TERM|shell"; do
+    IFS='|' read -r name signal target <<<"$case"
+    runner=()
+    case $target in
+        group) runner=(setsid) ;;
+        timeout) runner=(timeout 600) ;;
+    esac
+    shell=()
+    [ "$target" = shell ] && shell=(sh -c 'trap : INT TERM HUP QUIT; "$@"' sh)
+    start_counting "once-$name" "${runner[@]}" || continue
+    case $target in
+        group) kill -s "$signal" -- "-$running" ;;
+        *) kill -s "$signal" "$running" ;;
+    esac
+    wait_for_file "$dir/seen" || fail "once-$name" "the program saw no signal"
+    echo >&6
+    { wait "$running"; } 2>/dev/null
+    got=$?
+    wrong=""
+    [ "$got" -eq 11 ] || wrong+=" status $got (wanted 11: one signal seen);"
+    [ "$(cat "$dir/seen")" = "SIG$signal" ] || wrong+=" the program saw $(cat "$dir/seen" | tr '\n' ' ');"
+    is_old "$dir/pad.png" || wrong+=" saved the picture after the signal;"
+    [ -z "$(ls -A "$dir/tmp")" ] || wrong+=" left $(ls -A "$dir/tmp" | tr '\n' ' ')in its TMPDIR;"
+    if [ -n "$wrong" ]; then
+        fail "once-$name" "${wrong# }"$'\n--- output\n'"$(cat "$dir/output")"
+    else
+        echo "ok   once-$name"
+    fi
+done
+# A signal ignored when simpad-run started (nohup) stays ignored: it is not
+# passed on, and the run goes on as if it had not come (the picture saved).
+shell=()
+if start_counting hangup-ignored "${started_with[@]}" HUP -; then
+    kill -HUP "$running"
+    echo >&6
+    { wait "$running"; } 2>/dev/null
+    got=$?
+    if [ "$got" -ne 10 ] || is_old "$dir/pad.png"; then
+        fail hangup-ignored "status $got (wanted 10), the picture saved: $(is_old "$dir/pad.png" && echo no || echo yes)"
+    else
+        echo "ok   hangup-ignored"
+    fi
+fi
+
+# A stopping signal that comes while the picture is written stops the save:
+# the old picture stays as it was with no new file beside it, and
+# simpad-run ends by the signal. simpad-run is held (SIGSTOP) as it opens
+# the new file, then signalled and let go on.
+stop_at_new_file=(python3 "$(dirname "$0")/../../tests/harness/support/stop_at_new_file.py")
+caught=no
+wrong=""
+mkdir "$work/probe"
+"${stop_at_new_file[@]}" 0 "$work/probe-ready" "$work/probe" 0 - 2>/dev/null
+[ $? -eq 2 ] && caught=skip
+for attempt in 1 2 3; do
+    [ "$caught" = skip ] && break
+    dir="$work/save-interrupted-$attempt"
+    mkdir -p "$dir/out" "$dir/tmp"
+    echo old >"$dir/out/pad.png"
+    mkfifo "$dir/release"
+    exec 7<>"$dir/release"
+    TMPDIR="$dir/tmp" "${simpad_run[@]}" --save-display "$dir/out/pad.png" -- \
+        sh -c 'touch "$1" && read -r line' sh "$dir/ready" <&7 >"$dir/output" 2>&1 &
+    running=$!
+    wait_for_file "$dir/ready" || break
+    "${stop_at_new_file[@]}" "$patience" "$dir/watching" "$dir/out" "$running" pad.png >"$dir/held" &
+    holder=$!
+    wait_for_file "$dir/watching" || break
+    echo >&7
+    exec 7>&-
+    wait "$holder"
+    held=$(cat "$dir/held")
+    caught=no
+    [ -n "$held" ] && [ -e "$dir/out/$held" ] && is_old "$dir/out/pad.png" && caught=yes
+    kill -TERM "$running"
+    kill -CONT "$running"
+    { wait "$running"; } 2>/dev/null
+    got=$?
+    [ "$caught" = yes ] || continue
+    wrong=""
+    [ "$got" -eq 143 ] || wrong+=" status $got (wanted 143);"
+    is_old "$dir/out/pad.png" || wrong+=" replaced the picture;"
+    [ "$(ls -A "$dir/out")" = pad.png ] || wrong+=" left $(ls -A "$dir/out" | tr '\n' ' ')beside it;"
+    [ -z "$(ls -A "$dir/tmp")" ] || wrong+=" left $(ls -A "$dir/tmp" | tr '\n' ' ')in its TMPDIR;"
+    break
+done
+if [ "$caught" = skip ]; then
+    echo "skip save-interrupted: holding a write needs fanotify, which needs the rights of root"
+elif [ "$caught" != yes ]; then
+    fail save-interrupted "simpad-run could not be held while it wrote the picture: $(cat "$dir/output")"
+elif [ -n "$wrong" ]; then
+    fail save-interrupted "${wrong# }"$'\n--- output\n'"$(cat "$dir/output")"
+else
+    echo "ok   save-interrupted"
+fi
+exec 6>&-
+
+# Nothing the program started outlives the run, in its process group or in
+# a session of its own: neither when the program ends, nor when simpad-run
+# is ended.
+left='sleep 300 & echo $! >"$1.new"; setsid sleep 300 & echo $! >>"$1.new"; mv "$1.new" "$1"'
+for case in "program-ended|$left; exit 4|none|status 4" \
+    "terminated|$left; wait|TERM|signal 15"; do
+    IFS='|' read -r name script signal wanted <<<"$case"
+    dir="$work/left-$name"
+    mkdir -p "$dir/tmp"
+    TMPDIR="$dir/tmp" "${started_with[@]}" --report - - "${simpad_run[@]}" -- sh -c "$script" sh "$dir/pids" \
+        >"$dir/output" 2>&1 &
+    running=$!
+    started "left-$name" "$dir/pids" || continue
+    if [ "$signal" != none ]; then
+        kill -s "$signal" "$(pgrep -P "$running")"
+    fi
+    wait "$running"
+    wrong=""
+    [ "$(cat "$dir/output")" = "$wanted" ] || wrong+=" ended '$(cat "$dir/output")' (wanted $wanted);"
+    for pid in $(cat "$dir/pids"); do
+        if [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = sleep ]; then
+            wrong+=" left $pid running;"
+            kill -KILL "$pid"
+        fi
+    done
+    [ -z "$(ls -A "$dir/tmp")" ] || wrong+=" left $(ls -A "$dir/tmp" | tr '\n' ' ')in its TMPDIR;"
+    if [ -n "$wrong" ]; then
+        fail "left-$name" "${wrong# }"
+    else
+        echo "ok   left-$name"
+    fi
+done
+
+# At a terminal the program is the foreground job: Ctrl-C reaches a program
+# that made a process group of its own (timeout does), and Ctrl-Z stops the
+# program and simpad-run with it until fg, after which the program reads the
+# terminal.
+mkdir -p "$work/jobs/tmp"
+for case in "ctrl-c-own-group|key:03|130|timeout 20 sh -c 'touch \"\$1\"; exec sleep 30' sh" \
+    "ctrl-z-fg|key:1a,stopped,fg,key:0a|3|sh -c 'touch \"\$1\"; read -r line; exit 3' sh"; do
+    IFS='|' read -r name steps status program <<<"$case"
+    rm -f "$work/jobs/ready"
+    eval "program=($program)"
+    expect "terminal-$name" "$status" stdout '' -- env TMPDIR="$work/jobs/tmp" python3 "$(dirname "$0")/at_terminal.py" \
+        "$patience" "file:$work/jobs/ready,$steps" "${simpad_run[@]}" -- "${program[@]}" "$work/jobs/ready"
+    [ -z "$(ls -A "$work/jobs/tmp")" ] || fail "terminal-$name" "left $(ls -A "$work/jobs/tmp")"
+done
 
 finish

@@ -14,38 +14,43 @@
 // ink) is saved as a PNG picture when the program has ended. With
 // --control, commands read from the FIFO inject input into a chosen pad,
 // unplug it or plug it back in while the program runs (control.h). The
-// exit status is the program's, made non-zero when the picture cannot be
-// saved; 2 for a mistake in the options (a picture path that cannot be
-// written, or a picture or playback path that is not a regular file, is
-// one, found before PROGRAM starts). A stopping signal sent to simpad-run
-// is passed on to the program (interrupts.h, program.h); the testbed is
-// removed either way.
+// program runs as a job of its own (common/child_run.h): simpad-run ends as
+// it ended, made non-zero when the picture cannot be saved; 2 for a mistake
+// in the options (a picture path that cannot be written, a picture or
+// playback path that is not a regular file, or a TMPDIR that takes no
+// testbed is one, found before PROGRAM starts). When the program has ended,
+// every process it started is ended and the testbed removed, also after a
+// stopping signal.
 #include <poll.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "common/child_run.h"
 #include "common/shown_text.h"
 #include "control.h"
 #include "hidraw/rig/hidraw_testbed.h"
 #include "hidraw/rig/preload.h"
-#include "interrupts.h"
 #include "options.h"
 #include "picture.h"
 #include "playback.h"
-#include "program.h"
 #include "sim/sim_identity.h"
 #include "sim/sim_pad.h"
+#include "testbed_folder.h"
 
 namespace {
 
-using morvane::simpad::Interrupts;
-using morvane::simpad::Program;
+using morvane::tools::ChildRun;
 namespace tools = morvane::tools;
+
+// How long the program has to end after a signal passed on to it.
+constexpr std::chrono::seconds kGrace{5};
 
 // Why the playback into the first pad never started: `program` did not
 // open that pad (and perhaps opened others).
@@ -66,21 +71,97 @@ std::string playback_not_started(const morvane::hidraw::HidrawTestbed &testbed,
 
 // Waits until the program may have ended, a signal or commands have
 // arrived, or a signal passed on has given the program its time to end.
-// While the playback has not started (or where the program's end or a
-// signal gives no descriptor) the wait is 2 ms at most, and no wait at all
-// while commands read earlier wait. An idle wait costs no wake-ups.
-void wait_a_moment(const morvane::simpad::ControlPipe *control, const Program &program,
-                   const Interrupts &interrupts, bool played) {
+// While the playback has not started (or where the run gives no
+// descriptor) the wait is 2 ms at most, and no wait at all while commands
+// read earlier wait. An idle wait costs no wake-ups.
+void wait_a_moment(const morvane::simpad::ControlPipe *control, const ChildRun &run, bool played) {
     constexpr int kLookMs = 2;
-    int limit_ms = played && program.fd() >= 0 && interrupts.fd() >= 0 ? -1 : kLookMs;
-    if (const int grace = program.grace_left_ms(); grace >= 0)
+    int limit_ms = played && run.fd() >= 0 ? -1 : kLookMs;
+    if (const int grace = run.grace_left_ms(); grace >= 0)
         limit_ms = limit_ms < 0 ? grace : std::min(limit_ms, grace);
     if (control != nullptr && control->holds_lines())
         limit_ms = 0;
-    pollfd waits[] = {{control != nullptr ? control->fd() : -1, POLLIN, 0},
-                      {program.fd(), POLLIN, 0},
-                      {interrupts.fd(), POLLIN, 0}};
-    poll(waits, 3, limit_ms);
+    pollfd waits[] = {{control != nullptr ? control->fd() : -1, POLLIN, 0}, {run.fd(), POLLIN, 0}};
+    poll(waits, 2, limit_ms);
+}
+
+// Runs the program against the testbed's pads as `options` say, until it
+// and all it started have ended; the testbed is removed on return. Gives
+// how simpad-run ends.
+ChildRun::End run_program(const morvane::simpad::Options &options,
+                          const std::vector<morvane::simpad::Report> &recording, ChildRun &run) {
+    morvane::hidraw::HidrawTestbed testbed;
+    for (int i = 0; i < options.pads; ++i) {
+        morvane::sim::Profile profile = morvane::sim::Profile::default_pad();
+        profile.path = "sim:" + std::to_string(i);
+        auto pad = std::make_shared<morvane::sim::SimPad>(profile);
+        // Pads of one model differ by their serial number.
+        if (i > 0)
+            morvane::sim::set_serial_text(*pad, "MVS-SIM-" + std::to_string(1000042 + i).substr(1));
+        testbed.attach(pad);
+    }
+    morvane::hidraw::SimNode &first = *testbed.nodes().front();
+    std::unique_ptr<morvane::simpad::ControlPipe> control;
+    if (!options.control.empty()) {
+        std::vector<morvane::hidraw::SimNode *> pads;
+        for (auto &node : testbed.nodes()) pads.push_back(node.get());
+        control = std::make_unique<morvane::simpad::ControlPipe>(options.control, testbed, pads);
+        if (!control->is_open()) {
+            std::fprintf(stderr, "simpad-run: %s\n", control->error().c_str());
+            return {2, 0};
+        }
+    }
+
+    // Commands already waiting apply before the program starts (as many as
+    // one read takes: what a pipe holds by default), unless a signal asks
+    // simpad-run to stop, which it then does without starting the program.
+    if (control)
+        control->poll([&] { return !run.interrupt_pending(); });
+    run.step();
+    if (run.interrupted())
+        return run.end();
+    if (const int error = run.start(options.program); error != 0) {
+        std::fprintf(stderr, "simpad-run: cannot start %s: %s\n",
+                     tools::shown(options.program[0]).c_str(), std::strerror(error));
+        return {127, 0};
+    }
+
+    // A signal is seen to before each command, and a command is dropped
+    // when the program has ended.
+    const auto go_on = [&] {
+        run.step();
+        return !run.ended();
+    };
+    bool played = recording.empty();
+    while (!run.ended()) {
+        // The program has opened the pad once a HID request reached it (this
+        // library reads the report descriptor, others may ask for a feature
+        // report first); the reports wait in the node until it reads them.
+        if (!played && first.ioctls().hid_requests() > 0) {
+            for (const auto &report : recording) first.pad().push_input(report);
+            played = true;
+        }
+        wait_a_moment(control.get(), run, played);
+        if (control)
+            control->poll(go_on);
+        run.step();
+    }
+    run.end_descendants();
+    if (!played)
+        std::fprintf(stderr, "simpad-run: the playback of %s did not start: %s\n",
+                     tools::shown(options.playback).c_str(),
+                     playback_not_started(testbed, options.program[0]).c_str());
+    // Nothing is written once a stopping signal came: the save stops when
+    // one comes during it, and its new file goes.
+    bool saved = true;
+    if (!options.save_display.empty() && !run.interrupted())
+        saved = morvane::simpad::save_picture(first.pad(), options.save_display,
+                                              [&] { return !run.interrupt_pending(); });
+    run.step();
+    ChildRun::End end = run.end();
+    if (!saved && end.signal == 0 && end.status == 0)
+        end.status = 1;
+    return end;
 }
 
 }  // namespace
@@ -111,71 +192,11 @@ int main(int argc, char **argv) {
         !morvane::simpad::picture_path_usable(options.save_display))
         return 2;
 
+    if (!morvane::simpad::testbed_folder_usable())
+        return 2;
+
     // Before the testbed starts its threads, which take the blocked signals
     // over.
-    Interrupts interrupts;
-    morvane::hidraw::HidrawTestbed testbed;
-    for (int i = 0; i < options.pads; ++i) {
-        morvane::sim::Profile profile = morvane::sim::Profile::default_pad();
-        profile.path = "sim:" + std::to_string(i);
-        auto pad = std::make_shared<morvane::sim::SimPad>(profile);
-        // Pads of one model differ by their serial number.
-        if (i > 0)
-            morvane::sim::set_serial_text(*pad, "MVS-SIM-" + std::to_string(1000042 + i).substr(1));
-        testbed.attach(pad);
-    }
-    morvane::hidraw::SimNode &first = *testbed.nodes().front();
-    std::unique_ptr<morvane::simpad::ControlPipe> control;
-    if (!options.control.empty()) {
-        std::vector<morvane::hidraw::SimNode *> pads;
-        for (auto &node : testbed.nodes()) pads.push_back(node.get());
-        control = std::make_unique<morvane::simpad::ControlPipe>(options.control, testbed, pads);
-        if (!control->is_open()) {
-            std::fprintf(stderr, "simpad-run: %s\n", control->error().c_str());
-            return 2;
-        }
-    }
-
-    // Commands already waiting apply before the program starts (as many as
-    // one read takes: what a pipe holds by default), unless a signal asks
-    // simpad-run to stop, which it then does without starting the program.
-    if (control)
-        control->poll([&] { return !interrupts.pending(); });
-    if (const auto signal = interrupts.take())
-        return 128 + signal->number;
-    Program program(options.program, interrupts.mask_at_start());
-    if (!program.started())
-        return 127;
-
-    // A command waits while a signal is to be seen to, and is dropped when
-    // the program has ended.
-    const auto go_on = [&] { return !program.ended() && !interrupts.pending(); };
-    bool played = recording.empty();
-    while (!program.ended()) {
-        // The program has opened the pad once a HID request reached it (this
-        // library reads the report descriptor, others may ask for a feature
-        // report first); the reports wait in the node until it reads them.
-        if (!played && first.ioctls().hid_requests() > 0) {
-            for (auto &report : recording) first.pad().push_input(report);
-            played = true;
-        }
-        wait_a_moment(control.get(), program, interrupts, played);
-        if (control)
-            control->poll(go_on);
-        // A signal the terminal sent to its whole foreground group (Ctrl-C)
-        // has reached the program too: it ends as it chooses.
-        while (const auto signal = interrupts.take())
-            if (!signal->to_group)
-                program.pass_on(signal->number);
-        program.kill_when_grace_is_over();
-    }
-    int result = program.exit_status();
-    if (!played)
-        std::fprintf(stderr, "simpad-run: the playback of %s did not start: %s\n",
-                     tools::shown(options.playback).c_str(),
-                     playback_not_started(testbed, options.program[0]).c_str());
-    if (!options.save_display.empty() && !program.interrupted() &&
-        !morvane::simpad::save_picture(first.pad(), options.save_display) && result == 0)
-        result = 1;
-    return result;
+    ChildRun run(kGrace);
+    run.finish(run_program(options, recording, run));
 }

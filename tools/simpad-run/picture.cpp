@@ -1,6 +1,7 @@
 // The display picture; see picture.h.
 #include "picture.h"
 
+#include <errno.h>
 #include <signal.h>
 
 #include <cstdio>
@@ -45,7 +46,7 @@ bool picture_path_usable(const std::string &path) {
     return false;
 }
 
-bool save_picture(sim::SimPad &pad, const std::string &path) {
+bool save_picture(sim::SimPad &pad, const std::string &path, const std::function<bool()> &go_on) {
     if (!regular_or_said(path))
         return false;
     const sim::ScreenBitmap picture(sim::signer_view(pad));
@@ -53,9 +54,15 @@ bool save_picture(sim::SimPad &pad, const std::string &path) {
     // ending simpad-run with the new file left beside the old one. The
     // program has ended: nothing started later takes this over.
     signal(SIGXFSZ, SIG_IGN);
-    const int error = tools::replace_file(
-        path, [&](std::FILE *file) { return morvane_test::write_png(picture.bitmap(), file, 4); });
-    if (error != 0) {
+    bool stopped = false;
+    const int error = tools::replace_file(path, [&](std::FILE *file) {
+        if (!morvane_test::write_png(picture.bitmap(), file, 4))
+            return false;
+        stopped = !go_on();
+        errno = stopped ? EINTR : 0;
+        return !stopped;
+    });
+    if (error != 0 && !stopped) {
         cannot_write(path, tools::replace_failure(error));
         return false;
     }

@@ -2,6 +2,7 @@
 // where it is asked to, and its save.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "sim/sim_pad.h"
@@ -21,7 +22,8 @@ bool picture_path_usable(const std::string &path);
 // old one takes its place once it is whole, so a save that fails leaves the
 // old file as it was. Says why on the standard error and answers false when
 // it cannot (the program may have put something other than a regular file
-// there since the check).
-bool save_picture(sim::SimPad &pad, const std::string &path);
+// there since the check). The save stops, silently, with no new file left,
+// when `go_on` answers false once the picture is written.
+bool save_picture(sim::SimPad &pad, const std::string &path, const std::function<bool()> &go_on);
 
 }  // namespace morvane::simpad

@@ -16,6 +16,8 @@
 set -uo pipefail
 standin_sign=("$@")
 source "$(dirname "$0")/../../tests/harness/support/cli_expect.sh"
+support=$(cd "$(dirname "$0")/../../tests/harness/support" && pwd)
+at_terminal=(python3 "$(cd "$(dirname "$0")/../simpad-run" && pwd)/at_terminal.py")
 cd "$work" || exit 1
 
 expect help 0 stdout '^usage: standin-sign \[--filled\] OUT.pdf \[OUT.png\]' -- "${standin_sign[@]}" --help
@@ -147,14 +149,17 @@ done
 # found by their names).
 if [ ${#standin_sign[@]} -eq 1 ]; then
     mkfifo "$work/capture-log"
-    # start_held DOCUMENT: starts the run in the background as `held`,
-    # taking an interrupt as from a terminal (a shell without job control
-    # starts a background job ignoring it, and a shell started so cannot
-    # undo that).
+    # start_held DOCUMENT [RUNNER...]: starts the run (under RUNNER) in the
+    # background as `held`, taking an interrupt and a quit as from a
+    # terminal (a shell without job control starts a background job ignoring
+    # them, and a shell started so cannot undo that).
+    started_with=(python3 "$support/started_with.py")
     start_held() {
+        local document=$1
+        shift
         STANDIN_CAPTURE_LOG="$work/capture-log" TMPDIR="$tmp" python3 -c \
-            'import os, signal, sys; signal.signal(signal.SIGINT, signal.SIG_DFL); os.execvp(sys.argv[1], sys.argv[1:])' \
-            "${standin_sign[@]}" "$1" >"$work/stdout" 2>"$work/stderr" &
+            'import os, signal, sys; signal.signal(signal.SIGINT, signal.SIG_DFL); signal.signal(signal.SIGQUIT, signal.SIG_DFL); os.execvp(sys.argv[1], sys.argv[1:])' \
+            "$@" "${standin_sign[@]}" "$document" </dev/null >"$work/stdout" 2>"$work/stderr" &
         held=$!
     }
     descendants() {
@@ -201,7 +206,7 @@ if [ ${#standin_sign[@]} -eq 1 ]; then
     if wait_for_capture; then
         folders=("$tmp"/morvane-pdf-test-*)
         [ -d "${folders[0]}" ] || fail tmpdir "no work folder under TMPDIR"
-        cat "$work/capture-log" >/dev/null
+        timeout "$patience" cat "$work/capture-log" >/dev/null
     else
         fail tmpdir "the capture application did not start"
     fi
@@ -222,7 +227,7 @@ if [ ${#standin_sign[@]} -eq 1 ]; then
         for pid in $(named standin-sign "$held" $(descendants "$held")); do
             prlimit --pid "$pid" --fsize=1024
         done
-        cat "$work/capture-log" >/dev/null
+        timeout "$patience" cat "$work/capture-log" >/dev/null
     else
         fail old-document-kept "the capture application did not start"
     fi
@@ -238,27 +243,183 @@ if [ ${#standin_sign[@]} -eq 1 ]; then
     [ -z "$(ls -A "$tmp")" ] || fail old-document-kept "left $(ls -A "$tmp")"
     passed old-document-kept "$before"
 
-    # An interrupt or a termination ends the capture application too and
-    # removes the work folder; the status tells the signal.
-    for stop in INT:130 TERM:143; do
-        IFS=: read -r signal wanted <<<"$stop"
+    # A stopping signal, sent to standin-sign or to its process group, ends
+    # the capture application too and removes the work folder; standin-sign
+    # ends by the signal (a hang-up and a quit as a termination).
+    for stop in INT:130:pid TERM:143:pid HUP:129:pid QUIT:131:pid TERM:143:group INT:130:group; do
+        IFS=: read -r signal wanted target <<<"$stop"
         before=$failures
-        start_held "$work/stopped.pdf"
+        if [ "$target" = group ]; then
+            start_held "$work/stopped.pdf" setsid
+        else
+            start_held "$work/stopped.pdf"
+        fi
         if wait_for_capture; then
-            kill -s "$signal" "$held"
+            if [ "$target" = group ]; then
+                kill -s "$signal" -- "-$held"
+            else
+                kill -s "$signal" "$held"
+            fi
         else
             fail "stopped-by-$signal" "the capture application did not start"
         fi
-        wait "$held"
+        # (Quiet: the shell would report a run ended by a signal.)
+        { wait "$held"; } 2>/dev/null
         status=$?
         left=$(named standin-capture "$capture")
         release_left
-        [ "$status" -eq "$wanted" ] || fail "stopped-by-$signal" "status $status (wanted $wanted)"
-        [ -z "$left" ] || fail "stopped-by-$signal" "left the capture application running"
-        [ ! -e "$work/stopped.pdf" ] || fail "stopped-by-$signal" "wrote the document"
+        [ "$status" -eq "$wanted" ] || fail "stopped-by-$signal-to-$target" "status $status (wanted $wanted)"
+        [ -z "$left" ] || fail "stopped-by-$signal-to-$target" "left the capture application running"
+        [ ! -e "$work/stopped.pdf" ] || fail "stopped-by-$signal-to-$target" "wrote the document"
         [ -z "$(ls -A "$tmp")" ] || fail "stopped-by-$signal" "left $(ls -A "$tmp")"
-        passed "stopped-by-$signal" "$before"
+        passed "stopped-by-$signal-to-$target" "$before"
         rm -rf "${tmp:?}"/*
+    done
+
+    # standin-sign killed (SIGKILL, as timeout -s KILL or the out-of-memory
+    # killer do): the system tells the signing, which ends the capture
+    # application and removes the work folder itself, writing nothing.
+    before=$failures
+    start_held "$work/killed.pdf"
+    if wait_for_capture; then
+        kill -KILL "$held"
+        { wait "$held"; } 2>/dev/null
+        capture_gone() { [ -z "$(named standin-capture "$capture")" ] && [ -z "$(ls -A "$tmp")" ]; }
+        deadline=$((SECONDS + patience))
+        until capture_gone || [ "$SECONDS" -ge "$deadline" ]; do sleep 0.05; done
+        capture_gone || fail killed "left the capture application running or $(ls -A "$tmp") in TMPDIR"
+        [ ! -e "$work/killed.pdf" ] || fail killed "wrote the document"
+    else
+        fail killed "the capture application did not start"
+        kill -KILL "$held"
+        wait "$held"
+    fi
+    release_left
+    passed killed "$before"
+    rm -rf "${tmp:?}"/*
+
+    # A signing that dies on its own (here killed) while the capture
+    # application runs: the capture application is ended with it, the work
+    # folder removed, and standin-sign says so and ends by the same signal.
+    before=$failures
+    start_held "$work/crashed.pdf"
+    if wait_for_capture; then
+        kill -KILL "$(named standin-sign $(descendants "$held"))"
+    else
+        fail signing-crashed "the capture application did not start"
+    fi
+    { wait "$held"; } 2>/dev/null
+    status=$?
+    left=$(named standin-capture "$capture")
+    release_left
+    [ "$status" -eq 137 ] || fail signing-crashed "status $status (wanted 137)"
+    grep -q '^standin-sign: the signing ended with signal 9 ' "$work/stderr" || fail signing-crashed "said $(cat "$work/stderr")"
+    [ -z "$left" ] || fail signing-crashed "left the capture application running"
+    [ -z "$(ls -A "$tmp")" ] || fail signing-crashed "left $(ls -A "$tmp")"
+    passed signing-crashed "$before"
+    rm -rf "${tmp:?}"/*
+
+    # A signal ignored when standin-sign started (nohup) stays ignored: the
+    # signing goes on and writes the document.
+    before=$failures
+    start_held "$work/nohup.pdf" "${started_with[@]}" HUP -
+    if wait_for_capture; then
+        kill -HUP "$held"
+        timeout "$patience" cat "$work/capture-log" >/dev/null
+    else
+        fail hangup-ignored "the capture application did not start"
+    fi
+    wait "$held"
+    status=$?
+    release_left
+    [ "$status" -eq 0 ] && [ -s "$work/nohup.pdf" ] || fail hangup-ignored "status $status, $(cat "$work/stderr")"
+    [ -z "$(ls -A "$tmp")" ] || fail hangup-ignored "left $(ls -A "$tmp")"
+    passed hangup-ignored "$before"
+
+    # An interrupt while the document is written: the signing is held
+    # (SIGSTOP) as it opens the new file, standin-sign is interrupted and let
+    # go on (it stopped with its signing, as with Ctrl-Z): the old document
+    # stays as it was, with no new file beside it.
+    stop_at_new_file=(python3 "$support/stop_at_new_file.py")
+    tool_stopped() { [ "$(cut -d' ' -f3 "/proc/$held/stat" 2>/dev/null)" = T ]; }
+    mkdir -p "$work/written"
+    caught=no
+    "${stop_at_new_file[@]}" 0 "$work/probe-ready" "$work/written" 0 - 2>/dev/null
+    [ $? -eq 2 ] && caught=skip
+    for attempt in 1 2 3; do
+        [ "$caught" = skip ] && break
+        before=$failures
+        echo 'old document' >"$work/written/kept.pdf"
+        start_held "$work/written/kept.pdf"
+        if ! wait_for_capture; then
+            fail write-interrupted "the capture application did not start"
+            break
+        fi
+        signing=$(named standin-sign $(descendants "$held"))
+        rm -f "$work/watching"
+        "${stop_at_new_file[@]}" "$patience" "$work/watching" "$work/written" "$signing" kept.pdf >"$work/held-file" &
+        holder=$!
+        deadline=$((SECONDS + patience))
+        until [ -e "$work/watching" ] || [ "$SECONDS" -ge "$deadline" ]; do sleep 0.05; done
+        timeout "$patience" cat "$work/capture-log" >/dev/null
+        wait "$holder"
+        new_file=$(cat "$work/held-file")
+        [ -n "$new_file" ] && [ -e "$work/written/$new_file" ] &&
+            [ "$(cat "$work/written/kept.pdf")" = 'old document' ] && caught=yes
+        deadline=$((SECONDS + patience))
+        until tool_stopped || [ "$SECONDS" -ge "$deadline" ]; do sleep 0.05; done
+        kill -INT "$held"
+        kill -CONT "$held"
+        { wait "$held"; } 2>/dev/null
+        status=$?
+        release_left
+        if [ "$caught" = yes ]; then
+            [ "$status" -eq 130 ] || fail write-interrupted "status $status (wanted 130)"
+            [ "$(cat "$work/written/kept.pdf")" = 'old document' ] || fail write-interrupted "replaced the document"
+            [ "$(ls -A "$work/written")" = kept.pdf ] || fail write-interrupted "left $(ls -A "$work/written" | tr '\n' ' ')"
+            [ -z "$(ls -A "$tmp")" ] || fail write-interrupted "left $(ls -A "$tmp")"
+            passed write-interrupted "$before"
+            break
+        fi
+        rm -rf "${tmp:?}"/* "$work/written"/*
+    done
+    if [ "$caught" = skip ]; then
+        echo "skip write-interrupted: holding a write needs fanotify, which needs the rights of root"
+    elif [ "$caught" != yes ]; then
+        fail write-interrupted "the signing could not be held while it wrote"
+    fi
+
+    # At a terminal the signing is the foreground job: with stty tostop, its
+    # "wrote" reaches the terminal instead of stopping it; Ctrl-Z stops the
+    # signing (the capture application with it) and standin-sign, until fg.
+    stopped_state() { [ "$(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null)" = T ]; }
+    for case in "tostop|tostop,file:$work/go" "ctrl-z|file:$work/go,key:1a,stopped,file:$work/fg,fg"; do
+        IFS='|' read -r name steps <<<"$case"
+        before=$failures
+        rm -f "$work/go" "$work/fg" "$work/terminal.pdf"
+        STANDIN_CAPTURE_LOG="$work/capture-log" TMPDIR="$tmp" "${at_terminal[@]}" "$patience" "$steps" \
+            "${standin_sign[@]}" "$work/terminal.pdf" >"$work/terminal-output" 2>&1 &
+        held=$!
+        if wait_for_capture; then
+            : >"$work/go"
+            if [ "$name" = ctrl-z ]; then
+                deadline=$((SECONDS + patience))
+                until stopped_state "$capture" || [ "$SECONDS" -ge "$deadline" ]; do sleep 0.05; done
+                stopped_state "$capture" || fail "terminal-$name" "the capture application was not stopped"
+                : >"$work/fg"
+            fi
+            timeout "$patience" cat "$work/capture-log" >/dev/null
+        else
+            fail "terminal-$name" "the capture application did not start"
+        fi
+        wait "$held"
+        status=$?
+        release_left
+        [ "$status" -eq 0 ] && [ -s "$work/terminal.pdf" ] ||
+            fail "terminal-$name" "status $status"$'\n'"$(cat "$work/terminal-output")"
+        grep -q "wrote $work/terminal.pdf" "$work/terminal-output" || fail "terminal-$name" "did not say what it wrote"
+        [ -z "$(ls -A "$tmp")" ] || fail "terminal-$name" "left $(ls -A "$tmp")"
+        passed "terminal-$name" "$before"
     done
 fi
 

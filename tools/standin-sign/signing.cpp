@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/child_run.h"
 #include "common/copied_file.h"
 #include "common/replaced_file.h"
 #include "common/shown_text.h"
@@ -53,33 +54,43 @@ bool prepare(const Signing &signing) {
     return false;
 }
 
-// While it lives, an interrupt or a termination waits: an output is then
-// either replaced whole or left as it was, with no new file beside it.
-class StopsHeld {
-  public:
-    StopsHeld() {
-        sigset_t stops;
-        sigemptyset(&stops);
-        sigaddset(&stops, SIGINT);
-        sigaddset(&stops, SIGTERM);
-        sigprocmask(SIG_BLOCK, &stops, &old_mask_);
-    }
-    ~StopsHeld() { sigprocmask(SIG_SETMASK, &old_mask_, nullptr); }
-    StopsHeld(const StopsHeld &) = delete;
-    StopsHeld &operator=(const StopsHeld &) = delete;
+// The signal that stopped the signing, else 0.
+volatile sig_atomic_t stopped_by = 0;
 
-  private:
-    sigset_t old_mask_{};
-};
+void on_stop(int signal) {
+    if (stopped_by != 0)
+        return;
+    stopped_by = signal;
+    // A tool that passes a signal on sends it to the whole group; one that
+    // died told the signing alone.
+    if (morvane::tools::tool_lost())
+        kill(0, signal);
+}
+
+// Stops the signing on the signals of `stops`, which it takes as they come.
+void take_stops(const sigset_t &stops) {
+    struct sigaction action {};
+    action.sa_handler = on_stop;
+    action.sa_flags = SA_RESTART;
+    sigfillset(&action.sa_mask);
+    for (int signal = 1; signal < NSIG; ++signal)
+        if (sigismember(&stops, signal) == 1)
+            sigaction(signal, &action, nullptr);
+}
+
+bool going_on() {
+    return stopped_by == 0;
+}
 
 // Writes the signed document; false (the cause printed) when it cannot be
 // written, an old document then left as it was.
 bool write_document(PdfDocument &doc, const std::string &path) {
-    const StopsHeld held;
     try {
-        doc.write(path);
+        doc.write(path, going_on);
         return true;
     } catch (const std::exception &e) {
+        if (!going_on())
+            return false;
         std::fprintf(stderr, "standin-sign: cannot write %s: %s\n", shown(path).c_str(),
                      shown(reason_of(e)).c_str());
     }
@@ -99,7 +110,9 @@ bool sign_document(const Signing &signing) {
         PdfDocument doc;
         CosObj appearance{};
         const std::int32_t answer = sign_field(host, doc, nullptr, &appearance);
-        if (answer != 1) {
+        if (!going_on()) {
+            // The capture application was stopped too: its answer tells nothing.
+        } else if (answer != 1) {
             std::fprintf(stderr, "standin-sign: the plug-in answered %d\n", answer);
         } else {
             doc.set_appearance(appearance);
@@ -115,19 +128,21 @@ bool sign_document(const Signing &signing) {
 bool make_picture(const Signing &signing) {
     // pdftoppm adds ".png" to the name it is given.
     const std::string made = signing.folder + "/page";
-    if (run_program({"pdftoppm", "-r", "72", "-png", "-singlefile", signing.document, made}) != 0) {
+    const int made_status =
+        run_program({"pdftoppm", "-r", "72", "-png", "-singlefile", signing.document, made});
+    if (!going_on())
+        return false;
+    if (made_status != 0) {
         std::fputs("standin-sign: pdftoppm failed\n", stderr);
         return false;
     }
-    int error = 0;
-    {
-        const StopsHeld held;
-        error = morvane::tools::replace_file(signing.picture, [&](std::FILE *to) {
-            const morvane::tools::CopyResult copied = morvane::tools::copy_into(made + ".png", to);
-            errno = copied.error;
-            return copied.error == 0;
-        });
-    }
+    const int error = morvane::tools::replace_file(signing.picture, [&](std::FILE *to) {
+        const morvane::tools::CopyResult copied = morvane::tools::copy_into(made + ".png", to);
+        errno = copied.error != 0 ? copied.error : going_on() ? 0 : EINTR;
+        return errno == 0;
+    });
+    if (!going_on())
+        return false;
     if (error != 0) {
         std::fprintf(stderr, "standin-sign: cannot write %s: %s\n", shown(signing.picture).c_str(),
                      tools::replace_failure(error).c_str());
@@ -139,7 +154,7 @@ bool make_picture(const Signing &signing) {
 // Signs, writes the document and makes the picture; false with the cause
 // printed.
 bool sign_and_write(const Signing &signing) {
-    if (!prepare(signing) || !sign_document(signing))
+    if (!prepare(signing) || !going_on() || !sign_document(signing) || !going_on())
         return false;
     std::printf("wrote %s\n", shown(signing.document).c_str());
     if (signing.picture.empty())
@@ -153,6 +168,7 @@ bool sign_and_write(const Signing &signing) {
 }  // namespace
 
 int sign_sample(const Signing &signing) {
+    take_stops(signing.stops);
     // A file size limit makes a write fail (EFBIG), said as any other
     // failure, instead of ending the signing midway.
     signal(SIGXFSZ, SIG_IGN);
@@ -161,6 +177,14 @@ int sign_sample(const Signing &signing) {
         status = sign_and_write(signing) ? 0 : 1;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "standin-sign: %s\n", shown(reason_of(e)).c_str());
+    }
+    if (!going_on()) {
+        // Without its tool, the signing removes what the tool would have.
+        if (morvane::tools::tool_lost()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(signing.folder, ignored);
+        }
+        morvane::tools::end_by_signal(stopped_by);
     }
     // The caller ends without flushing.
     if (std::fflush(stdout) != 0) {

@@ -2,6 +2,8 @@
 // and the stand-in capture application, written out, and its picture made.
 #pragma once
 
+#include <signal.h>
+
 #include <string>
 
 namespace morvane::standin_sign {
@@ -11,10 +13,17 @@ struct Signing {
     std::string document;  // OUT.pdf
     std::string picture;   // OUT.png, or empty for none
     bool filled = false;   // the capture answers on a filled background
+    sigset_t stops{};      // the signals that stop the signing
 };
 
 // Signs as `signing` says, every failure said on standard error in one line;
-// gives the exit status: 0 when the files were written, else 1.
+// gives the exit status: 0 when the files were written, else 1. Runs in a
+// child of the tool (common/child_run.h). A signal of `stops` (one the tool
+// passed on to the signing's whole group, or the one the kernel sends when
+// the tool dies) stops the signing: nothing more is written (an output
+// being written is left as it was, with no new file beside it), and the
+// signing ends by that signal. When the tool is gone, the signing ends its
+// group and removes the work folder itself.
 int sign_sample(const Signing &signing);
 
 }  // namespace morvane::standin_sign

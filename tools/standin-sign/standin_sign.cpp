@@ -5,6 +5,7 @@
 //   standin-sign [--filled] OUT.pdf [OUT.png]
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -12,15 +13,18 @@
 #include <system_error>
 #include <vector>
 
+#include "common/child_run.h"
 #include "common/shown_text.h"
 #include "common/writable_path.h"
 #include "signing.h"
-#include "supervised_run.h"
 #include "test_support.h"
 
 using morvane::tools::shown;
 
 namespace {
+
+// How long the signing has to end after a signal passed on to it.
+constexpr std::chrono::seconds kGrace{5};
 
 constexpr const char *kUsage = "usage: standin-sign [--filled] OUT.pdf [OUT.png]\n";
 
@@ -42,10 +46,19 @@ void help() {
         "             background with a coloured text\n"
         "  --help     show this text\n"
         "\n"
+        "The signing runs as a job of its own: at a terminal it is the foreground job\n"
+        "(Ctrl-C and Ctrl-Z reach it, and standin-sign stops and goes on with it).\n"
+        "SIGINT, SIGTERM, SIGHUP or SIGQUIT sent to standin-sign (or to its process\n"
+        "group) is passed on once to the signing, which is killed when it has not\n"
+        "ended 5 seconds later; a signal ignored when standin-sign started stays\n"
+        "ignored. A stopped signing writes nothing more, and an output being written\n"
+        "is left as it was. Every process the signing started is ended with it; when\n"
+        "standin-sign itself is killed, the signing is told by the system and ends too.\n"
+        "\n"
         "The exit status is 0 when both files were written, 1 when signing or writing\n"
         "failed (the cause is printed), 2 for a mistake in the arguments or an output\n"
-        "that is no regular file, 128 and the number of the signal when interrupted\n"
-        "(SIGINT) or ended (SIGTERM).\n",
+        "that is no regular file; a signing ended by a signal (also one passed on)\n"
+        "ends standin-sign by that signal (a shell shows 128 and its number).\n",
         stdout);
 }
 
@@ -138,8 +151,9 @@ int main(int argc, char **argv) {
     if (!can_write(pdf) || (!png.empty() && !can_write(png)))
         return 1;
 
-    // The work folder is removed however the signing ends.
-    morvane::standin_sign::Supervision supervision;
+    // The signing runs as a job of its own; the work folder is removed
+    // however it ends.
+    morvane::tools::ChildRun run(kGrace);
     const std::string tmp = temporary_folder();
     std::optional<morvane::pdf::standin::TempDir> work;
     try {
@@ -149,23 +163,20 @@ int main(int argc, char **argv) {
                      shown(tmp).c_str(), e.code().message().c_str());
         return 1;
     }
-    const morvane::standin_sign::Signing signing{work->path(), pdf, png, filled};
-    const morvane::standin_sign::RunEnd end =
-        supervision.run([&] { return morvane::standin_sign::sign_sample(signing); });
+    const morvane::standin_sign::Signing signing{work->path(), pdf, png, filled, run.watched()};
+    const int error = run.start([&] { return morvane::standin_sign::sign_sample(signing); });
+    if (error == 0) {
+        run.wait();
+        run.end_descendants();
+    }
     work.reset();
-    if (end.interrupted != 0) {
-        morvane::standin_sign::Supervision::end_with(end.interrupted);
-        return 128 + end.interrupted;
-    }
-    if (end.error != 0) {
-        std::fprintf(stderr, "standin-sign: cannot start the signing: %s\n",
-                     std::strerror(end.error));
+    if (error != 0) {
+        std::fprintf(stderr, "standin-sign: cannot start the signing: %s\n", std::strerror(error));
         return 1;
     }
-    if (end.killed_by != 0) {
-        std::fprintf(stderr, "standin-sign: the signing ended with signal %d (%s)\n", end.killed_by,
-                     strsignal(end.killed_by));
-        return 1;
-    }
-    return end.status;
+    const morvane::tools::ChildRun::End end = run.end();
+    if (end.signal != 0 && !run.interrupted())
+        std::fprintf(stderr, "standin-sign: the signing ended with signal %d (%s)\n", end.signal,
+                     strsignal(end.signal));
+    run.finish(end);
 }

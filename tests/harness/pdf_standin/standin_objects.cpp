@@ -503,7 +503,7 @@ void PdfDocument::set_appearance(CosObj appearance) {
     field.replaceKey("/AP", ap);
 }
 
-void PdfDocument::write(const std::string &path) {
+void PdfDocument::write(const std::string &path, const std::function<bool()> &go_on) {
     std::exception_ptr failure;
     const int error = morvane::tools::replace_file(path, [&](std::FILE *file) {
         try {
@@ -511,6 +511,10 @@ void PdfDocument::write(const std::string &path) {
             w.setOutputFile(path.c_str(), file, false);
             w.setStaticID(true);
             w.write();
+            if (go_on && !go_on()) {
+                errno = EINTR;
+                return false;
+            }
             return true;
         } catch (const QPDFSystemError &e) {
             errno = e.getErrno();

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,8 +58,10 @@ class PdfDocument {
     // Writes the document (static ID) into a new file beside `path` (beside
     // the file its links lead to), which takes the old one's place only once
     // every write and the close succeeded; raises QPDFSystemError when one
-    // failed, the old file then left as it was.
-    void write(const std::string &path);
+    // failed, the old file then left as it was. When `go_on` answers false
+    // once the document is written, the new file goes too (the failure is
+    // EINTR).
+    void write(const std::string &path, const std::function<bool()> &go_on = {});
 
     QPDF qpdf;
     QPDFObjectHandle page, field;
