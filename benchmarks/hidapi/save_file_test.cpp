@@ -44,13 +44,7 @@ class Folder {
     std::string operator/(const std::string &name) const { return path_ + "/" + name; }
 
     // The names in the folder, sorted.
-    std::vector<std::string> names() const {
-        std::vector<std::string> found;
-        for (const auto &entry : std::filesystem::directory_iterator(path_))
-            found.push_back(entry.path().filename().string());
-        std::sort(found.begin(), found.end());
-        return found;
-    }
+    std::vector<std::string> names() const { return morvane::testing::folder_entries(path_); }
 
   private:
     std::string path_;

@@ -47,13 +47,7 @@ class TempFolder {
     std::string file(const std::string &name) const { return path_ + "/" + name; }
 
     // Names of the entries in the folder, sorted.
-    std::vector<std::string> entries() const {
-        std::vector<std::string> names;
-        for (const auto &entry : std::filesystem::directory_iterator(path_))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> entries() const { return morvane::testing::folder_entries(path_); }
 
     void write(const std::string &name, const std::string &content) const {
         std::ofstream out(file(name), std::ios::binary);

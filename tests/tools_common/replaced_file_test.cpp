@@ -56,13 +56,7 @@ class ReplacedFileTest : public ::testing::Test {
             return true;
         };
     }
-    std::vector<std::string> entries() const {
-        std::vector<std::string> names;
-        for (const auto &entry : std::filesystem::directory_iterator(folder_))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> entries() const { return morvane::testing::folder_entries(folder_); }
 
     std::string folder_;
 };

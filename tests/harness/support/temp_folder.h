@@ -8,12 +8,15 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace morvane::testing {
 
@@ -72,6 +75,15 @@ inline TempFile make_temp_file(std::string_view prefix) {
     if (file.fd < 0)
         throw std::system_error(errno, std::generic_category(), file.path);
     return file;
+}
+
+// The names of the entries of `folder`, sorted: what a test left there.
+inline std::vector<std::string> folder_entries(const std::string &folder) {
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 }  // namespace morvane::testing
