@@ -183,13 +183,16 @@ expect display-turned-device 1 stderr "^simpad-run: $work/late.png is not a regu
 [ -c /dev/full ] || fail display-turned-device "replaced /dev/full"
 # A link another user plants (here while the program runs) in a sticky
 # folder all may write leads nowhere, as the kernel would not follow it
-# either: the picture is refused and the file the link names kept.
+# either: the picture is refused and the file the link names kept. (chown
+# runs without the leak checker a sanitizer build's preload brings: its own
+# allocations at its end are no finding of ours.)
 if [ "$(id -u)" -eq 0 ]; then
     mkdir -m 1777 "$work/sticky"
     echo mine >"$work/victim.txt"
     expect display-planted-link 1 stderr "^simpad-run: cannot write $work/sticky/display.png: Permission denied\$" -- \
         "${simpad_run[@]}" --save-display "$work/sticky/display.png" -- \
-        sh -c 'ln -s "$1" "$2" && chown -h nobody "$2"' sh "$work/victim.txt" "$work/sticky/display.png"
+        sh -c 'ln -s "$1" "$2" && env "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" chown -h nobody "$2"' \
+        sh "$work/victim.txt" "$work/sticky/display.png"
     [ "$(cat "$work/victim.txt")" = mine ] || fail display-planted-link "wrote the file the link names"
 else
     echo "skip display-planted-link: a link of another user needs root"
