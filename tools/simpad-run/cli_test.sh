@@ -504,9 +504,12 @@ done
 expect child-ignored-status 7 stdout '' -- "${started_with[@]}" CHLD - "${simpad_run[@]}" -- sh -c 'exit 7'
 # A program writing into a pipe whose reader has gone ends by SIGPIPE, as
 # simpad-run does then, quietly (within a limit: one that ignored it would
-# write for ever).
+# write for ever). (Natively only: a program of this machine under the
+# emulator of a cross build says on its standard error that the loader
+# could not take the build's preload.)
 for case in "seq|seq 1 100000000" "shell|sh -c 'while :; do echo x; done'"; do
     IFS='|' read -r name program <<<"$case"
+    native || continue
     timeout -s KILL "$patience" "${simpad_run[@]}" -- sh -c "$program" 2>"$work/pipe-stderr" | head -1 >/dev/null
     got=${PIPESTATUS[0]}
     if [ "$got" -ne 141 ] || [ -s "$work/pipe-stderr" ]; then
@@ -527,10 +530,14 @@ for case in "missing|$work/tmp-missing|No such file or directory" \
         env TMPDIR="$folder" "${simpad_run[@]}" -- touch "$work/ran-tmpdir-$name"
     [ ! -e "$work/ran-tmpdir-$name" ] || fail "tmpdir-$name" "the program ran"
 done
-expect tmpdir-relative 0 stdout "^$work/tmp-relative\$" -- \
-    bash -c 'cd "$1" && shift && exec env TMPDIR=tmp-relative "$@"' sh "$work" \
-    "${simpad_run[@]}" -- sh -c 'test -e /dev/hidraw0 && echo "$TMPDIR"'
-[ -z "$(ls -A "$work/tmp-relative")" ] || fail tmpdir-relative "left $(ls -A "$work/tmp-relative")"
+# (Natively only: a program of this machine under the emulator of a cross
+# build does not reach the pads.)
+if native; then
+    expect tmpdir-relative 0 stdout "^$work/tmp-relative\$" -- \
+        bash -c 'cd "$1" && shift && exec env TMPDIR=tmp-relative "$@"' sh "$work" \
+        "${simpad_run[@]}" -- sh -c 'test -e /dev/hidraw0 && echo "$TMPDIR"'
+    [ -z "$(ls -A "$work/tmp-relative")" ] || fail tmpdir-relative "left $(ls -A "$work/tmp-relative")"
+fi
 if "${user[@]}" test -x "$users/simpad-run" 2>/dev/null; then
     mkdir -p "$users/tmp-locked"
     chmod 555 "$users/tmp-locked"
@@ -681,11 +688,14 @@ exec 6>&-
 
 # Nothing the program started outlives the run, in its process group or in
 # a session of its own: neither when the program ends, nor when simpad-run
-# is ended.
+# is ended. (Natively only: a user-mode emulator refuses the request that
+# makes simpad-run the reaper of its program's orphans, so a process in a
+# session of its own escapes it there.)
 left='sleep 300 & echo $! >"$1.new"; setsid sleep 300 & echo $! >>"$1.new"; mv "$1.new" "$1"'
 for case in "program-ended|$left; exit 4|none|status 4" \
     "terminated|$left; wait|TERM|signal 15"; do
     IFS='|' read -r name script signal wanted <<<"$case"
+    native || continue
     dir="$work/left-$name"
     mkdir -p "$dir/tmp"
     TMPDIR="$dir/tmp" "${started_with[@]}" --report - - "${simpad_run[@]}" -- sh -c "$script" sh "$dir/pids" \
