@@ -510,8 +510,10 @@ expect child-ignored-status 7 stdout '' -- "${started_with[@]}" CHLD - "${simpad
 for case in "seq|seq 1 100000000" "shell|sh -c 'while :; do echo x; done'"; do
     IFS='|' read -r name program <<<"$case"
     native || continue
-    timeout -s KILL "$patience" "${simpad_run[@]}" -- sh -c "$program" 2>"$work/pipe-stderr" | head -1 >/dev/null
-    got=${PIPESTATUS[0]}
+    # The reader takes one line and leaves; how the writer ends then is the
+    # case. (Not a pipeline: its status is simpad-run's alone.)
+    timeout -s KILL "$patience" "${simpad_run[@]}" -- sh -c "$program" 2>"$work/pipe-stderr" > >(read -r _)
+    got=$?
     if [ "$got" -ne 141 ] || [ -s "$work/pipe-stderr" ]; then
         fail "broken-pipe-$name" "status $got (wanted 141), said: $(cat "$work/pipe-stderr")"
     else
