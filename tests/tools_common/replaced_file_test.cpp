@@ -72,6 +72,22 @@ TEST_F(ReplacedFileTest, ALongerOldFileLeavesNoTailAndKeepsItsMode) {
     EXPECT_EQ(entries(), std::vector<std::string>{"out.txt"});
 }
 
+// A tool being stopped replaces nothing, whether the stop came during the
+// write or after it, just before the rename.
+TEST_F(ReplacedFileTest, AStopLeavesTheOldFileAndNothingBeside) {
+    for (const int asked_before_stop : {0, 1}) {
+        SCOPED_TRACE(asked_before_stop == 0 ? "stopped during the write"
+                                            : "stopped before the rename");
+        put(file("out.txt"), "old\n");
+        int asked = 0;
+        EXPECT_EQ(replace_file(file("out.txt"), writing("new\n"),
+                               [&] { return asked++ < asked_before_stop; }),
+                  EINTR);
+        EXPECT_EQ(read(file("out.txt")), "old\n");
+        EXPECT_EQ(entries(), std::vector<std::string>{"out.txt"});
+    }
+}
+
 TEST_F(ReplacedFileTest, ANewFileTakesTheUmask) {
     const mode_t old_mask = umask(027);
     const int error = replace_file(file("new.txt"), writing("made\n"));

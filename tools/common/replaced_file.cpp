@@ -156,7 +156,9 @@ class NewFile {
 
 }  // namespace
 
-int replace_file(const std::string &path, const std::function<bool(std::FILE *)> &write) {
+int replace_file(const std::string &path, const std::function<bool(std::FILE *)> &write,
+                 const std::function<bool()> &going_on) {
+    const auto stopped = [&] { return going_on && !going_on(); };
     std::string target;
     if (const int error = write_target(path, target))
         return error;
@@ -177,6 +179,8 @@ int replace_file(const std::string &path, const std::function<bool(std::FILE *)>
     errno = 0;
     if (!write(fresh.stream()))
         return errno != 0 ? errno : EIO;
+    if (stopped())
+        return EINTR;
     if (const int error = fresh.finish(replacing ? &old : nullptr))
         return error;
     // The name may have become something else while the file was written
@@ -189,6 +193,8 @@ int replace_file(const std::string &path, const std::function<bool(std::FILE *)>
     } else if (errno != ENOENT) {
         return errno;
     }
+    if (stopped())
+        return EINTR;
     if (renameat(folder.fd(), fresh.name().c_str(), folder.fd(), name.c_str()) != 0)
         return errno;
     fresh.placed();

@@ -25,11 +25,15 @@ inline constexpr int kNotRegularFile = -1;
 // 0666 less the umask, as a plain create does), and is renamed over the old
 // name, whose folder is then synced. The name is replaced only while it is
 // a regular file or nothing, as close to the rename as it can be checked.
-// `write` answers false when it failed on its own (an interrupt, say),
-// with errno telling why, or throws. Gives 0 when the file is replaced,
-// else the error of the first failure (kNotRegularFile, or an errno): the
-// new file is then gone, on every way out, a throw of `write` included.
-int replace_file(const std::string &path, const std::function<bool(std::FILE *)> &write);
+// `write` answers false when it failed on its own, with errno telling why,
+// or throws. `going_on`, when given, is asked after the write and again
+// just before the rename: once it answers false (the tool is being
+// stopped), nothing is replaced and EINTR is given. Gives 0 when the file
+// is replaced, else the error of the first failure (kNotRegularFile, or an
+// errno): the new file is then gone, on every way out, a throw of `write`
+// included.
+int replace_file(const std::string &path, const std::function<bool(std::FILE *)> &write,
+                 const std::function<bool()> &going_on = {});
 
 // The text of an error replace_file() gave, as a message says it.
 std::string replace_failure(int error);

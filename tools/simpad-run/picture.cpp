@@ -54,14 +54,10 @@ bool save_picture(sim::SimPad &pad, const std::string &path, const std::function
     // ending simpad-run with the new file left beside the old one. The
     // program has ended: nothing started later takes this over.
     signal(SIGXFSZ, SIG_IGN);
-    bool stopped = false;
-    const int error = tools::replace_file(path, [&](std::FILE *file) {
-        if (!morvane_test::write_png(picture.bitmap(), file, 4))
-            return false;
-        stopped = !go_on();
-        errno = stopped ? EINTR : 0;
-        return !stopped;
-    });
+    const int error = tools::replace_file(
+        path, [&](std::FILE *file) { return morvane_test::write_png(picture.bitmap(), file, 4); },
+        go_on);
+    const bool stopped = error == EINTR && !go_on();
     if (error != 0 && !stopped) {
         cannot_write(path, tools::replace_failure(error));
         return false;

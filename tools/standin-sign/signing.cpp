@@ -136,11 +136,14 @@ bool make_picture(const Signing &signing) {
         std::fputs("standin-sign: pdftoppm failed\n", stderr);
         return false;
     }
-    const int error = morvane::tools::replace_file(signing.picture, [&](std::FILE *to) {
-        const morvane::tools::CopyResult copied = morvane::tools::copy_into(made + ".png", to);
-        errno = copied.error != 0 ? copied.error : going_on() ? 0 : EINTR;
-        return errno == 0;
-    });
+    const int error = morvane::tools::replace_file(
+        signing.picture,
+        [&](std::FILE *to) {
+            const morvane::tools::CopyResult copied = morvane::tools::copy_into(made + ".png", to);
+            errno = copied.error;
+            return copied.error == 0;
+        },
+        going_on);
     if (!going_on())
         return false;
     if (error != 0) {

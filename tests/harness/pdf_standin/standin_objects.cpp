@@ -505,25 +505,24 @@ void PdfDocument::set_appearance(CosObj appearance) {
 
 void PdfDocument::write(const std::string &path, const std::function<bool()> &go_on) {
     std::exception_ptr failure;
-    const int error = morvane::tools::replace_file(path, [&](std::FILE *file) {
-        try {
-            QPDFWriter w(qpdf);
-            w.setOutputFile(path.c_str(), file, false);
-            w.setStaticID(true);
-            w.write();
-            if (go_on && !go_on()) {
-                errno = EINTR;
-                return false;
+    const int error = morvane::tools::replace_file(
+        path,
+        [&](std::FILE *file) {
+            try {
+                QPDFWriter w(qpdf);
+                w.setOutputFile(path.c_str(), file, false);
+                w.setStaticID(true);
+                w.write();
+                return true;
+            } catch (const QPDFSystemError &e) {
+                errno = e.getErrno();
+            } catch (...) {
+                failure = std::current_exception();
+                errno = 0;
             }
-            return true;
-        } catch (const QPDFSystemError &e) {
-            errno = e.getErrno();
-        } catch (...) {
-            failure = std::current_exception();
-            errno = 0;
-        }
-        return false;
-    });
+            return false;
+        },
+        go_on);
     if (failure) {
         std::rethrow_exception(failure);
     }
