@@ -57,6 +57,8 @@ bool has_folder_part(const char *name) {
     return name != nullptr && std::strpbrk(name, "\\/:") != nullptr;
 }
 
+// None is taken here: the process id mixed with the clock is enough to
+// tell two runs' names apart.
 bool system_random_bits(uint64_t & /*bits*/) {
     return false;
 }
