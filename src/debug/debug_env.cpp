@@ -1,6 +1,9 @@
 // Configuration of the debug module from the environment, read once at start,
 // and the tokens of the log and trace file names.
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,6 +54,33 @@ char *duplicate(const char *text) {
     if (copy != nullptr)
         std::memcpy(copy, text, length + 1);
     return copy;
+}
+
+// Spreads every bit of `value` over the whole result.
+uint64_t mixed(uint64_t value) {
+    value += 0x9e3779b97f4a7c15u;
+    value = (value ^ (value >> 30)) * 0xbf58476d1ce4e5b9u;
+    value = (value ^ (value >> 27)) * 0x94d049bb133111ebu;
+    return value ^ (value >> 31);
+}
+
+// Nine decimal digits for "${random}". Two runs started together must not
+// write one file, so the digits come from the system's random source, or
+// where it has none from the process id, the clock and a count of the
+// calls; never from the C library's generator, which nobody may have
+// seeded and every process starts alike.
+void random_digits(char (&digits)[10]) {
+    static std::atomic<uint64_t> calls{0};
+    uint64_t bits = 0;
+    if (!system_random_bits(bits)) {
+        const auto now = std::chrono::system_clock::now().time_since_epoch();
+        const auto since_boot = std::chrono::steady_clock::now().time_since_epoch();
+        bits = mixed(mixed(static_cast<uint64_t>(morvane_debug_get_current_process_id())) ^
+                     mixed(static_cast<uint64_t>(now.count())) ^
+                     static_cast<uint64_t>(since_boot.count()) ^ calls.fetch_add(1));
+    }
+    std::snprintf(digits, sizeof digits, "%09llu",
+                  static_cast<unsigned long long>(bits % 1000000000u));
 }
 
 char *file_name_from_env(const char *variable, const char *fallback) {
@@ -171,8 +201,7 @@ char *morvane_debug_file_sub(char *file_name) {
 
     if (name != nullptr && std::strstr(name, "${random}") != nullptr) {
         char digits[10];
-        for (int i = 0; i < 9; ++i) digits[i] = static_cast<char>('0' + std::rand() % 10);
-        digits[9] = '\0';
+        morvane::debug::random_digits(digits);
         name = replace_token(name, "${random}", digits);
     }
     return name;

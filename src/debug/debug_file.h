@@ -1,6 +1,7 @@
 // Files written by the debug module: the log file and the packet trace.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -16,7 +17,8 @@ void say_not_written(const char *what, const std::string &why);
 
 // Whether `name`, the file name the environment variable `variable` gave,
 // names a file inside `folder`. Joined to the folder, a whole path would
-// name a file nobody meant: then the standard error says that no `what`
+// name a file nobody meant, and a name with a folder part ("../x.log")
+// one outside the folder: then the standard error says that no `what`
 // (such as "debug log") is written, and why.
 bool file_name_fits_folder(const char *what, const char *variable, const char *name,
                            const char *folder);
@@ -56,9 +58,13 @@ std::string open_log_file_path();
 // The separator between folder and file name: '/' here, '\\' on Windows.
 char path_separator();
 
-// Whether a path names a file on its own, whatever the folder it is joined
-// to: "/..." here; "\\...", "/..." or a drive ("C:...") on Windows.
-bool is_absolute_path(const char *path);
+// Whether a file name holds more than a name: a whole path, or a folder
+// part. A '/' anywhere here; a '\\', a '/' or a drive's ':' on Windows.
+bool has_folder_part(const char *name);
+
+// Fills `bits` from the system's random source; false where there is none
+// (or it cannot give them now).
+bool system_random_bits(uint64_t &bits);
 
 // Local time of a record's seconds; false when it cannot be had.
 bool local_time(long long seconds, struct tm *out);

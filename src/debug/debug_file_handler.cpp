@@ -38,11 +38,11 @@ void say_not_written(const char *what, const std::string &why) {
 
 bool file_name_fits_folder(const char *what, const char *variable, const char *name,
                            const char *folder) {
-    if (!is_absolute_path(name))
+    if (!has_folder_part(name))
         return true;
     say_not_written(what, std::string(or_empty(variable)) + " (" + shown(or_empty(name)) +
                               ") must be a file name inside the folder MORVANE_DEBUG_LOCATION (" +
-                              shown(or_empty(folder)) + "), not a whole path");
+                              shown(or_empty(folder)) + "), not a path");
     return false;
 }
 

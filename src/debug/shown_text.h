@@ -15,8 +15,10 @@ namespace morvane::debug {
 inline constexpr size_t kShownLength = 80;
 
 // `text` for a message: bytes that are not printable ASCII written as \xHH
-// (an escape byte as \x1b), and, when that is longer than kShownLength
-// characters, cut to its start followed by "..."; an escape is never split.
+// (an escape byte as \x1b) and a backslash as \\, so that the text "\x1b"
+// never shows as an escape byte does; and, when that is longer than
+// kShownLength characters, cut to its start followed by "..."; an escape
+// is never split.
 inline std::string shown(std::string_view text) {
     constexpr std::string_view kCut = "...";
     std::string result;
@@ -26,6 +28,8 @@ inline std::string shown(std::string_view text) {
         char piece[5] = {c, '\0'};
         if (byte < 0x20 || byte > 0x7e)
             std::snprintf(piece, sizeof piece, "\\x%02x", byte);
+        else if (c == '\\')
+            piece[1] = '\\';
         const std::string_view add(piece);
         if (result.size() + add.size() > kShownLength) {
             result.resize(room_for_cut);

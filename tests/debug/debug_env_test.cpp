@@ -1,5 +1,6 @@
 // Configuration of the debug module from the environment.
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "base/log.h"
+#include "debug/child_process.h"
 #include "debug/debug_state.h"
 #include "debug/debug_test_support.h"
 #include "morvane/morvane-debug.h"
@@ -284,18 +286,28 @@ TEST(DebugTokenTest, ReplaceTokenKeepsTextWithoutToken) {
     std::free(same);
 }
 
-TEST(DebugTokenTest, RandomDigitsComeFromProcessGenerator) {
-    clear_debug_environment();
-    morvane_debug_init("lbl");
-    std::srand(7);
-    char *first = morvane_debug_file_sub(strdup("${random}"));
-    std::srand(7);
-    char *second = morvane_debug_file_sub(strdup("${random}"));
-    EXPECT_STREQ(first, second);
-    EXPECT_TRUE(std::regex_match(std::string(first), std::regex("[0-9]{9}")));
-    std::free(first);
-    std::free(second);
-    morvane_debug_destroy();
+// Two runs at once with "${random}" in the log's name must not share one
+// file: each process draws its own digits, whatever state of the C
+// library's generator it started with (here, both children that of this
+// process).
+TEST(DebugTokenTest, RandomDigitsDifferBetweenProcesses) {
+    const auto expanded = [] {
+        clear_debug_environment();
+        morvane_debug_init("lbl");
+        char *name = morvane_debug_file_sub(strdup("r-${random}.log"));
+        const int status = name != nullptr && std::fputs(name, stderr) >= 0 ? 0 : 1;
+        std::free(name);
+        morvane_debug_destroy();
+        return status;
+    };
+    const ChildEnd first = run_in_child(expanded);
+    const ChildEnd second = run_in_child(expanded);
+    ASSERT_TRUE(exited_with_success(first)) << describe(first);
+    ASSERT_TRUE(exited_with_success(second)) << describe(second);
+
+    EXPECT_TRUE(std::regex_match(first.said, std::regex("r-[0-9]{9}\\.log"))) << first.said;
+    EXPECT_TRUE(std::regex_match(second.said, std::regex("r-[0-9]{9}\\.log"))) << second.said;
+    EXPECT_NE(first.said, second.said);
 }
 
 TEST(DebugTokenTest, StartAgainReadsEnvironmentAgain) {

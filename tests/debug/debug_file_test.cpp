@@ -249,7 +249,7 @@ TEST_F(DebugFileTest, WholePathAsFileNameWritesNoLogAndSaysWhy) {
     const std::string said = captured.finish();
     EXPECT_EQ(said, "morvane: no debug log is written: MORVANE_DEBUG_FILE (" + shown(whole) +
                         ") must be a file name inside the folder MORVANE_DEBUG_LOCATION (" +
-                        shown(folder_.path()) + "), not a whole path\n");
+                        shown(folder_.path()) + "), not a path\n");
     EXPECT_TRUE(folder_.entries().empty());
 }
 

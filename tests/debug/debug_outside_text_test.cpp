@@ -34,7 +34,7 @@ TEST_P(OutsideTextTest, NamesFromTheEnvironmentAreShownEscapedAndCut) {
          std::string("morvane: no ") + GetParam().what + " is written: " + GetParam().variable +
              " (" + shown(escaped_whole_path) +
              ") must be a file name inside the folder MORVANE_DEBUG_LOCATION (" +
-             shown(escaped_folder) + "), not a whole path\n"},
+             shown(escaped_folder) + "), not a path\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.kind);

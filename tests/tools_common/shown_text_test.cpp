@@ -1,4 +1,5 @@
-// Outside text in the tools' messages: cut, with unprintable bytes escaped.
+// Outside text in the tools' messages: cut, with unprintable bytes and the
+// backslash escaped.
 #include "common/shown_text.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@ namespace {
 
 TEST(ShownText, UnprintableBytesAreEscapedAndLongTextIsCutWithoutSplittingAnEscape) {
     const std::string a75(75, 'a');
+    const std::string a76(76, 'a');
     std::string escapes19;
     for (int i = 0; i < 19; ++i) escapes19 += "\\x1b";
     const struct {
@@ -25,8 +27,18 @@ TEST(ShownText, UnprintableBytesAreEscapedAndLongTextIsCutWithoutSplittingAnEsca
         {a75 + "\x01" + "b", a75 + "\\x01b"},
         {a75 + "\x01" + "bc", a75 + "..."},
         {std::string(20, '\x1b') + "x", escapes19 + "..."},
+        {"C:\\pads\\x1b", "C:\\\\pads\\\\x1b"},
+        {a75 + "\\b", a75 + "\\\\b"},
+        {a76 + "\\bcd", a76 + "..."},
     };
     for (const auto &c : cases) EXPECT_EQ(shown(c.text), c.shown) << c.shown;
+}
+
+// A name holding an escape byte and one holding the text "\x1b" are two
+// names, and are shown as two.
+TEST(ShownText, EscapeByteAndItsTextShowDifferently) {
+    EXPECT_EQ(shown("\x1b"), "\\x1b");
+    EXPECT_EQ(shown("\\x1b"), "\\\\x1b");
 }
 
 }  // namespace

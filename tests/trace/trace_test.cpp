@@ -146,7 +146,7 @@ TEST_F(TraceTest, WholePathAsFileNameWritesNoTraceAndSaysWhy) {
     EXPECT_EQ(said_by_one_traced_start(),
               "morvane: no packet trace is written: MORVANE_TRACE_FILE (" + shown(whole) +
                   ") must be a file name inside the folder MORVANE_DEBUG_LOCATION (" +
-                  shown(folder_.path()) + "), not a whole path\n");
+                  shown(folder_.path()) + "), not a path\n");
     EXPECT_TRUE(folder_.entries().empty());
 }
 
@@ -155,12 +155,12 @@ TEST_F(TraceTest, WholePathAsFileNameWritesNoTraceAndSaysWhy) {
 TEST_F(TraceTest, NameThatCannotBeCreatedWritesNoTraceAndSaysWhy) {
     ASSERT_TRUE(std::filesystem::create_directory(folder_.file("taken")));
     const struct {
-        const char *name;
+        std::string name;
         int error;
-    } cases[] = {{"absent/trace.pcap", ENOENT}, {"taken", EISDIR}};
+    } cases[] = {{std::string(300, 'x'), ENAMETOOLONG}, {"taken", EISDIR}};
     for (const auto &name : cases) {
         SCOPED_TRACE(name.name);
-        ::setenv("MORVANE_TRACE_FILE", name.name, 1);
+        ::setenv("MORVANE_TRACE_FILE", name.name.c_str(), 1);
         EXPECT_EQ(said_by_one_traced_start(), "morvane: no packet trace is written: cannot open " +
                                                   shown(folder_.file(name.name)) + ": " +
                                                   std::strerror(name.error) + "\n");
@@ -175,13 +175,15 @@ TEST_F(TraceTest, NameOfTheLogFileIsRefused) {
     ::setenv("MORVANE_DEBUG", "1", 1);
     ::setenv("MORVANE_DEBUG_LEVEL", "SEVERE", 1);
     ::setenv("MORVANE_DEBUG_FILE", "both-${pid}.out", 1);
-    for (const std::string &trace_name : {log_name, "./" + log_name}) {
+    // Another name for the same file, which only the file itself tells.
+    ASSERT_EQ(::symlink(log_name.c_str(), folder_.file("alias").c_str()), 0);
+    for (const std::string &trace_name : {log_name, std::string("alias")}) {
         SCOPED_TRACE(trace_name);
         ::setenv("MORVANE_TRACE_FILE", trace_name.c_str(), 1);
         EXPECT_EQ(said_by_one_traced_start(),
                   "morvane: no packet trace is written: MORVANE_TRACE_FILE (" + trace_name +
                       ") names the debug log's file " + shown(folder_.file(trace_name)) + "\n");
-        EXPECT_EQ(folder_.entries(), std::vector<std::string>{log_name});
+        EXPECT_EQ(folder_.entries(), (std::vector<std::string>{"alias", log_name}));
         const std::string log = read_file(folder_.file(log_name));
         EXPECT_EQ(log.find("\xD4\xC3\xB2\xA1"), std::string::npos);
         EXPECT_EQ(log.rfind("TestBody() [level: SEVERE", 0), 0u) << log;
@@ -195,13 +197,14 @@ TEST_F(TraceTest, NameOfTheLogFileIsRefused) {
 TEST_F(TraceTest, RefusalEndsWithItsStart) {
     const std::string good = "morvane-trace-ordavis-" + pid_text() + ".pcap";
     const std::string whole = folder_.file("whole.pcap");
+    const std::string too_long(300, 'x');
     const struct {
         const char *kind;
         const char *debug;
         const char *trace_file;
     } refusals[] = {{"whole path", "0", whole.c_str()},
                     {"the log's file", "1", "morvane-debug-ordavis-${pid}.log"},
-                    {"cannot be created", "0", "absent/trace.pcap"}};
+                    {"cannot be created", "0", too_long.c_str()}};
     for (const auto &refusal : refusals) {
         SCOPED_TRACE(refusal.kind);
         ::setenv("MORVANE_DEBUG", refusal.debug, 1);

@@ -1,7 +1,8 @@
 // POSIX pieces of the debug module: its reader/writer lock, the log file,
-// local time and the default log folder.
+// local time, random bits and the default log folder.
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -104,6 +105,11 @@ OpenedFile open_private_file(const char *path, const char *what) {
     // it on. A character device is made by root alone.
     if (!made && info.st_uid != ::geteuid() && !S_ISCHR(info.st_mode))
         return refused(fd, "it belongs to another user");
+    // Where the system lets anyone link to another's file, the name may be
+    // a link planted to another of the user's files, which would be emptied
+    // and filled with records.
+    if (!made && info.st_nlink > 1 && !S_ISCHR(info.st_mode))
+        return refused(fd, "it has other links");
     // The log may hold device data, so the user's own regular file is made
     // private, and emptied only now that it is known to be the user's. A
     // device node or a FIFO named as the log is shared with others and
@@ -125,8 +131,15 @@ char path_separator() {
     return '/';
 }
 
-bool is_absolute_path(const char *path) {
-    return path != nullptr && path[0] == '/';
+bool has_folder_part(const char *name) {
+    return name != nullptr && std::strchr(name, '/') != nullptr;
+}
+
+bool system_random_bits(uint64_t &bits) {
+    ssize_t got;
+    while ((got = ::getrandom(&bits, sizeof bits, GRND_NONBLOCK)) < 0 && errno == EINTR) {
+    }
+    return got == static_cast<ssize_t>(sizeof bits);
 }
 
 bool local_time(long long seconds, struct tm *out) {

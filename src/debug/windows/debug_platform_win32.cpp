@@ -53,10 +53,14 @@ char path_separator() {
     return '\\';
 }
 
-bool is_absolute_path(const char *path) {
-    if (path == nullptr || path[0] == '\0')
-        return false;
-    return path[0] == '\\' || path[0] == '/' || path[1] == ':';
+bool has_folder_part(const char *name) {
+    return name != nullptr && std::strpbrk(name, "\\/:") != nullptr;
+}
+
+// None is taken here: the process id mixed with the clock is enough to
+// tell two runs' names apart.
+bool system_random_bits(uint64_t & /*bits*/) {
+    return false;
 }
 
 bool local_time(long long seconds, struct tm *out) {
