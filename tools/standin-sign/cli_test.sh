@@ -129,7 +129,7 @@ if grep -q $'[\e\a]' "$work/stdout"; then fail escaped-wrote "printed the escape
 
 # The work folder goes under TMPDIR. A TMPDIR the signing cannot work in (no
 # folder there, a file, a path the plug-in cannot start the capture
-# application from) is refused before any work, with one line naming it
+# application from, a path too long for it) is refused before any work, with one line naming it
 # and status 2; a work folder that cannot be filled (here past a file size
 # limit) ends the run with one line and status 1. No folder and no document
 # is left.
@@ -156,6 +156,16 @@ for index in "${!refused_tmpdirs[@]}"; do
     [ ! -d "$folder" ] || [ -z "$(ls -A "$folder")" ] || fail "$name" "left $(ls -A "$folder")"
     [ ! -e "$work/refused.pdf" ] || fail "$name" "wrote the document"
 done
+# A TMPDIR too long for the command line of the capture application.
+long_tmp=$work/$(printf 'd%.0s' {1..200})
+while [ ${#long_tmp} -le 2048 ]; do long_tmp+=/$(printf 'd%.0s' {1..200}); done
+mkdir -p "$long_tmp"
+expect long-tmpdir 2 stderr "^standin-sign: cannot make a work folder in TMPDIR=$work/d+\.\.\.: the plug-in starts no capture application from a path this long\$" -- \
+    env TMPDIR="$long_tmp" "${standin_sign[@]}" "$work/refused.pdf"
+lines=$(wc -l <"$work/stderr")
+[ "$lines" -eq 1 ] || fail long-tmpdir "said $lines lines, not one"
+[ -z "$(ls -A "$long_tmp")" ] && [ ! -e "$work/refused.pdf" ] || fail long-tmpdir "left a folder or wrote the document"
+rm -rf "$work/dddd"*
 expect file-size-limit 1 stderr "^standin-sign: cannot prepare the work folder $tmp/morvane-pdf-test-[A-Za-z0-9]{6}: File too large\$" -- \
     env TMPDIR="$tmp" bash -c 'ulimit -f 1; exec "$@"' - "${standin_sign[@]}" "$work/limited.pdf"
 lines=$(wc -l <"$work/stderr")

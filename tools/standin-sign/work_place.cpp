@@ -17,6 +17,8 @@ namespace morvane::standin_sign {
 
 namespace {
 
+constexpr std::size_t kLongestFolder = 2048;
+
 bool holds_control(const std::string &text) {
     for (const unsigned char c : text)
         if (c < 0x20 || c == 0x7F)
@@ -28,7 +30,7 @@ bool holds_control(const std::string &text) {
 // in `folder`, or nothing. It reads the application's path from a
 // properties file, where a backslash is an escape and is dropped, and where
 // the path ends at the first ".exe"; it starts no program whose path or
-// capture file holds a control character.
+// capture file holds a control character, or whose command line is long.
 const char *unusable_path(const std::string &folder) {
     if (folder.find('\\') != std::string::npos)
         return "the plug-in reads a backslash in the capture application's path as an escape";
@@ -37,6 +39,11 @@ const char *unusable_path(const std::string &folder) {
                "character";
     if (folder.find(".exe") != std::string::npos)
         return "the plug-in cuts the capture application's path at the first '.exe'";
+    // The application's path and the capture file's, both in the work
+    // folder, go on one command line the plug-in keeps within 4355
+    // characters.
+    if (folder.size() > kLongestFolder)
+        return "the plug-in starts no capture application from a path this long";
     return nullptr;
 }
 
