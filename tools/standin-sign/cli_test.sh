@@ -189,8 +189,7 @@ if [ ${#standin_sign[@]} -eq 1 ]; then
     # them, and a shell started so cannot undo that).
     # (held_picture, when set, names the picture of the run too.)
     started_with=(python3 "$support/started_with.py")
-    with_interrupts=(python3 -c
-        'import os, signal, sys; signal.signal(signal.SIGINT, signal.SIG_DFL); signal.signal(signal.SIGQUIT, signal.SIG_DFL); os.execvp(sys.argv[1], sys.argv[1:])')
+    with_interrupts=(python3 -c 'import os, signal, sys; signal.signal(signal.SIGINT, signal.SIG_DFL); signal.signal(signal.SIGQUIT, signal.SIG_DFL); os.execvp(sys.argv[1], sys.argv[1:])')
     held_picture=
     start_held() {
         local document=$1
@@ -256,7 +255,7 @@ if [ ${#standin_sign[@]} -eq 1 ]; then
         local field mask
         for field in ShdPnd SigPnd; do
             mask=$(awk -v field="$field:" '$1 == field { print $2 }' "/proc/$1/status" 2>/dev/null)
-            [ -n "$mask" ] && (((16#$mask >> ($2 - 1)) & 1)) && return 0
+            [ -n "$mask" ] && [ $(((16#$mask >> ($2 - 1)) & 1)) -eq 1 ] && return 0
         done
         return 1
     }
@@ -269,7 +268,7 @@ if [ ${#standin_sign[@]} -eq 1 ]; then
         # standin-sign holds the signals it watches, not every one (SIGUSR1,
         # SIGSEGV, SIGALRM among those it leaves alone).
         blocked=$(awk '$1 == "SigBlk:" { print $2 }' "/proc/$held/status")
-        (((16#$blocked & 16#2600) == 0)) || fail tool-mask "standin-sign blocks the signals $blocked"
+        [ $((16#$blocked & 16#2600)) -eq 0 ] || fail tool-mask "standin-sign blocks the signals $blocked"
         timeout "$patience" cat "$work/capture-log" >/dev/null
     else
         fail tmpdir "the capture application did not start"
@@ -309,7 +308,8 @@ if [ ${#standin_sign[@]} -eq 1 ]; then
 
     # A stopping signal, sent to standin-sign or to its process group, ends
     # the capture application too and removes the work folder; standin-sign
-    # ends by the signal (a hang-up and a quit as a termination).
+    # ends by the signal (a hang-up and a quit as a termination) and says
+    # nothing more.
     for stop in INT:130:pid TERM:143:pid HUP:129:pid QUIT:131:pid TERM:143:group INT:130:group; do
         IFS=: read -r signal wanted target <<<"$stop"
         before=$failures
@@ -335,6 +335,7 @@ if [ ${#standin_sign[@]} -eq 1 ]; then
         [ "$status" -eq "$wanted" ] || fail "stopped-by-$signal-to-$target" "status $status (wanted $wanted)"
         [ -z "$left" ] || fail "stopped-by-$signal-to-$target" "left the capture application running"
         [ ! -e "$work/stopped.pdf" ] || fail "stopped-by-$signal-to-$target" "wrote the document"
+        [ ! -s "$work/stderr" ] || fail "stopped-by-$signal-to-$target" "said $(cat "$work/stderr")"
         [ -z "$(ls -A "$tmp")" ] || fail "stopped-by-$signal" "left $(ls -A "$tmp")"
         passed "stopped-by-$signal-to-$target" "$before"
         rm -rf "${tmp:?}"/*
@@ -373,7 +374,7 @@ if [ ${#standin_sign[@]} -eq 1 ]; then
         delay_ms=$(((run * 7 % 130) * ${MORVANE_TEST_SLOWDOWN:-1}))
         delay=$(printf '%d.%03d' $((delay_ms / 1000)) $((delay_ms % 1000)))
         mark="STANDIN_SIGN_KILLED_RUN=$$-$run"
-        env "$mark" TMPDIR="$tmp" "${standin_sign[@]}" "$work/killed-at.pdf" >/dev/null 2>&1 &
+        env STANDIN_SIGN_KILLED_RUN="$$-$run" TMPDIR="$tmp" "${standin_sign[@]}" "$work/killed-at.pdf" >/dev/null 2>&1 &
         pid=$!
         sleep "$delay"
         kill -KILL "$pid" 2>/dev/null
@@ -431,6 +432,7 @@ if [ ${#standin_sign[@]} -eq 1 ]; then
         [ "$status" -eq "$wanted" ] || fail "$name" "status $status (wanted $wanted)"
         [ -z "$left" ] || fail "$name" "left the capture application running"
         [ ! -e "$work/deaf.pdf" ] || fail "$name" "wrote the document"
+        if [ "$name" = deaf-signing ] && [ -s "$work/stderr" ]; then fail "$name" "said $(cat "$work/stderr")"; fi
         [ -z "$(ls -A "$tmp")" ] || fail "$name" "left $(ls -A "$tmp")"
         passed "$name" "$before"
         rm -rf "${tmp:?}"/*
@@ -493,6 +495,7 @@ if [ ${#standin_sign[@]} -eq 1 ]; then
         if [ "$caught" = yes ]; then
             [ "$status" -eq 130 ] || fail write-interrupted "status $status (wanted 130)"
             [ "$(cat "$work/written/kept.pdf")" = 'old document' ] || fail write-interrupted "replaced the document"
+            [ ! -s "$work/stderr" ] || fail write-interrupted "said $(cat "$work/stderr")"
             [ "$(ls -A "$work/written")" = kept.pdf ] || fail write-interrupted "left $(ls -A "$work/written" | tr '\n' ' ')"
             [ -z "$(ls -A "$tmp")" ] || fail write-interrupted "left $(ls -A "$tmp")"
             passed write-interrupted "$before"
@@ -554,6 +557,7 @@ if [ ${#standin_sign[@]} -eq 1 ]; then
         [ "$(cat "$work/pictures/kept.png")" = 'old picture' ] || fail picture-interrupted "replaced the picture"
         [ "$(ls -A "$work/pictures")" = kept.png ] || fail picture-interrupted "left $(ls -A "$work/pictures" | tr '\n' ' ')"
         grep -q "wrote $work/pictures/kept.png" "$work/stdout" && fail picture-interrupted "claims to have written the picture"
+        [ ! -s "$work/stderr" ] || fail picture-interrupted "said $(cat "$work/stderr")"
         [ -z "$(ls -A "$tmp")" ] || fail picture-interrupted "left $(ls -A "$tmp")"
         passed picture-interrupted "$before"
         rm -rf "${tmp:?}"/*
