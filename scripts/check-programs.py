@@ -82,6 +82,8 @@ PASSED_IN = {
                       "test runs as root and must run a case as an unprivileged user",
     },
     "tools/standin-sign/cli_test.sh": {
+        "${standin_sign[@]}": "standin-sign of the build (run natively where it is started so)",
+        "${with_interrupts[@]}": "python3, setting SIGINT and SIGQUIT back to their defaults",
         "${at_terminal[@]}": "python3 with simpad-run's terminal driver (tools/simpad-run/at_terminal.py)",
         "${stop_at_new_file[@]}": "python3 with the harness's write holder "
                                   "(tests/harness/support/stop_at_new_file.py)",

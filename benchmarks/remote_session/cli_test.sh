@@ -5,8 +5,9 @@
 # text in a message is shown harmless and short; a run with --stages keeps
 # the files it did not write, and the README's --stages command works as
 # written; an interrupted or killed run ends what it started and removes
-# what it made (its TMPDIR left empty), and a signal ignored at its start
-# stays ignored.
+# what it made (its TMPDIR left empty), a process of it that does not end
+# is killed after the grace, and a signal ignored at its start stays
+# ignored.
 #
 #   cli_test.sh [RUNNER...] BENCH_REMOTE_SESSION
 #
@@ -227,5 +228,42 @@ for case in "interrupt-local|INT|pid|--local-reader|1000|20" \
     done < <(processes_of "$run")
     rm -rf $folders
 done
+
+# A process the run started that does not end after the signal (here a
+# simpad-run held stopped) is killed once the run's grace (10 s) is over;
+# the run then removes what it made and ends by the signal, with nothing of
+# it left but that simpad-run's testbed (umockdev.*), which only it removes.
+name=interrupt-stuck
+before=$failures
+run=$work/$name
+mkdir -p "$run/tmp" "$run/stages"
+TMPDIR=$run/tmp setsid "${started_with[@]}" - - env --default-signal=INT,QUIT \
+    "${bench[@]}" --rates 1000 --seconds 30 --stages "$run/stages" >"$run/stdout" 2>"$run/stderr" &
+pid=$!
+within 60 stamped "$run" --local-reader || fail "$name" "no report of the local reader was stamped"
+folders=$(processes_of "$run" | grep -Eo "$run/tmp/morvane-(bench|e2e)-[A-Za-z0-9]+" | sort -u)
+stuck=$(processes_of "$run" | awk '$2 ~ /(^|\/)simpad-run$/ { print $1 }')
+[ -n "$stuck" ] || fail "$name" "no simpad-run found"
+kill -STOP $stuck
+kill -INT "$pid"
+status=none
+if within 40 gone "$pid"; then
+    { wait "$pid"; } 2>/dev/null
+    status=$?
+else
+    fail "$name" "still running 40 s after SIGINT"
+fi
+[ "$status" = 130 ] || fail "$name" "status $status (wanted 130)"
+within 30 no_processes "$run" || fail "$name" "processes of the run left: $(processes_of "$run")"
+for folder in $folders; do
+    [ -e "$folder" ] && fail "$name" "left $folder"
+done
+left=$(ls -A "$run/tmp" | grep -v '^umockdev\.')
+[ -z "$left" ] || fail "$name" "left in its TMPDIR: $left"
+[ "$failures" -eq "$before" ] && echo "ok   $name"
+while read -r left_pid _; do
+    kill -KILL "$left_pid" 2>/dev/null
+done < <(processes_of "$run")
+rm -rf $folders "$run"
 
 finish

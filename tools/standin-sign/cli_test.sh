@@ -6,8 +6,9 @@
 # its picture, found before either is written without changing anything; a
 # file size limit, which keeps an old document whole), each with its message
 # and exit status; outputs written through links and written again; the
-# work folder made under TMPDIR and removed, also when the run fails or is
-# interrupted.
+# work folder made under TMPDIR and removed, also when the run fails, is
+# interrupted or killed; a TMPDIR the signing cannot work in refused; what
+# ignores a stop killed after the grace; a stopped run saying nothing more.
 #
 #   cli_test.sh [RUNNER...] STANDIN_SIGN
 #
@@ -126,22 +127,55 @@ done
 expect escaped-wrote 0 stdout "^wrote $work/w$escape_shown\.pdf\$" -- "${standin_sign[@]}" "$work/w$escape.pdf"
 if grep -q $'[\e\a]' "$work/stdout"; then fail escaped-wrote "printed the escape bytes"; fi
 
-# The work folder goes under TMPDIR; when it cannot be made or filled (here
-# past a file size limit), the run ends with one line and status 1, leaving
-# no folder and no document.
+# The work folder goes under TMPDIR. A TMPDIR the signing cannot work in (no
+# folder there, a file, a path the plug-in cannot start the capture
+# application from, a path too long for it) is refused before any work, with one line naming it
+# and status 2; a work folder that cannot be filled (here past a file size
+# limit) ends the run with one line and status 1. No folder and no document
+# is left.
 tmp="$work/tmp"
 mkdir "$tmp"
-for setup in "missing-tmpdir|$work/missing-tmp|unlimited|cannot make a work folder in $work/missing-tmp: No such file or directory" \
-    "file-size-limit|$tmp|1|cannot prepare the work folder $tmp/morvane-pdf-test-[A-Za-z0-9]{6}: File too large"; do
-    IFS='|' read -r name folder limit message <<<"$setup"
-    expect "$name" 1 stderr "^standin-sign: $message\$" -- \
-        env TMPDIR="$folder" bash -c 'ulimit -f "$0"; exec "$@"' "$limit" "${standin_sign[@]}" "$work/limited.pdf"
+: >"$work/plain-tmp"
+refused_tmpdirs=("$work/missing-tmp" "$work/plain-tmp" "$work/back\\slash" "$work/tab"$'\t'"bed"
+    "$work/new"$'\n'"line" "$work/tmp.exe")
+refused_because=("No such file or directory" "Not a directory"
+    "the plug-in reads a backslash in the capture application's path as an escape"
+    "the plug-in starts no capture application from a path holding a control character"
+    "the plug-in starts no capture application from a path holding a control character"
+    "the plug-in cuts the capture application's path at the first '\.exe'")
+refused_shown=("$work/missing-tmp" "$work/plain-tmp" "$work/back\\\\{1,2}slash" "$work/tab\\\\x09bed"
+    "$work/new\\\\x0aline" "$work/tmp\.exe")
+for index in "${!refused_tmpdirs[@]}"; do
+    folder=${refused_tmpdirs[$index]}
+    name="refused-tmpdir-$index"
+    [ "$index" -ge 2 ] && mkdir "$folder"
+    expect "$name" 2 stderr "^standin-sign: cannot make a work folder in TMPDIR=${refused_shown[$index]}: ${refused_because[$index]}\$" -- \
+        env TMPDIR="$folder" "${standin_sign[@]}" "$work/refused.pdf"
     lines=$(wc -l <"$work/stderr")
     [ "$lines" -eq 1 ] || fail "$name" "said $lines lines, not one"
-    [ -z "$(ls -A "$tmp")" ] || fail "$name" "left $(ls -A "$tmp")"
-    [ ! -e "$work/limited.pdf" ] || fail "$name" "wrote the document"
-    rm -f "$work/limited.pdf"
+    [ ! -d "$folder" ] || [ -z "$(ls -A "$folder")" ] || fail "$name" "left $(ls -A "$folder")"
+    [ ! -e "$work/refused.pdf" ] || fail "$name" "wrote the document"
 done
+# A TMPDIR too long for the command line of the capture application.
+long_tmp=$work/$(printf 'd%.0s' {1..200})
+while [ ${#long_tmp} -le 2048 ]; do long_tmp+=/$(printf 'd%.0s' {1..200}); done
+mkdir -p "$long_tmp"
+expect long-tmpdir 2 stderr "^standin-sign: cannot make a work folder in TMPDIR=$work/d+\.\.\.: the plug-in starts no capture application from a path this long\$" -- \
+    env TMPDIR="$long_tmp" "${standin_sign[@]}" "$work/refused.pdf"
+lines=$(wc -l <"$work/stderr")
+[ "$lines" -eq 1 ] || fail long-tmpdir "said $lines lines, not one"
+[ -z "$(ls -A "$long_tmp")" ] && [ ! -e "$work/refused.pdf" ] || fail long-tmpdir "left a folder or wrote the document"
+rm -rf "$work/dddd"*
+expect file-size-limit 1 stderr "^standin-sign: cannot prepare the work folder $tmp/morvane-pdf-test-[A-Za-z0-9]{6}: File too large\$" -- \
+    env TMPDIR="$tmp" bash -c 'ulimit -f 1; exec "$@"' - "${standin_sign[@]}" "$work/limited.pdf"
+lines=$(wc -l <"$work/stderr")
+[ "$lines" -eq 1 ] || fail file-size-limit "said $lines lines, not one"
+[ -z "$(ls -A "$tmp")" ] || fail file-size-limit "left $(ls -A "$tmp")"
+[ ! -e "$work/limited.pdf" ] || fail file-size-limit "wrote the document"
+# A TMPDIR named from the current folder is taken from there.
+mkdir "$work/relative-tmp"
+expect relative-tmpdir 0 stdout "^wrote relative.pdf\$" -- env TMPDIR=relative-tmp "${standin_sign[@]}" relative.pdf
+[ -s "$work/relative.pdf" ] && [ -z "$(ls -A "$work/relative-tmp")" ] || fail relative-tmpdir "no document, or a folder left"
 
 # Runs held while the stand-in capture application waits to log its command
 # line into a FIFO nobody reads yet, so that the test can look at the work
@@ -153,13 +187,15 @@ if [ ${#standin_sign[@]} -eq 1 ]; then
     # background as `held`, taking an interrupt and a quit as from a
     # terminal (a shell without job control starts a background job ignoring
     # them, and a shell started so cannot undo that).
+    # (held_picture, when set, names the picture of the run too.)
     started_with=(python3 "$support/started_with.py")
+    with_interrupts=(python3 -c 'import os, signal, sys; signal.signal(signal.SIGINT, signal.SIG_DFL); signal.signal(signal.SIGQUIT, signal.SIG_DFL); os.execvp(sys.argv[1], sys.argv[1:])')
+    held_picture=
     start_held() {
         local document=$1
         shift
-        STANDIN_CAPTURE_LOG="$work/capture-log" TMPDIR="$tmp" python3 -c \
-            'import os, signal, sys; signal.signal(signal.SIGINT, signal.SIG_DFL); signal.signal(signal.SIGQUIT, signal.SIG_DFL); os.execvp(sys.argv[1], sys.argv[1:])' \
-            "$@" "${standin_sign[@]}" "$document" </dev/null >"$work/stdout" 2>"$work/stderr" &
+        STANDIN_CAPTURE_LOG="$work/capture-log" TMPDIR="$tmp" "${with_interrupts[@]}" \
+            "$@" "${standin_sign[@]}" "$document" ${held_picture:+"$held_picture"} </dev/null >"$work/stdout" 2>"$work/stderr" &
         held=$!
     }
     descendants() {
@@ -200,12 +236,39 @@ if [ ${#standin_sign[@]} -eq 1 ]; then
     passed() {
         [ "$failures" -ne "$2" ] || echo "ok   $1"
     }
+    # ended_within NAME: waits, within the limit, for the held run to end
+    # (one still running then fails NAME, and its capture application is let
+    # go on); sets `status`.
+    ended_within() {
+        local deadline=$((SECONDS + patience))
+        while kill -0 "$held" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.05; done
+        if kill -0 "$held" 2>/dev/null; then
+            fail "$1" "still running $patience s after the signal"
+            release_left
+        fi
+        # (Quiet: the shell would report a run ended by a signal.)
+        { wait "$held"; } 2>/dev/null
+        status=$?
+    }
+    # signal_waits PID NUMBER: whether the signal NUMBER waits for the process.
+    signal_waits() {
+        local field mask
+        for field in ShdPnd SigPnd; do
+            mask=$(awk -v field="$field:" '$1 == field { print $2 }' "/proc/$1/status" 2>/dev/null)
+            [ -n "$mask" ] && [ $(((16#$mask >> ($2 - 1)) & 1)) -eq 1 ] && return 0
+        done
+        return 1
+    }
 
     before=$failures
     start_held "$work/held.pdf"
     if wait_for_capture; then
         folders=("$tmp"/morvane-pdf-test-*)
         [ -d "${folders[0]}" ] || fail tmpdir "no work folder under TMPDIR"
+        # standin-sign holds the signals it watches, not every one (SIGUSR1,
+        # SIGSEGV, SIGALRM among those it leaves alone).
+        blocked=$(awk '$1 == "SigBlk:" { print $2 }' "/proc/$held/status")
+        [ $((16#$blocked & 16#2600)) -eq 0 ] || fail tool-mask "standin-sign blocks the signals $blocked"
         timeout "$patience" cat "$work/capture-log" >/dev/null
     else
         fail tmpdir "the capture application did not start"
@@ -245,7 +308,8 @@ if [ ${#standin_sign[@]} -eq 1 ]; then
 
     # A stopping signal, sent to standin-sign or to its process group, ends
     # the capture application too and removes the work folder; standin-sign
-    # ends by the signal (a hang-up and a quit as a termination).
+    # ends by the signal (a hang-up and a quit as a termination) and says
+    # nothing more.
     for stop in INT:130:pid TERM:143:pid HUP:129:pid QUIT:131:pid TERM:143:group INT:130:group; do
         IFS=: read -r signal wanted target <<<"$stop"
         before=$failures
@@ -271,6 +335,7 @@ if [ ${#standin_sign[@]} -eq 1 ]; then
         [ "$status" -eq "$wanted" ] || fail "stopped-by-$signal-to-$target" "status $status (wanted $wanted)"
         [ -z "$left" ] || fail "stopped-by-$signal-to-$target" "left the capture application running"
         [ ! -e "$work/stopped.pdf" ] || fail "stopped-by-$signal-to-$target" "wrote the document"
+        [ ! -s "$work/stderr" ] || fail "stopped-by-$signal-to-$target" "said $(cat "$work/stderr")"
         [ -z "$(ls -A "$tmp")" ] || fail "stopped-by-$signal" "left $(ls -A "$tmp")"
         passed "stopped-by-$signal-to-$target" "$before"
         rm -rf "${tmp:?}"/*
@@ -298,6 +363,31 @@ if [ ${#standin_sign[@]} -eq 1 ]; then
     passed killed "$before"
     rm -rf "${tmp:?}"/*
 
+    # standin-sign killed at spread moments of its run (0 to 130 ms, as a
+    # run takes some 80 ms here, stretched by the slowdown): before the
+    # signing made its work folder, while it makes it, while the capture
+    # application is put there and started, after the signing ended. The
+    # work folder goes every time. The processes of a run are known by a
+    # mark in their environment, and waited for within the limit.
+    before=$failures
+    for run in $(seq 0 59); do
+        delay_ms=$(((run * 7 % 130) * ${MORVANE_TEST_SLOWDOWN:-1}))
+        delay=$(printf '%d.%03d' $((delay_ms / 1000)) $((delay_ms % 1000)))
+        mark="STANDIN_SIGN_KILLED_RUN=$$-$run"
+        env STANDIN_SIGN_KILLED_RUN="$$-$run" TMPDIR="$tmp" "${standin_sign[@]}" "$work/killed-at.pdf" >/dev/null 2>&1 &
+        pid=$!
+        sleep "$delay"
+        kill -KILL "$pid" 2>/dev/null
+        { wait "$pid"; } 2>/dev/null
+        deadline=$((SECONDS + patience))
+        while grep -lszxF "$mark" /proc/[0-9]*/environ >/dev/null && [ "$SECONDS" -lt "$deadline" ]; do
+            sleep 0.02
+        done
+        [ -z "$(ls -A "$tmp")" ] || fail "killed-after-${delay}s" "left $(ls -A "$tmp")"
+        rm -rf "${tmp:?}"/* "$work/killed-at.pdf"
+    done
+    passed killed-at-any-moment "$before"
+
     # A signing that dies on its own (here killed) while the capture
     # application runs: the capture application is ended with it, the work
     # folder removed, and standin-sign says so and ends by the same signal.
@@ -318,6 +408,35 @@ if [ ${#standin_sign[@]} -eq 1 ]; then
     [ -z "$(ls -A "$tmp")" ] || fail signing-crashed "left $(ls -A "$tmp")"
     passed signing-crashed "$before"
     rm -rf "${tmp:?}"/*
+
+    # What does not end after the signal is killed after the grace (5 s): a
+    # signing waiting for a capture application that ignores it, with its
+    # whole group; a capture application left by a signing that died, which
+    # ignores the SIGTERM of the run's end. The run ends with nothing left.
+    for case in "deaf-signing|TERM|143" "deaf-leftover|KILL|137"; do
+        IFS='|' read -r name signal wanted <<<"$case"
+        before=$failures
+        start_held "$work/deaf.pdf" env STANDIN_CAPTURE_DEAF=1
+        if wait_for_capture; then
+            if [ "$name" = deaf-signing ]; then
+                kill -TERM "$held"
+            else
+                kill -KILL "$(named standin-sign $(descendants "$held"))"
+            fi
+        else
+            fail "$name" "the capture application did not start"
+        fi
+        ended_within "$name"
+        left=$(named standin-capture "$capture")
+        release_left
+        [ "$status" -eq "$wanted" ] || fail "$name" "status $status (wanted $wanted)"
+        [ -z "$left" ] || fail "$name" "left the capture application running"
+        [ ! -e "$work/deaf.pdf" ] || fail "$name" "wrote the document"
+        if [ "$name" = deaf-signing ] && [ -s "$work/stderr" ]; then fail "$name" "said $(cat "$work/stderr")"; fi
+        [ -z "$(ls -A "$tmp")" ] || fail "$name" "left $(ls -A "$tmp")"
+        passed "$name" "$before"
+        rm -rf "${tmp:?}"/*
+    done
 
     # A signal ignored when standin-sign started (nohup) stays ignored: the
     # signing goes on and writes the document.
@@ -376,6 +495,7 @@ if [ ${#standin_sign[@]} -eq 1 ]; then
         if [ "$caught" = yes ]; then
             [ "$status" -eq 130 ] || fail write-interrupted "status $status (wanted 130)"
             [ "$(cat "$work/written/kept.pdf")" = 'old document' ] || fail write-interrupted "replaced the document"
+            [ ! -s "$work/stderr" ] || fail write-interrupted "said $(cat "$work/stderr")"
             [ "$(ls -A "$work/written")" = kept.pdf ] || fail write-interrupted "left $(ls -A "$work/written" | tr '\n' ' ')"
             [ -z "$(ls -A "$tmp")" ] || fail write-interrupted "left $(ls -A "$tmp")"
             passed write-interrupted "$before"
@@ -387,6 +507,60 @@ if [ ${#standin_sign[@]} -eq 1 ]; then
         echo "skip write-interrupted: holding a write needs fanotify, which needs the rights of root"
     elif [ "$caught" != yes ]; then
         fail write-interrupted "the signing could not be held while it wrote"
+    fi
+
+    # An interrupt while the picture is written: the signing is held
+    # (SIGSTOP) as it opens the picture's new file and standin-sign is
+    # interrupted; the signing goes on once the interrupt waits for it (or,
+    # where standin-sign stopped with it, standin-sign is let go on). The old
+    # picture stays as it was, with no new file beside it.
+    mkdir -p "$work/pictures"
+    if [ "$caught" = skip ]; then
+        echo "skip picture-interrupted: holding a write needs fanotify, which needs the rights of root"
+    else
+        before=$failures
+        echo 'old picture' >"$work/pictures/kept.png"
+        held_picture="$work/pictures/kept.png"
+        start_held "$work/pictured.pdf"
+        held_picture=
+        new_file=
+        if wait_for_capture; then
+            signing=$(named standin-sign $(descendants "$held"))
+            rm -f "$work/watching"
+            "${stop_at_new_file[@]}" "$patience" "$work/watching" "$work/pictures" "$signing" kept.png >"$work/held-file" &
+            holder=$!
+            deadline=$((SECONDS + patience))
+            until [ -e "$work/watching" ] || [ "$SECONDS" -ge "$deadline" ]; do sleep 0.05; done
+            timeout "$patience" cat "$work/capture-log" >/dev/null
+            wait "$holder"
+            new_file=$(cat "$work/held-file")
+        else
+            fail picture-interrupted "the capture application did not start"
+        fi
+        if [ -n "$new_file" ]; then
+            kill -INT "$held"
+            deadline=$((SECONDS + patience))
+            until signal_waits "$signing" 2 || tool_stopped || [ "$SECONDS" -ge "$deadline" ]; do sleep 0.05; done
+            if signal_waits "$signing" 2; then
+                kill -CONT "$signing"
+            else
+                kill -CONT "$held"
+            fi
+        else
+            fail picture-interrupted "the signing could not be held while it wrote the picture"
+            kill -CONT "$signing" "$held" 2>/dev/null
+            kill -INT "$held"
+        fi
+        ended_within picture-interrupted
+        release_left
+        [ "$status" -eq 130 ] || fail picture-interrupted "status $status (wanted 130)"
+        [ "$(cat "$work/pictures/kept.png")" = 'old picture' ] || fail picture-interrupted "replaced the picture"
+        [ "$(ls -A "$work/pictures")" = kept.png ] || fail picture-interrupted "left $(ls -A "$work/pictures" | tr '\n' ' ')"
+        grep -q "wrote $work/pictures/kept.png" "$work/stdout" && fail picture-interrupted "claims to have written the picture"
+        [ ! -s "$work/stderr" ] || fail picture-interrupted "said $(cat "$work/stderr")"
+        [ -z "$(ls -A "$tmp")" ] || fail picture-interrupted "left $(ls -A "$tmp")"
+        passed picture-interrupted "$before"
+        rm -rf "${tmp:?}"/*
     fi
 
     # At a terminal the signing is the foreground job: with stty tostop, its
@@ -421,6 +595,30 @@ if [ ${#standin_sign[@]} -eq 1 ]; then
         [ -z "$(ls -A "$tmp")" ] || fail "terminal-$name" "left $(ls -A "$tmp")"
         passed "terminal-$name" "$before"
     done
+
+    # Ctrl-C at a terminal reaches the signing's group alone (it has the
+    # terminal): the run ends by SIGINT, with the capture application and
+    # the work folder, and says nothing more.
+    before=$failures
+    rm -f "$work/go" "$work/terminal.pdf"
+    STANDIN_CAPTURE_LOG="$work/capture-log" TMPDIR="$tmp" "${with_interrupts[@]}" "${at_terminal[@]}" "$patience" \
+        "file:$work/go,key:03" "${standin_sign[@]}" "$work/terminal.pdf" >"$work/terminal-output" 2>&1 &
+    held=$!
+    if wait_for_capture; then
+        : >"$work/go"
+    else
+        fail terminal-ctrl-c "the capture application did not start"
+    fi
+    ended_within terminal-ctrl-c
+    left=$(named standin-capture "$capture")
+    release_left
+    said=$(tr -d '\r\n' <"$work/terminal-output")
+    [ "$status" -eq 130 ] || fail terminal-ctrl-c "status $status (wanted 130)"
+    [ -z "${said//^C/}" ] || fail terminal-ctrl-c "said $said"
+    [ -z "$left" ] || fail terminal-ctrl-c "left the capture application running"
+    [ ! -e "$work/terminal.pdf" ] || fail terminal-ctrl-c "wrote the document"
+    [ -z "$(ls -A "$tmp")" ] || fail terminal-ctrl-c "left $(ls -A "$tmp")"
+    passed terminal-ctrl-c "$before"
 fi
 
 finish

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <filesystem>
 #include <system_error>
 
 #include "common/child_run.h"
@@ -38,18 +37,23 @@ std::string reason_of(const std::exception &failure) {
     return failure.what();
 }
 
+// The work folder, once made.
+std::string folder_of(const Signing &signing) {
+    return signing.note->path;
+}
+
 // Puts the capture application and its properties file into the work
 // folder and points the plug-in there; false with the cause printed.
 bool prepare(const Signing &signing) {
+    const std::string folder = folder_of(signing);
     try {
-        setenv("TMPDIR", signing.folder.c_str(), 1);
+        setenv("TMPDIR", folder.c_str(), 1);
         setenv("STANDIN_CAPTURE_MODE", signing.filled ? "filled" : "write", 1);
-        use_properties_for(signing.folder + "/appdata",
-                           install_capture_app(signing.folder + "/apps"));
+        use_properties_for(folder + "/appdata", install_capture_app(folder + "/apps"));
         return true;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "standin-sign: cannot prepare the work folder %s: %s\n",
-                     shown(signing.folder).c_str(), shown(reason_of(e)).c_str());
+                     shown(folder).c_str(), shown(reason_of(e)).c_str());
     }
     return false;
 }
@@ -127,7 +131,7 @@ bool sign_document(const Signing &signing) {
 // in place; false with the cause printed.
 bool make_picture(const Signing &signing) {
     // pdftoppm adds ".png" to the name it is given.
-    const std::string made = signing.folder + "/page";
+    const std::string made = folder_of(signing) + "/page";
     const int made_status =
         run_program({"pdftoppm", "-r", "72", "-png", "-singlefile", signing.document, made});
     if (!going_on())
@@ -176,19 +180,25 @@ int sign_sample(const Signing &signing) {
     // failure, instead of ending the signing midway.
     signal(SIGXFSZ, SIG_IGN);
     int status = 1;
-    try {
-        status = sign_and_write(signing) ? 0 : 1;
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "standin-sign: %s\n", shown(reason_of(e)).c_str());
-    }
-    if (!going_on()) {
-        // Without its tool, the signing removes what the tool would have.
-        if (morvane::tools::tool_lost()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(signing.folder, ignored);
+    // A stop from here on (the tool's death among them) finds every folder
+    // made removed below: none is made once one came.
+    if (going_on()) {
+        if (!make_work_folder(*signing.note, signing.place.folder)) {
+            const int error = errno;
+            if (going_on())
+                say_no_work_folder(signing.place, std::strerror(error));
+            status = 2;
+        } else {
+            try {
+                status = sign_and_write(signing) ? 0 : 1;
+            } catch (const std::exception &e) {
+                std::fprintf(stderr, "standin-sign: %s\n", shown(reason_of(e)).c_str());
+            }
+            remove_work_folder(*signing.note);
         }
-        morvane::tools::end_by_signal(stopped_by);
     }
+    if (!going_on())
+        morvane::tools::end_by_signal(stopped_by);
     // The caller ends without flushing.
     if (std::fflush(stdout) != 0) {
         std::fprintf(stderr, "standin-sign: cannot write the standard output: %s\n",

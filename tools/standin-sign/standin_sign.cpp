@@ -3,22 +3,26 @@
 // and (with pdftoppm) its picture.
 //
 //   standin-sign [--filled] OUT.pdf [OUT.png]
+#include <signal.h>
 #include <stdlib.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "common/child_run.h"
 #include "common/shown_text.h"
 #include "common/writable_path.h"
 #include "signing.h"
-#include "test_support.h"
+#include "work_folder.h"
+#include "work_place.h"
 
+using morvane::standin_sign::WorkFolderNote;
+using morvane::standin_sign::WorkPlace;
 using morvane::tools::shown;
 
 namespace {
@@ -40,7 +44,10 @@ void help() {
         "replaced by a new file only once its new content is whole, so other hard links\n"
         "to the old file keep the old content. The work is done in a folder made\n"
         "in TMPDIR (/tmp where it is unset) and removed at the end, also when the\n"
-        "signing is interrupted.\n"
+        "signing is interrupted or standin-sign is killed. A TMPDIR that is no folder\n"
+        "standin-sign may write into, or whose path holds a backslash, a control\n"
+        "character or '.exe' (the plug-in could not start the capture application from\n"
+        "there), is refused before any work.\n"
         "\n"
         "  --filled   the capture application answers with a signature on a filled\n"
         "             background with a coloured text\n"
@@ -56,9 +63,10 @@ void help() {
         "standin-sign itself is killed, the signing is told by the system and ends too.\n"
         "\n"
         "The exit status is 0 when both files were written, 1 when signing or writing\n"
-        "failed (the cause is printed), 2 for a mistake in the arguments or an output\n"
-        "that is no regular file; a signing ended by a signal (also one passed on)\n"
-        "ends standin-sign by that signal (a shell shows 128 and its number).\n",
+        "failed (the cause is printed), 2 for a mistake in the arguments, an output\n"
+        "that is no regular file or a TMPDIR that takes no work folder; a signing\n"
+        "ended by a signal (also one passed on) ends standin-sign by that signal (a\n"
+        "shell shows 128 and its number).\n",
         stdout);
 }
 
@@ -81,12 +89,6 @@ bool regular_or_absent(const std::string &path) {
     std::fprintf(stderr, "standin-sign: cannot write %s: %s\n", shown(path).c_str(),
                  reason.c_str());
     return false;
-}
-
-// The folder the work folder goes into: TMPDIR where it is set.
-std::string temporary_folder() {
-    const char *tmpdir = std::getenv("TMPDIR");
-    return tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
 }
 
 }  // namespace
@@ -147,35 +149,38 @@ int main(int argc, char **argv) {
                      shown(pdf).c_str(), shown(png).c_str(), kUsage);
         return 2;
     }
+    // Where the work is done, before any of it.
+    const std::optional<WorkPlace> place = morvane::standin_sign::usable_work_place();
+    if (!place)
+        return 2;
     // Both outputs are checked before either is written.
     if (!can_write(pdf) || (!png.empty() && !can_write(png)))
         return 1;
 
-    // The signing runs as a job of its own; the work folder is removed
-    // however it ends.
+    // The signing runs as a job of its own; it makes the work folder and
+    // removes it however the run ends.
     morvane::tools::ChildRun run(kGrace);
-    const std::string tmp = temporary_folder();
-    std::optional<morvane::pdf::standin::TempDir> work;
-    try {
-        work.emplace(tmp);
-    } catch (const std::system_error &e) {
-        std::fprintf(stderr, "standin-sign: cannot make a work folder in %s: %s\n",
-                     shown(tmp).c_str(), e.code().message().c_str());
-        return 1;
+    WorkFolderNote *note = morvane::standin_sign::shared_note();
+    int error = note == nullptr ? errno : 0;
+    if (note != nullptr) {
+        const morvane::standin_sign::Signing signing{*place, note, pdf, png, filled, run.watched()};
+        error = run.start([&] { return morvane::standin_sign::sign_sample(signing); });
+        if (error == 0) {
+            run.wait();
+            run.end_descendants();
+        }
+        // What a signing killed itself left.
+        morvane::standin_sign::remove_left_work_folder(*note);
+        morvane::standin_sign::release_note(note);
     }
-    const morvane::standin_sign::Signing signing{work->path(), pdf, png, filled, run.watched()};
-    const int error = run.start([&] { return morvane::standin_sign::sign_sample(signing); });
-    if (error == 0) {
-        run.wait();
-        run.end_descendants();
-    }
-    work.reset();
     if (error != 0) {
         std::fprintf(stderr, "standin-sign: cannot start the signing: %s\n", std::strerror(error));
         return 1;
     }
     const morvane::tools::ChildRun::End end = run.end();
-    if (end.signal != 0 && !run.interrupted())
+    // A signing stopped by a stopping signal (Ctrl-C at a terminal reaches
+    // it alone) says nothing more; one that died otherwise says so.
+    if (end.signal != 0 && !run.interrupted() && sigismember(&run.watched(), end.signal) != 1)
         std::fprintf(stderr, "standin-sign: the signing ended with signal %d (%s)\n", end.signal,
                      strsignal(end.signal));
     run.finish(end);

@@ -9,6 +9,10 @@
 //   delete           deletes the capture file
 //   huge             writes a capture file larger than the plug-in reads
 //   exit             does nothing at all
+// With STANDIN_CAPTURE_DEAF set, it ignores SIGINT, SIGTERM, SIGHUP and
+// SIGQUIT from its start, as a program that takes long to end would.
+#include <signal.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -82,6 +86,11 @@ bool copy_file(const char *from, const std::string &to) {
 }  // namespace
 
 int main(int argc, char **argv) {
+    if (std::getenv("STANDIN_CAPTURE_DEAF") != nullptr) {
+        for (const int stop : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+            signal(stop, SIG_IGN);
+        }
+    }
     log_argv(argc, argv);
     bool shape = (argc == 6 || argc == 8) && std::strcmp(argv[1], "-p") == 0 &&
                  std::strcmp(argv[2], "-e") == 0 && std::strcmp(argv[3], "CSVExporter") == 0 &&
