@@ -105,11 +105,12 @@ foreign_cases=("control-others-write|--control|$work/open-fifo|others may write 
     "playback-others-write|--playback|$work/open-playback.txt|others may write into $work/open-playback.txt \(mode 0646\); a playback file must be your own, and no one else's to write")
 if [ "$(id -u)" -eq 0 ]; then
     # As another user would plant them: nobody's FIFO in a sticky folder all
-    # may write, open to all; nobody's playback file; files of root's a
-    # group of others may write.
+    # may write, open to all or not (nobody may write it either way);
+    # nobody's playback file; files of root's a group of others may write.
     mkdir -m 1777 "$work/shared-fifos"
     mkfifo -m 622 "$work/shared-fifos/pads"
-    chown nobody "$work/shared-fifos/pads"
+    mkfifo -m 600 "$work/shared-fifos/private-pads"
+    chown nobody "$work/shared-fifos/pads" "$work/shared-fifos/private-pads"
     cp "$work/good.txt" "$work/nobodys.txt"
     chown nobody "$work/nobodys.txt"
     mkfifo -m 620 "$work/group-fifo"
@@ -117,11 +118,12 @@ if [ "$(id -u)" -eq 0 ]; then
     chmod 664 "$work/group-playback.txt"
     chgrp 4321 "$work/group-fifo" "$work/group-playback.txt"
     foreign_cases+=("control-another-user|--control|$work/shared-fifos/pads|$work/shared-fifos/pads belongs to another user; --control reads commands only from a FIFO of your own that no one else may write"
+        "control-another-users-own|--control|$work/shared-fifos/private-pads|$work/shared-fifos/private-pads belongs to another user; --control reads commands only from a FIFO of your own that no one else may write"
         "playback-another-user|--playback|$work/nobodys.txt|$work/nobodys.txt belongs to another user; a playback file must be your own, and no one else's to write"
         "control-group-writes|--control|$work/group-fifo|others may write into $work/group-fifo \(mode 0620\); --control reads commands only from a FIFO of your own that no one else may write"
         "playback-group-writes|--playback|$work/group-playback.txt|others may write into $work/group-playback.txt \(mode 0664\); a playback file must be your own, and no one else's to write")
 else
-    echo "skip control-another-user, playback-another-user, *-group-writes: files of another user or group need root"
+    echo "skip control-another-user*, playback-another-user, *-group-writes: files of another user or group need root"
 fi
 for refused in "${foreign_cases[@]}"; do
     IFS='|' read -r name option path message <<<"$refused"
