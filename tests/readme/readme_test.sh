@@ -2,8 +2,9 @@
 # Runs the README's command blocks marked "<!-- readme-test: NAME -->" as
 # written, from a folder that holds the README's relative paths (build/default
 # and examples/ of the tree), with a temporary folder in place of
-# /opt/morvane and of /tmp/pads, and checks what each one shows and that
-# the files they leave are ones git ignores.
+# /opt/morvane and of the user's home folder (where the pad server's control
+# FIFO goes), and checks what each one shows and that the files they leave
+# are ones git ignores.
 #
 #   readme_test.sh SOURCE_DIR
 set -euo pipefail
@@ -29,7 +30,6 @@ block() {
         exit 1
     fi
     text=${text//\/opt\/morvane/$work\/opt\/morvane}
-    text=${text//\/tmp\/pads/$work\/pads}
     printf '%s\n' "$text"
 }
 
@@ -64,8 +64,13 @@ fi
 
 check install 'signature saved as signature.bmp' bash -euo pipefail -c "$(block install)"
 
-# The server ends when its standard input ends.
-check remote-server '' bash -euo pipefail -c "$(block remote-server)" </dev/null
+# The server ends when its standard input ends. Its control FIFO goes into
+# a home folder of the test's own.
+check remote-server '' env HOME="$work/home" bash -euo pipefail -c "$(block remote-server)" </dev/null
+[ -p "$work/home/.cache/morvane/pads" ] || {
+    echo "FAIL remote-server: no control FIFO in the home folder"
+    failures=$((failures + 1))
+}
 
 block java-program >MyProgram.java
 check java-run '^[0-9]+,[0-9]+ down$' bash -euo pipefail -c "$(block java-run)"
@@ -88,11 +93,11 @@ for file in signed.pdf signed.png; do
 done
 
 # Run from the tree's root folder, the commands leave only files that git
-# ignores (the test's own outputs, prefix and pipe aside).
+# ignores (the test's own outputs, prefix and home folder aside).
 if git -C "$source" rev-parse --git-dir >/dev/null 2>&1; then
     kept=()
     for file in *; do
-        case $file in build | examples | opt | pads | *.out) continue ;; esac
+        case $file in build | examples | opt | home | *.out) continue ;; esac
         git -C "$source" check-ignore -q --no-index -- "$file" || kept+=("$file")
     done
     if [ ${#kept[@]} -ne 0 ]; then

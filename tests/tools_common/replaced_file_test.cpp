@@ -296,43 +296,140 @@ TEST_F(ReplacedFileTest, ANameThatTurnedIntoAnotherKindIsNotReplaced) {
 }
 
 // In a sticky folder all may write, a link is followed only where the
-// kernel would: when it is the writer's own or the folder owner's. Another
-// user's link leads nowhere, so the file it names is left alone.
+// kernel would: when it is the writer's own or the folder owner's, on
+// every part of the path (a folder part, a part the writer's own link
+// leads through, the last part). Another user's link leads nowhere, so the
+// file it names is left alone. In a sticky folder that only its owner and
+// group may write, or in one that is not sticky, every link is followed.
 TEST_F(ReplacedFileTest, ALinkAnotherUserPlantedInASharedFolderIsNotFollowed) {
     if (geteuid() != 0)
         GTEST_SKIP() << "giving a link to another user needs root";
     std::filesystem::create_directory(file("shared"));
     std::filesystem::create_directory(file("private"));
     const std::string victim = file("private/victim.txt");
+    // Where the link is planted: the link, what it leads to, and the path
+    // written.
+    enum class Part { Last, Folder, ThroughOwnLink };
+    const auto planted = [&](Part part) {
+        struct Planted {
+            std::string link, text, path;
+        };
+        switch (part) {
+            case Part::Last:
+                return Planted{file("shared/display.png"), victim, file("shared/display.png")};
+            case Part::Folder:
+                return Planted{file("shared/folder"), file("private"),
+                               file("shared/folder/victim.txt")};
+            case Part::ThroughOwnLink:
+                break;
+        }
+        return Planted{file("shared/folder"), file("private"), file("own-link")};
+    };
     const struct {
         const char *name;
+        Part part;
+        mode_t folder_mode;
         uid_t folder_owner;
         uid_t link_owner;
         bool followed;
     } cases[] = {
-        {"another user's link", 0, kOtherUser, false},
-        {"the writer's own link", 0, 0, true},
-        {"the folder owner's link", kOtherUser, kOtherUser, true},
+        {"another user's link, the last part", Part::Last, 01777, 0, kOtherUser, false},
+        {"another user's link, a folder part", Part::Folder, 01777, 0, kOtherUser, false},
+        {"another user's link, behind the writer's own", Part::ThroughOwnLink, 01777, 0, kOtherUser,
+         false},
+        {"the writer's own link, the last part", Part::Last, 01777, 0, 0, true},
+        {"the writer's own link, a folder part", Part::Folder, 01777, 0, 0, true},
+        {"the folder owner's link, the last part", Part::Last, 01777, kOtherUser, kOtherUser, true},
+        {"the folder owner's link, a folder part", Part::Folder, 01777, kOtherUser, kOtherUser,
+         true},
+        {"a sticky folder others may not write, the last part", Part::Last, 01770, 0, kOtherUser,
+         true},
+        {"a sticky folder others may not write, a folder part", Part::Folder, 01770, 0, kOtherUser,
+         true},
+        {"a folder all may write, not sticky", Part::Folder, 0777, 0, kOtherUser, true},
     };
+    ASSERT_EQ(symlink(file("shared/folder/victim.txt").c_str(), file("own-link").c_str()), 0);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         put(victim, "victim\n");
-        const std::string link = file("shared/display.png");
+        const auto link = planted(c.part);
         ASSERT_EQ(chown(file("shared").c_str(), c.folder_owner, 0), 0);
-        ASSERT_EQ(chmod(file("shared").c_str(), 01777), 0);
-        ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
-        ASSERT_EQ(lchown(link.c_str(), c.link_owner, 0), 0);
-        EXPECT_EQ(writable_answer(link), c.followed ? "writable" : std::strerror(EACCES));
-        EXPECT_EQ(replace_file(link, writing("picture\n")), c.followed ? 0 : EACCES);
+        ASSERT_EQ(chmod(file("shared").c_str(), c.folder_mode), 0);
+        ASSERT_EQ(symlink(link.text.c_str(), link.link.c_str()), 0);
+        ASSERT_EQ(lchown(link.link.c_str(), c.link_owner, 0), 0);
+        EXPECT_EQ(writable_answer(link.path), c.followed ? "writable" : std::strerror(EACCES));
+        EXPECT_EQ(replace_file(link.path, writing("picture\n")), c.followed ? 0 : EACCES);
         EXPECT_EQ(read(victim), c.followed ? "picture\n" : "victim\n");
-        EXPECT_TRUE(std::filesystem::is_symlink(link));
-        std::filesystem::remove(link);
+        EXPECT_EQ(morvane::testing::folder_entries(file("private")),
+                  std::vector<std::string>{"victim.txt"});
+        EXPECT_TRUE(std::filesystem::is_symlink(link.link));
+        std::filesystem::remove(link.link);
     }
+}
+
+// The folder is found once: a link another user plants on the path after
+// the check (here in place of a folder, between the check and the write, or
+// while the file is written) does not lead the write to the folder it names.
+TEST_F(ReplacedFileTest, ALinkPlantedAfterTheCheckDoesNotLeadTheWrite) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "giving a link to another user needs root";
+    std::filesystem::create_directory(file("private"));
+    std::filesystem::create_directory(file("shared"));
+    ASSERT_EQ(chmod(file("shared").c_str(), 01777), 0);
+    const std::string path = file("shared/folder/out.png");
+    // Moves the folder aside and plants another user's link in its place.
+    const auto plant = [&] {
+        std::filesystem::rename(file("shared/folder"), file("shared/moved"));
+        return symlink(file("private").c_str(), file("shared/folder").c_str()) == 0 &&
+               lchown(file("shared/folder").c_str(), kOtherUser, 0) == 0;
+    };
+    for (const bool during_the_write : {false, true}) {
+        SCOPED_TRACE(during_the_write ? "while the file is written"
+                                      : "between the check and the write");
+        std::filesystem::create_directory(file("shared/folder"));
+        EXPECT_EQ(writable_answer(path), "writable");
+        bool planted = false;
+        if (!during_the_write)
+            planted = plant();
+        const int error = replace_file(path, [&](std::FILE *stream) {
+            if (during_the_write)
+                planted = plant();
+            return std::fputs("picture\n", stream) >= 0;
+        });
+        ASSERT_TRUE(planted);
+        // Refused before the write, or written into the folder found.
+        EXPECT_EQ(error, during_the_write ? 0 : EACCES);
+        EXPECT_EQ(
+            morvane::testing::folder_entries(file("shared/moved")),
+            during_the_write ? std::vector<std::string>{"out.png"} : std::vector<std::string>{});
+        EXPECT_EQ(morvane::testing::folder_entries(file("private")), std::vector<std::string>{});
+        std::filesystem::remove(file("shared/folder"));
+        std::filesystem::remove_all(file("shared/moved"));
+    }
+}
+
+// Root writing over another user's file gives the new file that user and
+// group, with every permission bit of the old one.
+TEST_F(ReplacedFileTest, RootKeepsTheOwnerOfAnotherUsersFile) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "writing over another user's file keeping its owner needs root";
+    const std::string theirs = file("theirs.png");
+    put(theirs, "theirs\n");
+    ASSERT_EQ(chown(theirs.c_str(), kOtherUser, kSharedGroup), 0);
+    ASSERT_EQ(chmod(theirs.c_str(), 06750), 0);
+    EXPECT_EQ(replace_file(theirs, writing("root's\n")), 0);
+    EXPECT_EQ(read(theirs), "root's\n");
+    struct stat info {};
+    ASSERT_EQ(stat(theirs.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, kOtherUser);
+    EXPECT_EQ(info.st_gid, kSharedGroup);
+    EXPECT_EQ(info.st_mode & 07777, 06750u);
 }
 
 // An ordinary user may write over another user's file it may write: the
 // writer then owns the new file (only root gives a file away), which keeps
-// the old one's group where the writer is a member of it, and its mode.
+// the old one's group where the writer is a member of it, and its mode
+// without the set-user-id and set-group-id bits.
 TEST_F(ReplacedFileTest, AnOrdinaryUserWritesOverAnotherUsersWritableFile) {
     if (geteuid() != 0)
         GTEST_SKIP() << "running as another user and giving a file to a group need root";
@@ -345,9 +442,13 @@ TEST_F(ReplacedFileTest, AnOrdinaryUserWritesOverAnotherUsersWritableFile) {
         std::vector<gid_t> groups;
         mode_t mode;
         gid_t group;
+        mode_t new_mode;
     } cases[] = {
-        {"a member of the file's group", {kSharedGroup}, 0660, kSharedGroup},
-        {"not a member", {}, 0666, kNobodyGroup},
+        {"a member of the file's group", {kSharedGroup}, 0660, kSharedGroup, 0660},
+        {"not a member", {}, 0666, kNobodyGroup, 0666},
+        // The writer could set them on its own file: a program of root's,
+        // set-user-id, would become one that runs as the writer.
+        {"set-user-id and set-group-id", {kSharedGroup}, 06770, kSharedGroup, 0770},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -362,7 +463,7 @@ TEST_F(ReplacedFileTest, AnOrdinaryUserWritesOverAnotherUsersWritableFile) {
         ASSERT_EQ(stat(shared.c_str(), &info), 0);
         EXPECT_EQ(info.st_uid, kNobody);
         EXPECT_EQ(info.st_gid, c.group);
-        EXPECT_EQ(info.st_mode & 07777, c.mode);
+        EXPECT_EQ(info.st_mode & 07777, c.new_mode);
     }
     EXPECT_EQ(entries(), std::vector<std::string>{"open"});
 }

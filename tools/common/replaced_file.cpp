@@ -8,7 +8,7 @@
 #include <cstring>
 #include <random>
 
-#include "writable_path.h"
+#include "output_place.h"
 #include "written_stream.h"
 
 namespace morvane::tools {
@@ -38,49 +38,28 @@ mode_t current_umask() {
     return mask;
 }
 
-// An open folder, closed when it goes.
-class Folder {
-  public:
-    // Opens `path` for reading (needed to sync it), or, in a folder this
-    // process may write but not list, only as a place.
-    explicit Folder(const std::string &path) {
-        fd_ = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd_ < 0 && errno == EACCES)
-            fd_ = open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        else
-            readable_ = fd_ >= 0;
-    }
-    ~Folder() {
-        if (fd_ >= 0)
-            close(fd_);
-    }
-    Folder(const Folder &) = delete;
-    Folder &operator=(const Folder &) = delete;
-
-    int fd() const { return fd_; }
-
-    // Makes what was renamed in the folder last through a crash; 0 or errno.
-    int sync() const {
-        if (!readable_ || fsync(fd_) == 0 || errno == EINVAL)
-            return 0;
-        return errno;
-    }
-
-  private:
-    int fd_ = -1;
-    bool readable_ = false;
-};
+// Makes what was renamed in `folder` (held only as a place) last through a
+// crash; 0 or errno. A folder this process may write but not list cannot
+// be opened to be synced, and is not.
+int sync_folder(int folder) {
+    const int fd = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == EACCES ? 0 : errno;
+    const int error = fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+    close(fd);
+    return error;
+}
 
 // The new file beside the output, under a short name of its own; removed
 // when it goes unless it took the output's place.
 class NewFile {
   public:
-    explicit NewFile(const Folder &folder) : folder_(folder) {}
+    explicit NewFile(int folder) : folder_(folder) {}
     ~NewFile() {
         if (stream_ != nullptr)
             std::fclose(stream_);
         if (!name_.empty())
-            unlinkat(folder_.fd(), name_.c_str(), 0);
+            unlinkat(folder_, name_.c_str(), 0);
     }
     NewFile(const NewFile &) = delete;
     NewFile &operator=(const NewFile &) = delete;
@@ -94,7 +73,7 @@ class NewFile {
         for (int attempt = 0; attempt < 100; ++attempt) {
             std::string name = ".~";
             for (int letter = 0; letter < 6; ++letter) name += kLetters[pick(random)];
-            const int fd = openat(folder_.fd(), name.c_str(),
+            const int fd = openat(folder_, name.c_str(),
                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
             if (fd < 0 && errno == EEXIST)
                 continue;
@@ -149,7 +128,7 @@ class NewFile {
     void placed() { name_.clear(); }
 
   private:
-    const Folder &folder_;
+    const int folder_;
     std::FILE *stream_ = nullptr;
     std::string name_;
 };
@@ -159,15 +138,15 @@ class NewFile {
 int replace_file(const std::string &path, const std::function<bool(std::FILE *)> &write,
                  const std::function<bool()> &going_on) {
     const auto stopped = [&] { return going_on && !going_on(); };
-    std::string target;
-    if (const int error = write_target(path, target))
+    // The folder is found once, and every later step works in it: a link
+    // planted on the path meanwhile leads the write nowhere else.
+    OutputPlace place;
+    if (const int error = find_output_place(path, place))
         return error;
-    const std::string name = name_of(target);
-    const Folder folder(folder_of(target));
-    if (folder.fd() < 0)
-        return errno;
+    const int folder = place.folder();
+    const char *name = place.name().c_str();
     struct stat old;
-    const bool replacing = fstatat(folder.fd(), name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    const bool replacing = fstatat(folder, name, &old, AT_SYMLINK_NOFOLLOW) == 0;
     if (!replacing && errno != ENOENT)
         return errno;
     if (replacing && !S_ISREG(old.st_mode))
@@ -187,7 +166,7 @@ int replace_file(const std::string &path, const std::function<bool(std::FILE *)>
     // (a FIFO, a device, a link): only a regular file or nothing is replaced.
     // Between this look and the rename a window remains that no call closes.
     struct stat now;
-    if (fstatat(folder.fd(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (fstatat(folder, name, &now, AT_SYMLINK_NOFOLLOW) == 0) {
         if (!S_ISREG(now.st_mode))
             return not_regular(now);
     } else if (errno != ENOENT) {
@@ -195,10 +174,10 @@ int replace_file(const std::string &path, const std::function<bool(std::FILE *)>
     }
     if (stopped())
         return EINTR;
-    if (renameat(folder.fd(), fresh.name().c_str(), folder.fd(), name.c_str()) != 0)
+    if (renameat(folder, fresh.name().c_str(), folder, name) != 0)
         return errno;
     fresh.placed();
-    return folder.sync();
+    return sync_folder(folder);
 }
 
 std::string replace_failure(int error) {

@@ -8,21 +8,6 @@
 
 namespace morvane::tools {
 
-// The folder part of `path` ("." for a bare name).
-std::string folder_of(const std::string &path);
-
-// The last part of `path`, after its last '/'.
-std::string name_of(const std::string &path);
-
-// Sets `target` to the name a write to `path` creates or replaces: `path`
-// itself, or the name its symbolic links lead to, as a write follows them.
-// A link is followed only where the kernel would follow it: in a sticky
-// folder that all may write (/tmp), only a link of this user (its
-// effective id) or of the folder's owner, so that a link another user
-// planted there leads nowhere. Gives 0, EACCES for such a link, or ELOOP
-// past as many links as the system follows in one path.
-int write_target(const std::string &path, std::string &target);
-
 // Whether the rename of a new file over `file`, in `folder`, is allowed for
 // this process: in a sticky folder only the file's owner, the folder's
 // owner or a privileged process may replace a file.
@@ -34,16 +19,17 @@ bool may_replace_in(const struct stat &folder, const struct stat &file);
 // a socket is nobody's document. `reason` says why not.
 bool regular_or_absent(const std::string &path, std::string &reason);
 
-// Whether a file can be written at `path`: an existing one may be written
-// by this process, the folder of the file it leads to (through its links,
-// dangling or not, followed as write_target() does) takes a new file, which
-// is made there and renamed over the old one (replace_file), and that
-// rename is allowed (may_replace_in()). Nothing is created, opened or
-// removed. `reason` says why not.
+// Whether a file can be written at `path`: the folder a write lands in
+// is found, its links followed where the kernel would follow them
+// (find_output_place()), an existing file there may be written by this
+// process, the folder takes a new file, which is made there and renamed
+// over the old one (replace_file), and that rename is allowed
+// (may_replace_in()). Nothing is created, opened for writing or removed.
+// `reason` says why not.
 bool writable(const std::string &path, std::string &reason);
 
 // Whether writes to `first` and `second` reach one file: the same file
-// when both exist, else the same new name in the same folder.
+// when either exists, else the same new name in the same folder.
 bool same_file(const std::string &first, const std::string &second);
 
 }  // namespace morvane::tools

@@ -4,13 +4,15 @@
 # names too), reported playback trouble (a folder, a pad never opened),
 # files in the options refused with their reason (a missing or empty
 # playback file, one that is no regular file or has a line too long, a
-# missing control FIFO, a control path that is no FIFO), a display picture
-# that is no PNG or cannot be saved (refused before the program runs when
-# its name or path is wrong or names no regular file; written through a
-# link; an old picture kept whole when the new one fails), control lines (a
-# long one cut; those still waiting when the program ends dropped), an end
-# with the program's, whatever the control pipe holds, and a stopping signal
-# passed on to the program, with the testbed removed.
+# missing control FIFO, a control path that is no FIFO, a control FIFO or a
+# playback file of another user or that others may write), a display
+# picture that is no PNG or cannot be saved (refused before the program
+# runs when its name or path is wrong, names no regular file, leads into
+# /dev or /sys or through another user's link in a shared folder; written
+# through a link; an old picture kept whole when the new one fails),
+# control lines (a long one cut; those still waiting when the program ends
+# dropped), an end with the program's, whatever the control pipe holds, and
+# a stopping signal passed on to the program, with the testbed removed.
 #
 #   cli_test.sh [RUNNER...] SIMPAD_RUN
 #
@@ -24,6 +26,10 @@ source "$(dirname "$0")/../../tests/harness/support/cli_expect.sh"
 slowdown=${MORVANE_TEST_SLOWDOWN:-1}
 patience=$((30 * slowdown))
 native() { [ ${#simpad_run[@]} -eq 1 ]; }
+# The files the test makes are writable by the user alone, as simpad-run
+# wants a control FIFO and a playback file to be, whatever umask the
+# test was started with.
+umask 022
 
 expect help 0 stdout 'Playback file: one raw input report per line' -- "${simpad_run[@]}" --help
 expect help-usage 0 stdout '^usage: simpad-run' -- "${simpad_run[@]}" --help
@@ -77,7 +83,7 @@ printf '# nothing yet\n\n' >"$work/no-reports.txt"
 for refused in "playback-missing|--playback|$work/nonexistent|cannot read $work/nonexistent: No such file or directory" \
     "playback-empty|--playback|$work/empty.txt|$work/empty.txt has no input reports" \
     "playback-no-reports|--playback|$work/no-reports.txt|$work/no-reports.txt has no input reports" \
-    "control-missing|--control|$work/no-fifo|cannot open $work/no-fifo: No such file or directory; make the FIFO first: mkfifo $work/no-fifo" \
+    "control-missing|--control|$work/no-fifo|cannot open $work/no-fifo: No such file or directory; make the FIFO first: mkfifo -m 600 $work/no-fifo" \
     "control-regular-file|--control|$work/plain|$work/plain is not a FIFO; --control reads commands from one \(made with mkfifo\)" \
     "control-folder|--control|$work|$work is not a FIFO; --control reads commands from one \(made with mkfifo\)"; do
     IFS='|' read -r name option path message <<<"$refused"
@@ -86,6 +92,59 @@ for refused in "playback-missing|--playback|$work/nonexistent|cannot read $work/
     [ ! -e "$work/ran-$name" ] || fail "$name" "the program ran"
 done
 [ "$(cat "$work/plain")" = plain ] || fail control-regular-file "changed the file"
+# A control FIFO or a playback file that another user owns, or that others
+# may write, would let them drive the pads (a FIFO another user made in
+# /tmp under the name a recipe gives is the way in): refused, with the
+# reason, before the program runs. One that only the user and the user's
+# private group may write is the user's own.
+mkfifo -m 622 "$work/open-fifo"
+mkfifo -m 600 "$work/own-fifo"
+cp "$work/good.txt" "$work/open-playback.txt"
+chmod 646 "$work/open-playback.txt"
+foreign_cases=("control-others-write|--control|$work/open-fifo|others may write into $work/open-fifo \(mode 0622\); --control reads commands only from a FIFO of your own that no one else may write"
+    "playback-others-write|--playback|$work/open-playback.txt|others may write into $work/open-playback.txt \(mode 0646\); a playback file must be your own, and no one else's to write")
+if [ "$(id -u)" -eq 0 ]; then
+    # As another user would plant them: nobody's FIFO in a sticky folder all
+    # may write, open to all or not (nobody may write it either way);
+    # nobody's playback file; files of root's a group of others may write.
+    mkdir -m 1777 "$work/shared-fifos"
+    mkfifo -m 622 "$work/shared-fifos/pads"
+    mkfifo -m 600 "$work/shared-fifos/private-pads"
+    chown nobody "$work/shared-fifos/pads" "$work/shared-fifos/private-pads"
+    cp "$work/good.txt" "$work/nobodys.txt"
+    chown nobody "$work/nobodys.txt"
+    mkfifo -m 620 "$work/group-fifo"
+    cp "$work/good.txt" "$work/group-playback.txt"
+    chmod 664 "$work/group-playback.txt"
+    chgrp 4321 "$work/group-fifo" "$work/group-playback.txt"
+    foreign_cases+=("control-another-user|--control|$work/shared-fifos/pads|$work/shared-fifos/pads belongs to another user; --control reads commands only from a FIFO of your own that no one else may write"
+        "control-another-users-own|--control|$work/shared-fifos/private-pads|$work/shared-fifos/private-pads belongs to another user; --control reads commands only from a FIFO of your own that no one else may write"
+        "playback-another-user|--playback|$work/nobodys.txt|$work/nobodys.txt belongs to another user; a playback file must be your own, and no one else's to write"
+        "control-group-writes|--control|$work/group-fifo|others may write into $work/group-fifo \(mode 0620\); --control reads commands only from a FIFO of your own that no one else may write"
+        "playback-group-writes|--playback|$work/group-playback.txt|others may write into $work/group-playback.txt \(mode 0664\); a playback file must be your own, and no one else's to write")
+else
+    echo "skip control-another-user*, playback-another-user, *-group-writes: files of another user or group need root"
+fi
+for refused in "${foreign_cases[@]}"; do
+    IFS='|' read -r name option path message <<<"$refused"
+    expect "$name" 2 stderr "^simpad-run: $message\$" -- \
+        timeout -s KILL "$patience" "${simpad_run[@]}" "$option" "$path" -- touch "$work/ran-$name"
+    [ ! -e "$work/ran-$name" ] || fail "$name" "the program ran"
+done
+# (Natively only: a program of this machine under the emulator of a cross
+# build does not reach the pads.)
+private_group=no
+if [ "$(id -gn)" = "$(id -un)" ] && [ -z "$(getent group "$(id -gn)" | cut -d: -f4)" ]; then
+    private_group=yes
+fi
+if native && [ "$private_group" = yes ]; then
+    chmod 660 "$work/own-fifo"
+    expect control-private-group 0 stdout '^opened$' -- \
+        timeout -s KILL "$patience" "${simpad_run[@]}" --control "$work/own-fifo" -- echo opened
+else
+    echo "skip control-private-group: natively and with a group of the user's name alone"
+fi
+
 # Only a regular file is played: a FIFO (which would hold simpad-run until a
 # writer came, with the signals that could end the wait blocked) or a device
 # (/dev/zero never ends) is refused before the program runs.
@@ -194,9 +253,39 @@ if [ "$(id -u)" -eq 0 ]; then
         sh -c 'ln -s "$1" "$2" && env "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" chown -h nobody "$2"' \
         sh "$work/victim.txt" "$work/sticky/display.png"
     [ "$(cat "$work/victim.txt")" = mine ] || fail display-planted-link "wrote the file the link names"
+    # The same for a link to a folder anywhere on the path: planted before
+    # simpad-run starts, it is refused before the program runs; planted in
+    # place of a folder while the program runs, the save is refused. The
+    # folder the link names is left as it was.
+    mkdir -m 700 "$work/roots"
+    echo mine >"$work/roots/target.png"
+    ln -s "$work/roots" "$work/sticky/folder-link"
+    chown -h nobody "$work/sticky/folder-link"
+    expect display-planted-folder-link 2 stderr "^simpad-run: cannot write $work/sticky/folder-link/target.png: Permission denied\$" -- \
+        timeout -s KILL "$patience" "${simpad_run[@]}" --save-display "$work/sticky/folder-link/target.png" -- touch "$work/ran-folder-link"
+    [ ! -e "$work/ran-folder-link" ] || fail display-planted-folder-link "the program ran"
+    mkdir "$work/sticky/later"
+    expect display-planted-folder-link-late 1 stderr "^simpad-run: cannot write $work/sticky/later/target.png: Permission denied\$" -- \
+        timeout -s KILL "$patience" "${simpad_run[@]}" --save-display "$work/sticky/later/target.png" -- \
+        sh -c 'mv "$2" "$2-moved" && ln -s "$1" "$2" && env "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" chown -h nobody "$2"' \
+        sh "$work/roots" "$work/sticky/later"
+    [ "$(cat "$work/roots/target.png")" = mine ] && [ "$(ls -A "$work/roots")" = target.png ] ||
+        fail display-planted-folder-link "wrote into the folder the link names"
 else
     echo "skip display-planted-link: a link of another user needs root"
 fi
+# /dev and /sys are the testbed's while the program runs (its preload takes
+# them over by name): a picture there, named so or through a link, is
+# refused before the program runs, and nothing is written there.
+ln -s /dev "$work/to-dev"
+taken=morvane-cli-test-$$.png
+for case in "dev|/dev/$taken" "sys|/sys/$taken" "through-link|$work/to-dev/$taken"; do
+    IFS='|' read -r name path <<<"$case"
+    expect "display-simulated-$name" 2 stderr "^simpad-run: cannot write $path: the simulated pads take /dev and /sys while the program runs; save the picture outside them\$" -- \
+        timeout -s KILL "$patience" "${simpad_run[@]}" --save-display "$path" -- touch "$work/ran-simulated-$name"
+    [ ! -e "$work/ran-simulated-$name" ] || fail "display-simulated-$name" "the program ran"
+done
+[ ! -e "/dev/$taken" ] || { rm -f "/dev/$taken"; fail display-simulated-dev "wrote /dev/$taken"; }
 expect display-saved 0 stdout '' -- "${simpad_run[@]}" --save-display "$work/pad.png" -- true
 [ -s "$work/pad.png" ] || fail display-saved "no picture"
 # The longest name a folder takes (255 bytes) is saved, with nothing beside.
@@ -285,7 +374,7 @@ for case in "picture-path|2|--save-display|$work/x$esc/pad.png|true|cannot write
     "playback-missing|2|--playback|$work/p$esc.txt|true|cannot read $work/p$esc_shown.txt: No such file or directory" \
     "playback-line|2|--playback|$work/b$esc.txt|true|$work/b$esc_shown.txt:1: report 9 is not an input report of the pad .*" \
     "playback-not-started|0|--playback|$work/g$esc.txt|$work/t$esc|the playback of $work/g$esc_shown.txt did not start: $work/t$esc_shown never opened the pad" \
-    "control-missing|2|--control|$work/c$esc|true|cannot open $work/c$esc_shown: No such file or directory; make the FIFO first: mkfifo $work/c$esc_shown" \
+    "control-missing|2|--control|$work/c$esc|true|cannot open $work/c$esc_shown: No such file or directory; make the FIFO first: mkfifo -m 600 $work/c$esc_shown" \
     "control-not-fifo|2|--control|$work/g$esc.txt|true|$work/g$esc_shown.txt is not a FIFO; --control reads commands from one \(made with mkfifo\)" \
     "program|127|--pads|1|$work/n$esc|cannot start $work/n$esc_shown: No such file or directory"; do
     IFS='|' read -r name status option value program message <<<"$case"

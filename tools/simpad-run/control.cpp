@@ -11,6 +11,7 @@
 
 #include "common/shown_text.h"
 #include "control_line.h"
+#include "own_input.h"
 
 namespace morvane::simpad {
 
@@ -23,7 +24,7 @@ ControlPipe::ControlPipe(const std::string &path, hidraw::HidrawTestbed &testbed
         const int reason = errno;
         error_ = "cannot open " + shown_path + ": " + std::strerror(reason);
         if (reason == ENOENT)
-            error_ += "; make the FIFO first: mkfifo " + shown_path;
+            error_ += "; make the FIFO first: mkfifo -m 600 " + shown_path;
         return;
     }
     // A regular file is always readable: its lines would run once, then the
@@ -34,9 +35,27 @@ ControlPipe::ControlPipe(const std::string &path, hidraw::HidrawTestbed &testbed
         return;
     }
     // Read and write, so the pipe never reports an end when a writer leaves.
-    fd_ = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    if (fd_ < 0)
+    const int fd = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
         error_ = "cannot open " + shown_path + ": " + std::strerror(errno);
+        return;
+    }
+    // What was opened is looked at, whatever the name held before: only the
+    // user may send the pads commands.
+    if (fstat(fd, &info) != 0) {
+        error_ = "cannot open " + shown_path + ": " + std::strerror(errno);
+    } else if (!S_ISFIFO(info.st_mode)) {
+        error_ =
+            shown_path + " is not a FIFO; --control reads commands from one (made with mkfifo)";
+    } else if (std::string foreign = not_own_input(info, shown_path); !foreign.empty()) {
+        error_ = foreign +
+                 "; --control reads commands only from a FIFO of your own that no one else may "
+                 "write";
+    } else {
+        fd_ = fd;
+        return;
+    }
+    close(fd);
 }
 
 ControlPipe::~ControlPipe() {

@@ -18,8 +18,9 @@ namespace morvane::simpad {
 class ControlPipe {
   public:
     // Opens `path` (a FIFO) for reading without blocking; `pads` are the
-    // nodes in pad order. Another kind of file is not opened: error() says
-    // why (for a missing FIFO, how to make it).
+    // nodes in pad order. Another kind of file, and a FIFO that is not the
+    // user's own or that others may write (own_input.h), is not kept open:
+    // error() says why (for a missing FIFO, how to make it).
     ControlPipe(const std::string &path, hidraw::HidrawTestbed &testbed,
                 std::vector<hidraw::SimNode *> pads);
     ~ControlPipe();

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "common/output_place.h"
 #include "common/replaced_file.h"
 #include "common/shown_text.h"
 #include "common/writable_path.h"
@@ -34,11 +35,31 @@ void cannot_write(const std::string &path, const std::string &reason) {
                  reason.c_str());
 }
 
+// Whether `path` leads into /dev or /sys, which the testbed's preload takes
+// over by name while simpad-run runs: a picture saved there by its name
+// would go into the testbed and be removed with it. (The save itself goes
+// around the preload, into the system's own folders, which hold no picture
+// either.) A folder in /dev that the testbed does not make, such as
+// /dev/shm, is the system's own throughout, and takes the picture.
+bool in_simulated_folders(const std::string &path) {
+    tools::OutputPlace place;
+    if (tools::find_output_place(path, place) != 0)
+        return false;
+    const std::string &folder = place.folder_path();
+    return folder == "/dev" || folder == "/sys" || folder.starts_with("/sys/");
+}
+
 }  // namespace
 
 bool picture_path_usable(const std::string &path) {
     if (!regular_or_said(path))
         return false;
+    if (in_simulated_folders(path)) {
+        cannot_write(path,
+                     "the simulated pads take /dev and /sys while the program runs; save the "
+                     "picture outside them");
+        return false;
+    }
     std::string reason;
     if (tools::writable(path, reason))
         return true;

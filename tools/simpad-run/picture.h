@@ -15,7 +15,8 @@ namespace morvane::simpad {
 // the signals that could end the wait blocked by the testbed, and a device
 // is no picture file. An existing file must be writable, and its folder
 // (the folder of its links' target) must take the new picture made beside
-// it.
+// it, and be outside /dev and /sys, which the simulation takes over while
+// the program runs.
 bool picture_path_usable(const std::string &path);
 
 // Saves what `pad` shows at `path` as a PNG picture: a new file beside the

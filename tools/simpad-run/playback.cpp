@@ -16,6 +16,7 @@
 #include "common/shown_text.h"
 #include "common/writable_path.h"
 #include "hidraw/rig/report_descriptor.h"
+#include "own_input.h"
 
 namespace morvane::simpad {
 
@@ -106,6 +107,11 @@ std::optional<std::vector<Report>> load_playback(const std::string &path, std::s
     struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
         return not_regular();
+    // Only the user's own input is played into the pads.
+    if (std::string foreign = not_own_input(info, shown_path); !foreign.empty()) {
+        error = foreign + "; a playback file must be your own, and no one else's to write";
+        return std::nullopt;
+    }
 
     std::vector<Report> reports;
     bool failed = false;

@@ -21,10 +21,11 @@ using Report = std::vector<uint8_t>;
 std::optional<Report> parse_report(const std::string &text, std::string &error);
 
 // The reports of a recording, or nothing (with `error` set) when the file
-// cannot be read or is not a regular file (a folder, a FIFO, a device), a
-// line is longer than BoundedLines::kLongestLine bytes, is not hexadecimal
-// bytes or not a whole input report of the pad, or the file holds no
-// report. Paths and lines in `error` are shown as tools::shown() gives them.
+// cannot be read, is not a regular file (a folder, a FIFO, a device) or is
+// not the user's own to write alone (own_input.h), a line is longer than
+// BoundedLines::kLongestLine bytes, is not hexadecimal bytes or not a whole
+// input report of the pad, or the file holds no report. Paths and lines in
+// `error` are shown as tools::shown() gives them.
 std::optional<std::vector<Report>> load_playback(const std::string &path, std::string &error);
 
 }  // namespace morvane::simpad

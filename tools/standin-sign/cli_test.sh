@@ -3,8 +3,9 @@
 # not ending in .pdf, a picture name not ending in .png, two names of one
 # file, an output that is there but no regular file, outside text shown
 # short and escaped) and an output that cannot be written (the document or
-# its picture, found before either is written without changing anything; a
-# file size limit, which keeps an old document whole), each with its message
+# its picture, found before either is written without changing anything;
+# one behind another user's link in a shared folder; a file size limit,
+# which keeps an old document whole), each with its message
 # and exit status; outputs written through links and written again; the
 # work folder made under TMPDIR and removed, also when the run fails, is
 # interrupted or killed; a TMPDIR the signing cannot work in refused; what
@@ -97,6 +98,23 @@ expect unwritable-picture 1 stderr "^standin-sign: cannot write $work/missing/ou
     "${standin_sign[@]}" "$work/first.pdf" "$work/missing/out.png"
 grep -q '^wrote' "$work/stdout" && fail unwritable-picture "claims to have written a file"
 [ ! -e "$work/first.pdf" ] || fail unwritable-picture "wrote the document"
+# A link another user planted in a sticky folder all may write, to a folder
+# of root's, leads nowhere (the kernel would not follow it either, with its
+# protection of shared folders on): the document is refused and the file in
+# that folder kept.
+if [ "$(id -u)" -eq 0 ]; then
+    mkdir -m 1777 "$work/sticky"
+    mkdir -m 700 "$work/roots"
+    echo old >"$work/roots/doc.pdf"
+    ln -s "$work/roots" "$work/sticky/folder-link"
+    chown -h nobody "$work/sticky/folder-link"
+    expect planted-folder-link 1 stderr "^standin-sign: cannot write $work/sticky/folder-link/doc.pdf: Permission denied\$" -- \
+        timeout "$patience" "${standin_sign[@]}" "$work/sticky/folder-link/doc.pdf"
+    [ "$(cat "$work/roots/doc.pdf")" = old ] && [ "$(ls -A "$work/roots")" = doc.pdf ] ||
+        fail planted-folder-link "wrote into the folder the link names"
+else
+    echo "skip planted-folder-link: a link of another user needs root"
+fi
 expect signed 0 stdout "^wrote $work/signed.pdf\$" -- "${standin_sign[@]}" "$work/signed.pdf"
 [ -s "$work/signed.pdf" ] || fail signed "no document"
 # A link to a file not there yet is left alone by the check; the document
