@@ -602,17 +602,17 @@ else
 fi
 # Too few descriptors for the pads asked, with the limit set for the tool
 # alone. (Natively only: an emulator takes descriptors of its own.)
-mkdir -p "$work/limits/tmp"
 for case in "1|12|1 pad" "16|32|16 pads"; do
     IFS='|' read -r pads limit text <<<"$case"
     if ! native; then
         echo "skip descriptors-$pads: an emulator takes descriptors of its own under the limit"
         continue
     fi
+    mkdir -p "$work/limits/tmp-$pads"
     expect "descriptors-$pads" 2 stderr "^simpad-run: too many open files: the testbed of $text needs [0-9]+ descriptors, the limit is $limit\$" -- \
-        env TMPDIR="$work/limits/tmp" timeout -s KILL "$patience" bash -c 'ulimit -n "$1" && shift && exec "$@"' sh "$limit" \
+        env TMPDIR="$work/limits/tmp-$pads" timeout -s KILL "$patience" bash -c 'ulimit -n "$1" && shift && exec "$@"' sh "$limit" \
         "${simpad_run[@]}" --pads "$pads" -- touch "$work/limits/ran"
-    ran_nothing "descriptors-$pads" "$work/limits/tmp" "$work/limits/ran"
+    ran_nothing "descriptors-$pads" "$work/limits/tmp-$pads" "$work/limits/ran"
 done
 # Too few processes for a user (threads count): with a limit of 2 no thread
 # of the testbed starts; with more, one later does not, or the program's
@@ -626,7 +626,8 @@ elif ! native; then
 elif ldd "${simpad_run[-1]}" 2>/dev/null | grep -Eq 'lib(a|t)san'; then
     echo "skip processes-*: a sanitizer's runtime needs threads of its own (the leak checker's at the end)"
 else
-    mkdir -p "$work/limits/user/tmp"
+    mkdir -p "$work/limits/user"
+    for limit in 2 3 4 5 6; do mkdir "$work/limits/user/tmp-$limit"; done
     cp "${simpad_run[-1]}" "$work/limits/user/simpad-run"
     chmod o+x "$work" "$work/limits"
     chown -R "$limited_uid:$limited_uid" "$work/limits/user"
@@ -635,7 +636,7 @@ else
         rm -f "$work/limits/user/ran"
         timeout -s KILL "$patience" bash -c 'ulimit -u "$1" && shift && exec "$@"' sh "$limit" \
             setpriv --reuid="$limited_uid" --regid="$limited_uid" --clear-groups \
-            env TMPDIR="$work/limits/user/tmp" "$work/limits/user/simpad-run" -- touch "$work/limits/user/ran" \
+            env TMPDIR="$work/limits/user/tmp-$limit" "$work/limits/user/simpad-run" -- touch "$work/limits/user/ran" \
             >"$work/stdout" 2>"$work/stderr"
         got=$?
         wrong=""
@@ -647,7 +648,7 @@ else
         elif [ -e "$work/limits/user/ran" ]; then
             wrong+=" the program ran;"
         fi
-        [ -z "$(ls -A "$work/limits/user/tmp")" ] || wrong+=" left $(ls -A "$work/limits/user/tmp" | tr '\n' ' ')in its TMPDIR;"
+        [ -z "$(ls -A "$work/limits/user/tmp-$limit")" ] || wrong+=" left $(ls -A "$work/limits/user/tmp-$limit" | tr '\n' ' ')in its TMPDIR;"
         if [ -n "$wrong" ]; then
             fail "$name" "${wrong# }"
         else
