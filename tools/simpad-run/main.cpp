@@ -15,12 +15,15 @@
 // --control, commands read from the FIFO inject input into a chosen pad,
 // unplug it or plug it back in while the program runs (control.h). The
 // program runs as a job of its own (common/child_run.h): simpad-run ends as
-// it ended, made non-zero when the picture cannot be saved; 2 for a mistake
-// in the options (a picture path that cannot be written, a picture or
-// playback path that is not a regular file, or a TMPDIR that takes no
-// testbed is one, found before PROGRAM starts). When the program has ended,
-// every process it started is ended and the testbed removed, also after a
-// stopping signal.
+// it ended, made non-zero when the picture cannot be saved or was skipped
+// for a stopping signal; 127 when the program is not found, 126 when it
+// cannot be run; 2 for a mistake in the options (a picture path that cannot
+// be written, a picture or playback path that is not a regular file, or a
+// TMPDIR that takes no testbed is one, found before PROGRAM starts) and for
+// a testbed that cannot be made (no room in TMPDIR, too few descriptors or
+// processes: testbed_folder.h, testbed_failure.h). When the program has
+// ended, every process it started is ended and the testbed removed, also
+// after a stopping signal.
 #include <errno.h>
 #include <poll.h>
 

@@ -23,7 +23,7 @@ namespace {
 // What the handlers need, set before they are (an abort's handler may not
 // allocate).
 char folder_path[PATH_MAX];
-std::string where;
+char where[PATH_MAX + 16];
 char abort_said[PATH_MAX + 256];
 size_t abort_said_length = 0;
 // Closed by a handler, so that the removal has a descriptor where the
@@ -141,11 +141,11 @@ GLogWriterOutput on_log(GLogLevelFlags level, const GLogField *fields, gsize cou
     if (message.find("creating thread") != std::string::npos)
         said = "cannot start a thread: " + reason;
     else if (stage == TestbedStage::Making)
-        said = "cannot make the testbed in " + where + ": " + reason;
+        said = "cannot make the testbed in " + std::string(where) + ": " + reason;
     else if (stage == TestbedStage::Running)
-        said = "the testbed in " + where + " failed: " + reason;
+        said = "the testbed in " + std::string(where) + " failed: " + reason;
     else
-        said = "cannot remove the testbed in " + where + ": " + reason;
+        said = "cannot remove the testbed in " + std::string(where) + ": " + reason;
     said = "simpad-run: " + said + "\n";
     say(said.data(), said.size());
     remove_folder();
@@ -172,11 +172,11 @@ void on_abort(int) {
 
 void watch_testbed(const TestbedFolder &folder) {
     std::snprintf(folder_path, sizeof folder_path, "%s", folder.path().c_str());
-    where = folder.where();
+    std::snprintf(where, sizeof where, "%s", folder.where().c_str());
     const int length = std::snprintf(
         abort_said, sizeof abort_said,
         "simpad-run: cannot make the testbed in %s: the testbed library stopped (see above)\n",
-        where.c_str());
+        where);
     abort_said_length =
         length < 0 ? 0 : std::min(static_cast<size_t>(length), sizeof abort_said - 1);
     spare = open("/", O_PATH | O_CLOEXEC);
@@ -201,7 +201,7 @@ void testbed_failed(const std::string &what) {
 }
 
 void testbed_not_made(const std::string &reason) {
-    testbed_failed("cannot make the testbed in " + where + ": " + reason);
+    testbed_failed("cannot make the testbed in " + std::string(where) + ": " + reason);
 }
 
 }  // namespace morvane::simpad
