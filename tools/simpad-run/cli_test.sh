@@ -600,6 +600,13 @@ else
         [ ! -s "$work/limits/left" ] || fail "tmpdir-$name" "left $(tr '\n' ' ' <"$work/limits/left")in its TMPDIR"
     done
 fi
+# A TMPDIR too long for the testbed's sockets (whose paths have a limit of
+# their own) is said before the program runs too, not left to fail in it.
+long_tmpdir="$work/limits/$(printf 'l%.0s' {1..64})"
+mkdir -p "$long_tmpdir"
+expect tmpdir-too-long 2 stderr "^simpad-run: cannot make the testbed in TMPDIR=$work/limits/l+\.\.\.: the path is too long for the testbed's sockets \([0-9]+ bytes at most\)\$" -- \
+    env TMPDIR="$long_tmpdir" timeout -s KILL "$patience" "${simpad_run[@]}" -- touch "$work/limits/ran"
+ran_nothing tmpdir-too-long "$long_tmpdir" "$work/limits/ran"
 # Too few descriptors for the pads asked, with the limit set for the tool
 # alone. (Natively only: an emulator takes descriptors of its own.)
 for case in "1|12|1 pad" "16|32|16 pads"; do

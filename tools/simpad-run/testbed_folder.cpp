@@ -61,9 +61,11 @@ uint64_t open_descriptors(rlim_t limit) {
 // What a testbed of `pads` pads needs and `folder` lacks, said after "cannot
 // make the testbed in ...: "; empty when nothing.
 std::string room_missing(const std::string &folder, int pads) {
-    struct statvfs room {};
-    if (statvfs(folder.c_str(), &room) != 0)
-        return std::strerror(errno);
+    // (A folder that cannot be looked at is said by the making of the
+    // folder.)
+    struct statvfs64 room {};
+    if (statvfs64(folder.c_str(), &room) != 0)
+        return "";
     // Root may use what the file system keeps for it.
     const bool root = geteuid() == 0;
     const uint64_t blocks = root ? room.f_bfree : room.f_bavail;
