@@ -305,7 +305,10 @@ for case in "missing|127|$work/no-such-program|No such file or directory" \
     "folder|126|$work|Permission denied" \
     "not-executable|126|$work/not-executable|Permission denied"; do
     IFS='|' read -r name status program reason <<<"$case"
-    native || continue
+    if ! native; then
+        echo "skip program-$name: under an emulator a program that cannot start is seen only when its child ends"
+        continue
+    fi
     expect "program-$name" "$status" stderr "^simpad-run: cannot start $program: $reason\$" -- \
         timeout -s KILL "$patience" "${simpad_run[@]}" -- "$program"
 done
