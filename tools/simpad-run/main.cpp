@@ -179,15 +179,13 @@ ChildRun::End run_with(const morvane::simpad::Options &options,
     return end;
 }
 
-// Makes the testbed with `options.pads` pads in `folder`; says why and gives
-// null when it cannot.
+// Makes the testbed with `options.pads` pads (in the folder GLib was given:
+// testbed_folder.h); says why and gives null when it cannot.
 std::unique_ptr<morvane::hidraw::HidrawTestbed> make_testbed(
-    const morvane::simpad::Options &options, const simpad::TestbedFolder &folder) {
+    const morvane::simpad::Options &options) {
     std::unique_ptr<morvane::hidraw::HidrawTestbed> testbed;
     try {
-        folder.lend_tmpdir();
         testbed = std::make_unique<morvane::hidraw::HidrawTestbed>();
-        folder.give_back_tmpdir();
         for (int i = 0; i < options.pads; ++i) {
             morvane::sim::Profile profile = morvane::sim::Profile::default_pad();
             profile.path = "sim:" + std::to_string(i);
@@ -200,26 +198,23 @@ std::unique_ptr<morvane::hidraw::HidrawTestbed> make_testbed(
         }
         return testbed;
     } catch (const std::system_error &error) {
-        folder.give_back_tmpdir();
         // A thread of the testbed that could not start.
         if (error.code() == std::errc::resource_unavailable_try_again)
             simpad::testbed_failed("cannot start a thread: " + error.code().message());
         else
             simpad::testbed_not_made(error.code().message());
     } catch (const std::exception &error) {
-        folder.give_back_tmpdir();
         simpad::testbed_not_made(error.what());
     }
     return nullptr;
 }
 
-// Runs the program against the pads of a testbed made in `folder` as
+// Runs the program against the pads of a testbed made for it as
 // `options` say, until it and all it started have ended; the testbed is
 // removed on return. Gives how simpad-run ends.
 ChildRun::End run_program(const morvane::simpad::Options &options,
-                          const std::vector<morvane::simpad::Report> &recording,
-                          const simpad::TestbedFolder &folder, ChildRun &run) {
-    const auto testbed = make_testbed(options, folder);
+                          const std::vector<morvane::simpad::Report> &recording, ChildRun &run) {
+    const auto testbed = make_testbed(options);
     if (!testbed)
         return {2, 0};
     simpad::testbed_stage(simpad::TestbedStage::Running);
@@ -262,9 +257,10 @@ int main(int argc, char **argv) {
 
     // Before the testbed starts its threads, which take the blocked signals
     // over (and keeps the program's start free of the watch below).
+    folder->take_glib_tmpdir();
     ChildRun run(kGrace);
     morvane::simpad::watch_testbed(*folder);
-    const ChildRun::End end = run_program(options, recording, *folder, run);
+    const ChildRun::End end = run_program(options, recording, run);
     folder.reset();
     run.finish(end);
 }

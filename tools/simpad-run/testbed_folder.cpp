@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <glib.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -218,11 +219,9 @@ TestbedFolder::~TestbedFolder() {
     remove_tree(path);
 }
 
-void TestbedFolder::lend_tmpdir() const {
+void TestbedFolder::take_glib_tmpdir() const {
     setenv("TMPDIR", path_.c_str(), 1);
-}
-
-void TestbedFolder::give_back_tmpdir() const {
+    g_get_tmp_dir();
     if (tmpdir_.empty())
         unsetenv("TMPDIR");
     else

@@ -29,11 +29,12 @@ class TestbedFolder {
     // Where it was made, as messages name it: "TMPDIR=/x" or "/tmp".
     const std::string &where() const { return where_; }
 
-    // While the testbed is made, TMPDIR names this folder (umockdev makes
-    // its own in TMPDIR); then it is given back its own value, which the
-    // program sees.
-    void lend_tmpdir() const;
-    void give_back_tmpdir() const;
+    // Makes this folder the one GLib gives as its temporary folder, which
+    // umockdev makes its testbed in: GLib reads TMPDIR once, at its first
+    // call for it, which this is (TMPDIR names this folder only during
+    // it, and keeps its own value for the program). Call it before the
+    // testbed is made, while the process has no other thread.
+    void take_glib_tmpdir() const;
 
   private:
     TestbedFolder(std::string path, std::string where, std::string tmpdir)
