@@ -9,8 +9,11 @@
 # its name or path is wrong or names no regular file; written through a
 # link; an old picture kept whole when the new one fails), control lines (a
 # long one cut; those still waiting when the program ends dropped), an end
-# with the program's, whatever the control pipe holds, and a stopping signal
-# passed on to the program, with the testbed removed.
+# with the program's (126 or 127 for one that cannot start), whatever the
+# control pipe holds, and a stopping signal passed on to the program, with
+# the testbed removed (a picture skipped for it said); a TMPDIR without room
+# for the testbed or too long for it, and too few descriptors or processes,
+# said before the program starts, with nothing left in TMPDIR.
 #
 #   cli_test.sh [RUNNER...] SIMPAD_RUN
 #
