@@ -11,8 +11,12 @@
 # /dev or /sys or through another user's link in a shared folder; written
 # through a link; an old picture kept whole when the new one fails),
 # control lines (a long one cut; those still waiting when the program ends
-# dropped), an end with the program's, whatever the control pipe holds, and
-# a stopping signal passed on to the program, with the testbed removed.
+# dropped), an end with the program's (126 or 127 for one that cannot
+# start), whatever the control pipe holds, and a stopping signal passed on
+# to the program, with the testbed removed (a picture skipped for it said);
+# a TMPDIR without room for the testbed or too long for it, and too few
+# descriptors or processes, said before the program starts, with nothing
+# left in TMPDIR.
 #
 #   cli_test.sh [RUNNER...] SIMPAD_RUN
 #
@@ -385,6 +389,23 @@ for case in "picture-path|2|--save-display|$work/x$esc/pad.png|true|cannot write
     fi
 done
 
+# A program that cannot be run ends simpad-run as a shell would end: 127
+# for one not found, 126 for one found but not runnable (natively only: see
+# above).
+printf '#!/bin/sh\n' >"$work/not-executable"
+for case in "missing|127|$work/no-such-program|No such file or directory" \
+    "under-a-file|127|$work/plain/program|Not a directory" \
+    "folder|126|$work|Permission denied" \
+    "not-executable|126|$work/not-executable|Permission denied"; do
+    IFS='|' read -r name status program reason <<<"$case"
+    if ! native; then
+        echo "skip program-$name: under an emulator a program that cannot start is seen only when its child ends"
+        continue
+    fi
+    expect "program-$name" "$status" stderr "^simpad-run: cannot start $program: $reason\$" -- \
+        timeout -s KILL "$patience" "${simpad_run[@]}" -- "$program"
+done
+
 # Control lines: each one that is no command is named with what is wrong;
 # the good ones (both ways of writing a report among them) pass silently.
 mkfifo "$work/control"
@@ -637,6 +658,108 @@ if "${user[@]}" test -x "$users/simpad-run" 2>/dev/null; then
     [ ! -e "$users/own/ran-tmpdir" ] || fail tmpdir-unwritable "the program ran"
 fi
 
+# A TMPDIR without room for the testbed, and limits too low for it: each is
+# said with what ran out and where, status 2, before the program starts, and
+# nothing is left in TMPDIR. (Each run within a limit of its own, so that a
+# hang is a failure of its case.)
+# ran_nothing NAME FOLDER FILE: the case NAME fails when the program made
+# FILE or something is left in FOLDER (the case's TMPDIR).
+ran_nothing() {
+    [ ! -e "$3" ] || fail "$1" "the program ran"
+    [ -z "$(ls -A "$2")" ] || fail "$1" "left $(ls -A "$2" | tr '\n' ' ')in its TMPDIR"
+}
+mkdir -p "$work/limits/mnt"
+# in_small_tmpfs OPTIONS FILL COMMAND...: runs COMMAND with TMPDIR on a
+# tmpfs of its own mounted with OPTIONS (filled to the last byte first when
+# FILL is "full"), then writes what is left in it (the filling aside) into
+# $work/limits/left.
+in_small_tmpfs() {
+    unshare -m bash -c '
+        mount -t tmpfs -o "$1" tmpfs "$2" || exit 99
+        [ "$3" = full ] && { mkdir "$2/.fill"; cat /dev/zero >"$2/.fill/zeros" 2>/dev/null; }
+        mount_point=$2 left=$4
+        shift 4
+        env TMPDIR="$mount_point" "$@"
+        status=$?
+        ls -A "$mount_point" | grep -vx .fill >"$left"
+        exit $status' sh "$1" "$work/limits/mnt" "$2" "$work/limits/left" "${@:3}"
+}
+if ! unshare -m sh -c 'mount -t tmpfs -o size=64k tmpfs "$1"' sh "$work/limits/mnt" 2>/dev/null; then
+    echo "skip tmpdir-full, tmpdir-few-inodes: a tmpfs of the test's own cannot be mounted here (it needs root and a mount namespace)"
+else
+    for case in "full|size=256k|full" "few-inodes|size=1m,nr_inodes=8|empty"; do
+        IFS='|' read -r name options fill <<<"$case"
+        rm -f "$work/ran-tmpdir-$name"
+        expect "tmpdir-$name" 2 stderr "^simpad-run: cannot make the testbed in TMPDIR=$work/limits/mnt: No space left on device: .* needs [0-9]+( KiB)?\$" -- \
+            in_small_tmpfs "$options" "$fill" timeout -s KILL "$patience" "${simpad_run[@]}" -- touch "$work/ran-tmpdir-$name"
+        [ ! -e "$work/ran-tmpdir-$name" ] || fail "tmpdir-$name" "the program ran"
+        [ ! -s "$work/limits/left" ] || fail "tmpdir-$name" "left $(tr '\n' ' ' <"$work/limits/left")in its TMPDIR"
+    done
+fi
+# A TMPDIR too long for the testbed's sockets (whose paths have a limit of
+# their own) is said before the program runs too, not left to fail in it.
+long_tmpdir="$work/limits/$(printf 'l%.0s' {1..64})"
+mkdir -p "$long_tmpdir"
+expect tmpdir-too-long 2 stderr "^simpad-run: cannot make the testbed in TMPDIR=$work/limits/l+\.\.\.: the path is too long for the testbed's sockets \([0-9]+ bytes at most\)\$" -- \
+    env TMPDIR="$long_tmpdir" timeout -s KILL "$patience" "${simpad_run[@]}" -- touch "$work/limits/ran"
+ran_nothing tmpdir-too-long "$long_tmpdir" "$work/limits/ran"
+# Too few descriptors for the pads asked, with the limit set for the tool
+# alone. (Natively only: an emulator takes descriptors of its own.)
+for case in "1|12|1 pad" "16|32|16 pads"; do
+    IFS='|' read -r pads limit text <<<"$case"
+    if ! native; then
+        echo "skip descriptors-$pads: an emulator takes descriptors of its own under the limit"
+        continue
+    fi
+    mkdir -p "$work/limits/tmp-$pads"
+    expect "descriptors-$pads" 2 stderr "^simpad-run: too many open files: the testbed of $text needs [0-9]+ descriptors, the limit is $limit\$" -- \
+        env TMPDIR="$work/limits/tmp-$pads" timeout -s KILL "$patience" bash -c 'ulimit -n "$1" && shift && exec "$@"' sh "$limit" \
+        "${simpad_run[@]}" --pads "$pads" -- touch "$work/limits/ran"
+    ran_nothing "descriptors-$pads" "$work/limits/tmp-$pads" "$work/limits/ran"
+done
+# Too few processes for a user (threads count): with a limit of 2 no thread
+# of the testbed starts; with more, one later does not, or the program's
+# process, or all do and the program runs. The user is one no other
+# process runs as, so that the count is the tool's alone.
+limited_uid=$(for uid in $(seq 61000 61999); do getent passwd "$uid" >/dev/null || { echo "$uid"; break; }; done)
+if [ "$(id -u)" -ne 0 ]; then
+    echo "skip processes-*: a limit of processes for another user needs root"
+elif ! native; then
+    echo "skip processes-*: an emulator starts threads of its own"
+elif ldd "${simpad_run[-1]}" 2>/dev/null | grep -Eq 'lib(a|t)san'; then
+    echo "skip processes-*: a sanitizer's runtime needs threads of its own (the leak checker's at the end)"
+else
+    mkdir -p "$work/limits/user"
+    for limit in 2 3 4 5 6; do mkdir "$work/limits/user/tmp-$limit"; done
+    cp "${simpad_run[-1]}" "$work/limits/user/simpad-run"
+    chmod o+x "$work" "$work/limits"
+    chown -R "$limited_uid:$limited_uid" "$work/limits/user"
+    for limit in 2 3 4 5 6; do
+        name="processes-$limit"
+        rm -f "$work/limits/user/ran"
+        timeout -s KILL "$patience" bash -c 'ulimit -u "$1" && shift && exec "$@"' sh "$limit" \
+            setpriv --reuid="$limited_uid" --regid="$limited_uid" --clear-groups \
+            env TMPDIR="$work/limits/user/tmp-$limit" "$work/limits/user/simpad-run" -- touch "$work/limits/user/ran" \
+            >"$work/stdout" 2>"$work/stderr"
+        got=$?
+        wrong=""
+        if [ "$got" -eq 0 ] && [ "$limit" -gt 2 ]; then
+            [ -e "$work/limits/user/ran" ] || wrong+=" status 0, the program did not run;"
+        elif [ "$got" -ne 2 ] || [ "$(wc -l <"$work/stderr")" -ne 1 ] ||
+            ! grep -Eqx "simpad-run: cannot start (a thread|a process for touch): Resource temporarily unavailable" "$work/stderr"; then
+            wrong+=" status $got (wanted 2, or 0 with more than 2), said: $(cat "$work/stderr");"
+        elif [ -e "$work/limits/user/ran" ]; then
+            wrong+=" the program ran;"
+        fi
+        [ -z "$(ls -A "$work/limits/user/tmp-$limit")" ] || wrong+=" left $(ls -A "$work/limits/user/tmp-$limit" | tr '\n' ' ')in its TMPDIR;"
+        if [ -n "$wrong" ]; then
+            fail "$name" "${wrong# }"
+        else
+            echo "ok   $name (status $got)"
+        fi
+    done
+fi
+
 # The program waits for a line on its standard input (a FIFO kept open on
 # descriptor 6, each line for one run) after it has made `ready`; each
 # stopping signal it gets is counted in `seen` and its status is 10 + their
@@ -702,6 +825,8 @@ for case in "pid-term|TERM|pid" "pid-hangup|HUP|pid" "pid-quit|QUIT|pid" "group-
     [ "$got" -eq 11 ] || wrong+=" status $got (wanted 11: one signal seen);"
     [ "$(cat "$dir/seen")" = "SIG$signal" ] || wrong+=" the program saw $(cat "$dir/seen" | tr '\n' ' ');"
     is_old "$dir/pad.png" || wrong+=" saved the picture after the signal;"
+    grep -qx "simpad-run: $dir/pad.png was not saved: the run was stopped by a signal" "$dir/output" ||
+        wrong+=" did not say that the picture was not saved;"
     [ -z "$(ls -A "$dir/tmp")" ] || wrong+=" left $(ls -A "$dir/tmp" | tr '\n' ' ')in its TMPDIR;"
     if [ -n "$wrong" ]; then
         fail "once-$name" "${wrong# }"$'\n--- output\n'"$(cat "$dir/output")"
@@ -709,6 +834,35 @@ for case in "pid-term|TERM|pid" "pid-hangup|HUP|pid" "pid-quit|QUIT|pid" "group-
         echo "ok   once-$name"
     fi
 done
+# A program that handles the stopping signal and ends well: the picture
+# skipped is said, and simpad-run does not end as a success (1).
+dir="$work/stopped-status-0"
+mkdir -p "$dir/tmp"
+echo old >"$dir/pad.png"
+TMPDIR="$dir/tmp" timeout -s KILL "$patience" "${simpad_run[@]}" --save-display "$dir/pad.png" -- \
+    env "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" python3 -c '
+import signal, sys
+signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(0))
+open(sys.argv[1], "w").close()
+while True:
+    signal.pause()' "$dir/ready" >"$dir/output" 2>&1 &
+running=$!
+if started display-stopped-status-0 "$dir/ready"; then
+    kill -TERM "$running"
+    { wait "$running"; } 2>/dev/null
+    got=$?
+    wrong=""
+    [ "$got" -eq 1 ] || wrong+=" status $got (wanted 1);"
+    grep -qx "simpad-run: $dir/pad.png was not saved: the run was stopped by a signal" "$dir/output" ||
+        wrong+=" did not say that the picture was not saved;"
+    is_old "$dir/pad.png" || wrong+=" saved the picture after the signal;"
+    [ -z "$(ls -A "$dir/tmp")" ] || wrong+=" left $(ls -A "$dir/tmp" | tr '\n' ' ')in its TMPDIR;"
+    if [ -n "$wrong" ]; then
+        fail display-stopped-status-0 "${wrong# }"$'\n--- output\n'"$(cat "$dir/output")"
+    else
+        echo "ok   display-stopped-status-0"
+    fi
+fi
 # A signal ignored when simpad-run started (nohup) stays ignored: it is not
 # passed on, and the run goes on as if it had not come (the picture saved).
 shell=()
@@ -761,6 +915,8 @@ for attempt in 1 2 3; do
     [ "$caught" = yes ] || continue
     wrong=""
     [ "$got" -eq 143 ] || wrong+=" status $got (wanted 143);"
+    grep -qx "simpad-run: $dir/out/pad.png was not saved: the run was stopped by a signal" "$dir/output" ||
+        wrong+=" did not say that the picture was not saved;"
     is_old "$dir/out/pad.png" || wrong+=" replaced the picture;"
     [ "$(ls -A "$dir/out")" = pad.png ] || wrong+=" left $(ls -A "$dir/out" | tr '\n' ' ')beside it;"
     [ -z "$(ls -A "$dir/tmp")" ] || wrong+=" left $(ls -A "$dir/tmp" | tr '\n' ' ')in its TMPDIR;"

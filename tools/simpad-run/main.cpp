@@ -15,12 +15,16 @@
 // --control, commands read from the FIFO inject input into a chosen pad,
 // unplug it or plug it back in while the program runs (control.h). The
 // program runs as a job of its own (common/child_run.h): simpad-run ends as
-// it ended, made non-zero when the picture cannot be saved; 2 for a mistake
-// in the options (a picture path that cannot be written, a picture or
-// playback path that is not a regular file, or a TMPDIR that takes no
-// testbed is one, found before PROGRAM starts). When the program has ended,
-// every process it started is ended and the testbed removed, also after a
-// stopping signal.
+// it ended, made non-zero when the picture cannot be saved or was skipped
+// for a stopping signal; 127 when the program is not found, 126 when it
+// cannot be run; 2 for a mistake in the options (a picture path that cannot
+// be written, a picture or playback path that is not a regular file, or a
+// TMPDIR that takes no testbed is one, found before PROGRAM starts) and for
+// a testbed that cannot be made (no room in TMPDIR, too few descriptors or
+// processes: testbed_folder.h, testbed_failure.h). When the program has
+// ended, every process it started is ended and the testbed removed, also
+// after a stopping signal.
+#include <errno.h>
 #include <poll.h>
 
 #include <algorithm>
@@ -30,6 +34,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "common/child_run.h"
@@ -42,11 +47,13 @@
 #include "playback.h"
 #include "sim/sim_identity.h"
 #include "sim/sim_pad.h"
+#include "testbed_failure.h"
 #include "testbed_folder.h"
 
 namespace {
 
 using morvane::tools::ChildRun;
+namespace simpad = morvane::simpad;
 namespace tools = morvane::tools;
 
 // How long the program has to end after a signal passed on to it.
@@ -85,21 +92,23 @@ void wait_a_moment(const morvane::simpad::ControlPipe *control, const ChildRun &
     poll(waits, 2, limit_ms);
 }
 
-// Runs the program against the testbed's pads as `options` say, until it
-// and all it started have ended; the testbed is removed on return. Gives
-// how simpad-run ends.
-ChildRun::End run_program(const morvane::simpad::Options &options,
-                          const std::vector<morvane::simpad::Report> &recording, ChildRun &run) {
-    morvane::hidraw::HidrawTestbed testbed;
-    for (int i = 0; i < options.pads; ++i) {
-        morvane::sim::Profile profile = morvane::sim::Profile::default_pad();
-        profile.path = "sim:" + std::to_string(i);
-        auto pad = std::make_shared<morvane::sim::SimPad>(profile);
-        // Pads of one model differ by their serial number.
-        if (i > 0)
-            morvane::sim::set_serial_text(*pad, "MVS-SIM-" + std::to_string(1000042 + i).substr(1));
-        testbed.attach(pad);
-    }
+// How a program that did not start is said, and the status it gives: 127
+// for one not found, 126 for one found but not runnable (as shells, env and
+// timeout give them), 2 for a limit that kept its process from starting.
+int not_started(const char *program, int error) {
+    const bool limit = error == EAGAIN || error == EMFILE || error == ENFILE || error == ENOMEM;
+    std::fprintf(stderr, "simpad-run: cannot start %s%s: %s\n", limit ? "a process for " : "",
+                 tools::shown(program).c_str(), std::strerror(error));
+    if (limit)
+        return 2;
+    return error == ENOENT || error == ENOTDIR ? 127 : 126;
+}
+
+// Runs the program against the pads of `testbed` as `options` say, until it
+// and all it started have ended. Gives how simpad-run ends.
+ChildRun::End run_with(const morvane::simpad::Options &options,
+                       const std::vector<morvane::simpad::Report> &recording,
+                       morvane::hidraw::HidrawTestbed &testbed, ChildRun &run) {
     morvane::hidraw::SimNode &first = *testbed.nodes().front();
     std::unique_ptr<morvane::simpad::ControlPipe> control;
     if (!options.control.empty()) {
@@ -120,11 +129,8 @@ ChildRun::End run_program(const morvane::simpad::Options &options,
     run.step();
     if (run.interrupted())
         return run.end();
-    if (const int error = run.start(options.program); error != 0) {
-        std::fprintf(stderr, "simpad-run: cannot start %s: %s\n",
-                     tools::shown(options.program[0]).c_str(), std::strerror(error));
-        return {127, 0};
-    }
+    if (const int error = run.start(options.program); error != 0)
+        return {not_started(options.program[0], error), 0};
 
     // A signal is seen to before each command, and a command is dropped
     // when the program has ended.
@@ -152,15 +158,68 @@ ChildRun::End run_program(const morvane::simpad::Options &options,
                      tools::shown(options.playback).c_str(),
                      playback_not_started(testbed, options.program[0]).c_str());
     // Nothing is written once a stopping signal came: the save stops when
-    // one comes during it, and its new file goes.
+    // one comes during it, and its new file goes. A picture asked for and
+    // not saved is said, and the run does not end as a success.
     bool saved = true;
-    if (!options.save_display.empty() && !run.interrupted())
-        saved = morvane::simpad::save_picture(first.pad(), options.save_display,
-                                              [&] { return !run.interrupt_pending(); });
+    bool stopped = run.interrupted();
+    if (!options.save_display.empty() && !stopped)
+        saved = morvane::simpad::save_picture(first.pad(), options.save_display, [&] {
+            stopped = stopped || run.interrupt_pending();
+            return !stopped;
+        });
     run.step();
     ChildRun::End end = run.end();
+    if (!options.save_display.empty() && stopped) {
+        std::fprintf(stderr, "simpad-run: %s was not saved: the run was stopped by a signal\n",
+                     tools::shown(options.save_display).c_str());
+        saved = false;
+    }
     if (!saved && end.signal == 0 && end.status == 0)
         end.status = 1;
+    return end;
+}
+
+// Makes the testbed with `options.pads` pads (in the folder GLib was given:
+// testbed_folder.h); says why and gives null when it cannot.
+std::unique_ptr<morvane::hidraw::HidrawTestbed> make_testbed(
+    const morvane::simpad::Options &options) {
+    std::unique_ptr<morvane::hidraw::HidrawTestbed> testbed;
+    try {
+        testbed = std::make_unique<morvane::hidraw::HidrawTestbed>();
+        for (int i = 0; i < options.pads; ++i) {
+            morvane::sim::Profile profile = morvane::sim::Profile::default_pad();
+            profile.path = "sim:" + std::to_string(i);
+            auto pad = std::make_shared<morvane::sim::SimPad>(profile);
+            // Pads of one model differ by their serial number.
+            if (i > 0)
+                morvane::sim::set_serial_text(*pad,
+                                              "MVS-SIM-" + std::to_string(1000042 + i).substr(1));
+            testbed->attach(pad);
+        }
+        return testbed;
+    } catch (const std::system_error &error) {
+        // A thread of the testbed that could not start.
+        if (error.code() == std::errc::resource_unavailable_try_again)
+            simpad::testbed_failed("cannot start a thread: " + error.code().message());
+        else
+            simpad::testbed_not_made(error.code().message());
+    } catch (const std::exception &error) {
+        simpad::testbed_not_made(error.what());
+    }
+    return nullptr;
+}
+
+// Runs the program against the pads of a testbed made for it as
+// `options` say, until it and all it started have ended; the testbed is
+// removed on return. Gives how simpad-run ends.
+ChildRun::End run_program(const morvane::simpad::Options &options,
+                          const std::vector<morvane::simpad::Report> &recording, ChildRun &run) {
+    const auto testbed = make_testbed(options);
+    if (!testbed)
+        return {2, 0};
+    simpad::testbed_stage(simpad::TestbedStage::Running);
+    const ChildRun::End end = run_with(options, recording, *testbed, run);
+    simpad::testbed_stage(simpad::TestbedStage::Removing);
     return end;
 }
 
@@ -192,11 +251,16 @@ int main(int argc, char **argv) {
         !morvane::simpad::picture_path_usable(options.save_display))
         return 2;
 
-    if (!morvane::simpad::testbed_folder_usable())
+    auto folder = morvane::simpad::TestbedFolder::make(options.pads);
+    if (!folder)
         return 2;
 
     // Before the testbed starts its threads, which take the blocked signals
-    // over.
+    // over (and keeps the program's start free of the watch below).
+    folder->take_glib_tmpdir();
     ChildRun run(kGrace);
-    run.finish(run_program(options, recording, run));
+    morvane::simpad::watch_testbed(*folder);
+    const ChildRun::End end = run_program(options, recording, run);
+    folder.reset();
+    run.finish(end);
 }

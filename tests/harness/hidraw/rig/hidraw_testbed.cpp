@@ -19,6 +19,7 @@
 #include <mutex>
 #include <span>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include "hidraw/rig/report_descriptor.h"
@@ -321,12 +322,20 @@ void HidrawTestbed::Impl::pump_inputs() {
 
 HidrawTestbed::HidrawTestbed() : impl_(std::make_unique<Impl>()) {
     impl_->testbed = umockdev_testbed_new();
-    // Only meaningful after the testbed exists: the answer is cached.
-    if (!umockdev_in_mock_environment())
-        throw std::runtime_error("the hidraw testbed needs the umockdev preload (LD_PRELOAD)");
-    impl_->root = take(umockdev_testbed_get_root_dir(impl_->testbed));
-    g_mkdir_with_parents((impl_->root + "/dev").c_str(), 0755);
-    impl_->pump = std::thread([impl = impl_.get()] { impl->pump_inputs(); });
+    // A testbed that cannot be finished is removed with its folder.
+    try {
+        // Only meaningful after the testbed exists: the answer is cached.
+        if (!umockdev_in_mock_environment())
+            throw std::runtime_error("the hidraw testbed needs the umockdev preload (LD_PRELOAD)");
+        impl_->root = take(umockdev_testbed_get_root_dir(impl_->testbed));
+        if (g_mkdir_with_parents((impl_->root + "/dev").c_str(), 0755) != 0)
+            throw std::system_error(errno, std::generic_category(),
+                                    "mkdir " + impl_->root + "/dev");
+        impl_->pump = std::thread([impl = impl_.get()] { impl->pump_inputs(); });
+    } catch (...) {
+        g_object_unref(impl_->testbed);
+        throw;
+    }
 }
 
 HidrawTestbed::~HidrawTestbed() {
@@ -367,11 +376,22 @@ SimNode &HidrawTestbed::attach(std::shared_ptr<sim::SimPad> pad, NodeOptions opt
     // as the "add" event of the sysfs tree arrives.
     state.fifo_path = impl_->root + node->path_;
     if (mkfifo(state.fifo_path.c_str(), 0666) != 0)
-        throw std::runtime_error("mkfifo " + state.fifo_path + ": " + std::strerror(errno));
+        throw std::system_error(errno, std::generic_category(), "mkfifo " + state.fifo_path);
+    // A node that cannot be finished leaves nothing behind.
+    const auto undo = [&] {
+        const int failure = errno;
+        if (state.fifo_fd >= 0)
+            close(state.fifo_fd);
+        if (state.handler != nullptr)
+            g_object_unref(state.handler);
+        unlink(state.fifo_path.c_str());
+        return failure;
+    };
     state.fifo_fd = open(state.fifo_path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (state.fifo_fd < 0 || fcntl(state.fifo_fd, F_SETFL, O_RDWR | O_NONBLOCK | O_DIRECT) != 0 ||
         fcntl(state.fifo_fd, F_SETPIPE_SZ, kNodeQueue * 4096) < 0)
-        throw std::runtime_error("packet mode of " + state.fifo_path + ": " + std::strerror(errno));
+        throw std::system_error(undo(), std::generic_category(),
+                                "packet mode of " + state.fifo_path);
     state.handler = umockdev_ioctl_base_new();
     g_signal_connect(state.handler, "handle-ioctl", G_CALLBACK(on_ioctl), node.get());
     g_signal_connect(state.handler, "handle-read", G_CALLBACK(on_read), node.get());
@@ -381,6 +401,7 @@ SimNode &HidrawTestbed::attach(std::shared_ptr<sim::SimPad> pad, NodeOptions opt
                                        &error)) {
         std::string why = error != nullptr ? error->message : "unknown";
         g_clear_error(&error);
+        undo();
         throw std::runtime_error("attach_ioctl " + node->path_ + ": " + why);
     }
 
