@@ -18,8 +18,10 @@
 // it ended, made non-zero when the picture cannot be saved or was skipped
 // for a stopping signal; 127 when the program is not found, 126 when it
 // cannot be run; 2 for a mistake in the options (a picture path that cannot
-// be written, a picture or playback path that is not a regular file, or a
-// TMPDIR that takes no testbed is one, found before PROGRAM starts) and for
+// be written or leads into /dev or /sys, a picture or playback path that is
+// not a regular file, a control FIFO or playback file of another user or
+// that others may write, or a TMPDIR that takes no testbed is one, found
+// before PROGRAM starts) and for
 // a testbed that cannot be made (no room in TMPDIR, too few descriptors or
 // processes: testbed_folder.h, testbed_failure.h). When the program has
 // ended, every process it started is ended and the testbed removed, also
