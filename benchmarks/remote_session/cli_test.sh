@@ -232,7 +232,7 @@ done
 # A process the run started that does not end after the signal (here a
 # simpad-run held stopped) is killed once the run's grace (10 s) is over;
 # the run then removes what it made and ends by the signal, with nothing of
-# it left but that simpad-run's testbed (umockdev.*), which only it removes.
+# it left but that simpad-run's testbed (simpad-*), which only it removes.
 name=interrupt-stuck
 before=$failures
 run=$work/$name
@@ -258,7 +258,7 @@ within 30 no_processes "$run" || fail "$name" "processes of the run left: $(proc
 for folder in $folders; do
     [ -e "$folder" ] && fail "$name" "left $folder"
 done
-left=$(ls -A "$run/tmp" | grep -v '^umockdev\.')
+left=$(ls -A "$run/tmp" | grep -v '^simpad-')
 [ -z "$left" ] || fail "$name" "left in its TMPDIR: $left"
 [ "$failures" -eq "$before" ] && echo "ok   $name"
 while read -r left_pid _; do
