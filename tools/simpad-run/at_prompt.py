@@ -27,6 +27,8 @@ STEPS:
     signal:PIDFILE:SIG send that process the signal SIG (STOP, CONT...)
     forked:NAME        wait until a process started as NAME has a parent
                        started so too (a child not yet executed anew)
+    settled:NAME       wait until no process started as NAME has a SIGCHLD
+                       waiting (it has seen to its child's last change)
     watching:NAME      wait until a process started as NAME blocks SIGCHLD (it
                        supervises a child)
     quiet              wait until the shell alone is left in the session
@@ -63,12 +65,14 @@ def named(pid):
         return None
 
 
-def blocks_sigchld(pid):
+def sigchld_in(pid, fields):
+    """Whether SIGCHLD is in any of the signal sets `fields` of /proc/PID/status."""
     try:
         with open(f"/proc/{pid}/status") as status:
             for line in status:
-                if line.startswith("SigBlk:"):
-                    return int(line.split()[1], 16) >> (signal.SIGCHLD - 1) & 1 == 1
+                name, _, value = line.partition(":")
+                if name in fields and (int(value, 16) >> (signal.SIGCHLD - 1)) & 1:
+                    return True
     except OSError:
         pass
     return False
@@ -183,7 +187,11 @@ def main():
         return False
 
     def watching(name):
-        return any(named(pid) == name and blocks_sigchld(pid) for pid, _ in session_members(shell))
+        return any(named(pid) == name and sigchld_in(pid, ("SigBlk",)) for pid, _ in session_members(shell))
+
+    def settled(name):
+        return not any(named(pid) == name and sigchld_in(pid, ("SigPnd", "ShdPnd"))
+                       for pid, _ in session_members(shell))
 
     within_limit("first prompt", lambda: shown.count(PROMPT) >= 1)
     for step in steps:
@@ -215,6 +223,8 @@ def main():
             os.kill(pid_in(path), getattr(signal, "SIG" + name))
         elif kind == "forked":
             within_limit(step, lambda: forked(value))
+        elif kind == "settled":
+            within_limit(step, lambda: settled(value))
         elif kind == "watching":
             within_limit(step, lambda: watching(value))
         elif kind == "quiet":

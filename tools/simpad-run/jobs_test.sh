@@ -39,9 +39,13 @@ write_program reader 'read -r line </dev/tty; echo "got $line"'
 write_program writer 'echo written'
 # counter PIDFILE: notes each SIGTERM in PIDFILE.terms and ends at the first.
 write_program counter 'trap '\''echo term >>"$1.terms"; kill $!; exit 0'\'' TERM; sleep 30 & wait $!'
-# pager PIDFILE: reads a line from the terminal, tells its left side
-# (through the FIFO PIDFILE.fifo) to end, and shows what it wrote.
-write_program pager 'read -r line </dev/tty; echo "paged $line"; echo end >"$1.fifo"; cat'
+# pager PIDFILE: once its left side has started, reads a line from the
+# terminal, tells its left side (through the FIFO PIDFILE.fifo) to end, and
+# shows what it wrote.
+write_program pager 'read -r first; read -r line </dev/tty; echo "paged $line"; echo end >"$1.fifo"; cat'
+# fifo-reader PIDFILE FIFO: says it started, then shows what comes through
+# FIFO.
+write_program fifo-reader 'echo started; exec cat "$2"'
 # (A PATH that takes the tool's child long to search before it finds its
 # program: the moment between the fork and the program's start.)
 slow_path=$(printf '/n:%.0s' {1..40000})
@@ -106,7 +110,7 @@ run_case pipeline-ctrl-c \
     file:@P job:@P:S key:03 prompt quiet
 # A pager reading the terminal beside the tool is not stopped.
 run_case pager \
-    "mkfifo @P.fifo; RUN cat @P.fifo | $bin/pager @P" \
+    "mkfifo @P.fifo; RUN $bin/fifo-reader @P.left @P.fifo | $bin/pager @P" \
     'lines "^(paged|end)"' \
     file:@P job:@P:S type:hello prompt quiet
 # A program reading the terminal can, at the prompt and inside a script,
@@ -128,11 +132,13 @@ run_case ctrl-z-bg-fg-ctrl-z "RUN $bin/note @P 1" 'cat "$d/p.runs"; lines "Stopp
 # A stop and a continue from another process: the program goes on and its
 # run ends when it does; nothing is stopped meanwhile.
 run_case stop-from-outside "RUN $bin/note @P 1" 'cat "$d/p.runs"' \
-    file:@P job:@P:S signal:@P:STOP state:@P:T signal:@P:CONT job:@P:SR \
+    file:@P job:@P:S signal:@P:STOP state:@P:T settled:simpad-run signal:@P:CONT job:@P:SR \
     signal:@P:TERM prompt quiet
 # Sent to the background before the program starts: the shell goes on, the
-# program runs in the background.
-run_case background-before-start "RUN $bin/note @P 1" 'cat "$d/p.runs"; lines "^alive"' \
+# program runs in the background. (Under an emulator the tool is not known
+# by its name: natively only, as the next.)
+native || echo "skip background-before-start: under the emulator the tool is not seen by its name"
+native && run_case background-before-start "RUN $bin/note @P 1" 'cat "$d/p.runs"; lines "^alive"' \
     tool/watching:simpad-run alone/file:@P key:1a prompt type:bg prompt file:@P job:@P:SR \
     'type:echo alive' prompt 'type:kill %1' prompt quiet
 # Ctrl-Z between the fork and the program's start (a long PATH to search):
@@ -141,7 +147,7 @@ if native; then
     run_case ctrl-z-before-exec "PATH=\$SLOW_PATH RUN note @P 1" 'cat "$d/p.runs"' \
         tool/forked:simpad-run alone/file:@P key:1a prompt type:fg file:@P job:@P:S fg:@P key:03 prompt quiet
 else
-    echo "skip ctrl-z-before-exec: under the emulator the tool's child is not seen by its name"
+    echo "skip ctrl-z-before-exec: under the emulator the tool's child is not seen by its name either"
 fi
 # Started in the background: a reader stops for the terminal, and gets it
 # at fg; so does a writer with tostop.
