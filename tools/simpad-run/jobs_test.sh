@@ -20,32 +20,38 @@ slowdown=${MORVANE_TEST_SLOWDOWN:-1}
 patience=$((20 * slowdown))
 case_limit=$((120 * slowdown))
 native() { [ ${#simpad_run[@]} -eq 1 ]; }
+# (In a sanitizer build the testbed's preload brings the leak checker into
+# the shells and programs of the cases too, whose allocations at their end
+# are no finding of ours.)
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 at_prompt=(python3 "$(dirname "$0")/at_prompt.py")
 printf -v tool '%q ' "${simpad_run[@]}"
 
-# The programs of the cases. Each writes its process id to PIDFILE first
-# (whole, by a rename), as a user would find it with ps.
+# The programs of the cases. Each writes its process id to PIDFILE (whole,
+# by a rename), as a user would find it with ps, once it is set up: what is
+# then done to it finds it ready.
 bin="$work/bin"
 mkdir -p "$bin"
+# write_program NAME SETUP THEN
 write_program() {
-    printf '#!/bin/sh\necho $$ >"$1.new" && mv "$1.new" "$1"\n%s\n' "$2" >"$bin/$1"
+    printf '#!/bin/sh\n%s\necho $$ >"$1.new" && mv "$1.new" "$1"\n%s\n' "$2" "$3" >"$bin/$1"
     chmod +x "$bin/$1"
 }
 # note PIDFILE WORD: adds WORD to PIDFILE.runs, then sleeps.
-write_program note 'echo "$2" >>"$1.runs"; exec sleep 30'
+write_program note 'echo "$2" >>"$1.runs"' 'exec sleep 30'
 # reader PIDFILE: reads a line from the terminal and says it.
-write_program reader 'read -r line </dev/tty; echo "got $line"'
+write_program reader '' 'read -r line </dev/tty; echo "got $line"'
 # writer PIDFILE: writes a line to the terminal.
-write_program writer 'echo written'
+write_program writer '' 'echo written'
 # counter PIDFILE: notes each SIGTERM in PIDFILE.terms and ends at the first.
-write_program counter 'trap '\''echo term >>"$1.terms"; kill $!; exit 0'\'' TERM; sleep 30 & wait $!'
+write_program counter 'trap '\''echo term >>"$1.terms"; kill $!; exit 0'\'' TERM' 'sleep 30 & wait $!'
 # pager PIDFILE: once its left side has started, reads a line from the
 # terminal, tells its left side (through the FIFO PIDFILE.fifo) to end, and
 # shows what it wrote.
-write_program pager 'read -r first; read -r line </dev/tty; echo "paged $line"; echo end >"$1.fifo"; cat'
+write_program pager '' 'read -r first; read -r line </dev/tty; echo "paged $line"; echo end >"$1.fifo"; cat'
 # fifo-reader PIDFILE FIFO: says it started, then shows what comes through
 # FIFO.
-write_program fifo-reader 'echo started; exec cat "$2"'
+write_program fifo-reader '' 'echo started; exec cat "$2"'
 # (A PATH that takes the tool's child long to search before it finds its
 # program: the moment between the fork and the program's start.)
 slow_path=$(printf '/n:%.0s' {1..40000})
@@ -69,7 +75,8 @@ run_case() {
         [ "$variant" = tool ] && run="$tool-- "
         local typed=${command//RUN /$run}
         typed=${typed//@P/$d/p}
-        local steps=() step
+        local step
+        local steps=()
         for step in "type:$typed" "$@"; do
             step=${step//@P/$d/p}
             case $step in
@@ -121,6 +128,10 @@ run_case read-in-script "bash -c 'RUN $bin/reader @P; echo after'" 'lines "^(got
     file:@P job:@P:S type:hello prompt quiet
 run_case read-in-script-ctrl-c "bash -c 'RUN $bin/reader @P; echo after'" 'lines "^(got|after)"' \
     file:@P job:@P:S key:03 prompt quiet
+# Ctrl-Z while it reads stops the script with it; after fg it reads on.
+run_case read-in-script-ctrl-z "bash -c 'RUN $bin/reader @P; echo after'" \
+    'lines "^(got|after)"; lines "Stopped" | wc -l' \
+    file:@P job:@P:S key:1a prompt job:@P:T type:fg fgjob:@P type:hello prompt quiet
 
 # 2. Stops and continues.
 # Ctrl-Z, fg, Ctrl-Z, bg, fg, Ctrl-Z: the program stops and goes on with
