@@ -164,8 +164,14 @@ fi
 # at fg; so does a writer with tostop.
 run_case background-reader-fg "RUN $bin/reader @P &" 'lines "^got"' \
     prompt file:@P job:@P:T type:fg fg:@P type:hello prompt quiet
-run_case background-writer-fg "stty tostop; RUN $bin/writer @P &" 'lines "^written"' \
-    prompt file:@P job:@P:T type:fg prompt quiet 'type:stty -tostop' prompt
+# (Under an emulator the loader's complaint about the preload, written to
+# the terminal, stops a program of this machine before it starts.)
+if native; then
+    run_case background-writer-fg "stty tostop; RUN $bin/writer @P &" 'lines "^written"' \
+        prompt file:@P job:@P:T type:fg prompt quiet 'type:stty -tostop' prompt
+else
+    echo "skip background-writer-fg: under the emulator the loader's complaint stops the program first"
+fi
 # The terminal closed while such a job is stopped: nothing is left.
 run_case hangup-stopped "RUN $bin/reader @P &" 'cat "$d/p.runs" 2>/dev/null' \
     prompt file:@P job:@P:T hangup
