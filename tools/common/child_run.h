@@ -72,11 +72,12 @@ class ChildRun {
     };
 
     // Takes over the stopping signals, SIGTSTP, SIGCONT and SIGCHLD
-    // (blocked, read through fd()) and makes the tool its descendants' subreaper. Construct it in
-    // the main thread before any other thread starts (threads take the
-    // blocked signals over) and keep it until the tool ends. `grace` is how
-    // long the child's group has to end after a signal passed on before it
-    // is killed, and how long what is left of the run has to end at its end.
+    // (blocked, read through fd()) and makes the tool its descendants'
+    // subreaper. Construct it in the main thread before any other thread
+    // starts (threads take the blocked signals over) and keep it until the
+    // tool ends. `grace` is how long the child's group has to end after a
+    // signal passed on before it is killed, and how long what is left of the
+    // run has to end at its end.
     explicit ChildRun(std::chrono::milliseconds grace);
     ~ChildRun();
     ChildRun(const ChildRun &) = delete;
@@ -98,8 +99,9 @@ class ChildRun {
     int fd() const { return fd_; }
     // Sees to what waits, without waiting: passes signals on, follows the
     // child's stops and the tool's own stops and continues (the tool may
-    // stop in it, as its job is stopped), notes the child's end, kills its group once its grace
-    // after a signal is over. Before the start, a stopping signal is only noted.
+    // stop in it, as its job is stopped), notes the child's end, kills its
+    // group once its grace after a signal is over. Before the start, a
+    // stopping signal is only noted.
     void step();
     // Waits, stepping, until the child has ended.
     void wait();
