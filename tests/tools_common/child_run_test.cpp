@@ -46,6 +46,18 @@ void in_host(const std::function<int()> &body) {
     EXPECT_TRUE(exited_with_success(end)) << describe(end) << "\n" << end.said;
 }
 
+// Whether this process may make itself a subreaper of its orphans (a
+// user-mode emulator refuses it: there a leftover escapes to pid 1).
+bool subreaper_possible() {
+    const auto end = run_in_child([] {
+        int set = 0;
+        if (prctl(PR_SET_CHILD_SUBREAPER, 1) != 0 || prctl(PR_GET_CHILD_SUBREAPER, &set) != 0)
+            return 1;
+        return set == 1 ? 0 : 1;
+    });
+    return exited_with_success(end);
+}
+
 // Fails the host: says why on its standard error and gives a status.
 int failed(const char *why) {
     std::fprintf(stderr, "%s\n", why);
@@ -195,6 +207,8 @@ TEST(ChildRun, KillsAChildIgnoringTheSignalWithItsGroupAfterTheGrace) {
 // What is left when the child has ended gets SIGTERM, and SIGKILL only when
 // it is still there after the grace.
 TEST(ChildRun, EndsLeftoversWithSigtermThenSigkillAfterTheGrace) {
+    if (!subreaper_possible())
+        GTEST_SKIP() << "a leftover is reaped only by a subreaper, which this system refuses";
     in_host([] {
         Pipe seen;
         Pipe alive;
@@ -265,6 +279,8 @@ TEST(ChildRun, KeepsTheToolsMaskAcrossTheStart) {
 // A leftover whose name holds ") " (read from /proc/PID/stat by the last
 // parenthesis) is ended with the rest.
 TEST(ChildRun, EndsALeftoverWhoseNameHoldsAParenthesis) {
+    if (!subreaper_possible())
+        GTEST_SKIP() << "a leftover is reaped only by a subreaper, which this system refuses";
     in_host([] {
         Pipe seen;
         Pipe alive;
