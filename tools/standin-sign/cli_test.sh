@@ -398,7 +398,11 @@ if [ ${#standin_sign[@]} -eq 1 ]; then
         kill -KILL "$pid" 2>/dev/null
         { wait "$pid"; } 2>/dev/null
         deadline=$((SECONDS + patience))
-        while grep -lszxF "$mark" /proc/[0-9]*/environ >/dev/null && [ "$SECONDS" -lt "$deadline" ]; do
+        # (The folder may go a moment after the last marked process: the
+        # capture application, started with an environment of its own, may
+        # still be leaving it.)
+        while { grep -lszxF "$mark" /proc/[0-9]*/environ >/dev/null || [ -n "$(ls -A "$tmp")" ]; } &&
+            [ "$SECONDS" -lt "$deadline" ]; do
             sleep 0.02
         done
         [ -z "$(ls -A "$tmp")" ] || fail "killed-after-${delay}s" "left $(ls -A "$tmp")"
