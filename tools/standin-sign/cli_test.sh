@@ -398,9 +398,8 @@ if [ ${#standin_sign[@]} -eq 1 ]; then
         kill -KILL "$pid" 2>/dev/null
         { wait "$pid"; } 2>/dev/null
         deadline=$((SECONDS + patience))
-        # (The folder may go a moment after the last marked process: the
-        # capture application, started with an environment of its own, may
-        # still be leaving it.)
+        # (On a slow build the folder may go a moment after the last marked
+        # process is seen to end: its going is waited for too.)
         while { grep -lszxF "$mark" /proc/[0-9]*/environ >/dev/null || [ -n "$(ls -A "$tmp")" ]; } &&
             [ "$SECONDS" -lt "$deadline" ]; do
             sleep 0.02
