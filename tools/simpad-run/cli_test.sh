@@ -722,11 +722,13 @@ done
 # process, or all do and the program runs. The user is one no other
 # process runs as, so that the count is the tool's alone.
 limited_uid=$(for uid in $(seq 61000 61999); do getent passwd "$uid" >/dev/null || { echo "$uid"; break; }; done)
+# (Its whole list is read: a reader that stops first may fail the pipeline.)
+sanitizer_runtime=$(ldd "${simpad_run[-1]}" 2>/dev/null | grep -E 'lib(a|t)san')
 if [ "$(id -u)" -ne 0 ]; then
     echo "skip processes-*: a limit of processes for another user needs root"
 elif ! native; then
     echo "skip processes-*: an emulator starts threads of its own"
-elif ldd "${simpad_run[-1]}" 2>/dev/null | grep -Eq 'lib(a|t)san'; then
+elif [ -n "$sanitizer_runtime" ]; then
     echo "skip processes-*: a sanitizer's runtime needs threads of its own (the leak checker's at the end)"
 else
     mkdir -p "$work/limits/user"
