@@ -249,6 +249,21 @@ if [ ${#standin_sign[@]} -eq 1 ]; then
         exec 7<>"$work/capture-log"
         exec 7<&-
     }
+    # hold_at_new_file FOLDER NAME: lets the held run's capture application
+    # go on and holds the signing (SIGSTOP) as it makes the new file that
+    # replaces FOLDER/NAME; sets `new_file` to that file's name (empty when
+    # it was not caught).
+    hold_at_new_file() {
+        signing=$(named standin-sign $(descendants "$held"))
+        rm -f "$work/watching"
+        "${stop_at_new_file[@]}" "$patience" "$work/watching" "$1" "$signing" "$2" >"$work/held-file" &
+        holder=$!
+        deadline=$((SECONDS + patience))
+        until [ -e "$work/watching" ] || [ "$SECONDS" -ge "$deadline" ]; do sleep 0.05; done
+        timeout "$patience" cat "$work/capture-log" >/dev/null
+        wait "$holder"
+        new_file=$(cat "$work/held-file")
+    }
     # passed NAME FAILURES: "ok" for a case whose checks found nothing since
     # the count of failures was FAILURES.
     passed() {
@@ -495,15 +510,7 @@ if [ ${#standin_sign[@]} -eq 1 ]; then
             fail write-interrupted "the capture application did not start"
             break
         fi
-        signing=$(named standin-sign $(descendants "$held"))
-        rm -f "$work/watching"
-        "${stop_at_new_file[@]}" "$patience" "$work/watching" "$work/written" "$signing" kept.pdf >"$work/held-file" &
-        holder=$!
-        deadline=$((SECONDS + patience))
-        until [ -e "$work/watching" ] || [ "$SECONDS" -ge "$deadline" ]; do sleep 0.05; done
-        timeout "$patience" cat "$work/capture-log" >/dev/null
-        wait "$holder"
-        new_file=$(cat "$work/held-file")
+        hold_at_new_file "$work/written" kept.pdf
         [ -n "$new_file" ] && [ -e "$work/written/$new_file" ] &&
             [ "$(cat "$work/written/kept.pdf")" = 'old document' ] && caught=yes
         deadline=$((SECONDS + patience))
@@ -546,15 +553,7 @@ if [ ${#standin_sign[@]} -eq 1 ]; then
         held_picture=
         new_file=
         if wait_for_capture; then
-            signing=$(named standin-sign $(descendants "$held"))
-            rm -f "$work/watching"
-            "${stop_at_new_file[@]}" "$patience" "$work/watching" "$work/pictures" "$signing" kept.png >"$work/held-file" &
-            holder=$!
-            deadline=$((SECONDS + patience))
-            until [ -e "$work/watching" ] || [ "$SECONDS" -ge "$deadline" ]; do sleep 0.05; done
-            timeout "$patience" cat "$work/capture-log" >/dev/null
-            wait "$holder"
-            new_file=$(cat "$work/held-file")
+            hold_at_new_file "$work/pictures" kept.png
         else
             fail picture-interrupted "the capture application did not start"
         fi
